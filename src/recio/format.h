@@ -1,0 +1,271 @@
+// Format specifications: a fixed list of edit descriptors, parsed from its letter notation when the
+// program is compiled and walked one data descriptor at a time without allocating.
+//
+//   constexpr Format kLayerLine{"(1X, I4, 1P, 4(1X, E11.4))"};
+//
+// Descriptors: Iw, Fw.d, Ew.d, A (no width), nX, Tn, kP, $, a repeat count r before a data descriptor,
+// and groups r( ... ). A malformed format does not compile.
+#pragma once
+
+#include <cstdint>
+
+namespace recio {
+
+enum class Op : std::uint8_t {
+  A,       // text, as wide as the item
+  I,       // integer, w
+  F,       // fixed point, w.d
+  E,       // scientific, w.d
+  X,       // move n to the right (n in w)
+  T,       // move to column n (n in w)
+  P,       // scale factor k (k in w)
+  Dollar,  // leave the output record open
+  Open,    // group: rep is its count, link the index of its Close
+  Close,   // end of group: link is the index of its Open
+  End,     // the closing parenthesis of the whole format
+};
+
+constexpr bool is_data(Op op) { return op == Op::A || op == Op::I || op == Op::F || op == Op::E; }
+
+struct Item {
+  Op op = Op::End;
+  std::int16_t rep = 1;  // repeat count of a data descriptor or group
+  std::int16_t w = 0;
+  std::int16_t d = 0;
+  std::int16_t link = 0;
+};
+
+class Format {
+ public:
+  static constexpr int kMaxItems = 32;
+  static constexpr int kMaxDepth = 4;
+
+  // Parses at compile time; any error makes the constant evaluation fail.
+  consteval explicit Format(const char* text) {
+    Parser p{text, this};
+    p.skip_blanks();
+    p.expect('(');
+    p.list(0);
+    p.expect(')');
+    p.skip_blanks();
+    if (*p.s != '\0') fail("text after the closing parenthesis");
+    add(Item{Op::End});
+    bool any_data = false;
+    for (int i = 0; i < count_; ++i) any_data = any_data || is_data(items_[i].op);
+    if (!any_data) fail("a format needs at least one data descriptor");
+  }
+
+  constexpr const Item& operator[](int i) const { return items_[i]; }
+  constexpr int size() const { return count_; }  // including the End item
+
+ private:
+  static void fail(const char*) {}  // not constexpr: calling it stops compilation
+
+  constexpr void add(Item it) {
+    if (count_ == kMaxItems) fail("too many descriptors");
+    items_[count_++] = it;
+  }
+
+  struct Parser {
+    const char* s;
+    Format* f;
+
+    constexpr void skip_blanks() {
+      while (*s == ' ') ++s;
+    }
+    constexpr void expect(char c) {
+      skip_blanks();
+      if (*s != c) fail("unexpected character");
+      ++s;
+    }
+    constexpr bool digit() const { return *s >= '0' && *s <= '9'; }
+    constexpr int number() {
+      skip_blanks();
+      if (!digit()) fail("number expected");
+      int n = 0;
+      while (digit()) {
+        n = n * 10 + (*s++ - '0');
+        if (n > 9999) fail("number too large");
+      }
+      return n;
+    }
+    constexpr void list(int depth) {
+      for (;;) {
+        item(depth);
+        skip_blanks();
+        if (*s != ',') return;
+        ++s;
+      }
+    }
+    constexpr void item(int depth) {
+      skip_blanks();
+      int n = -1;
+      if (*s == '-' || *s == '+') {  // only a scale factor may be signed
+        bool neg = *s == '-';
+        ++s;
+        n = number();
+        skip_blanks();
+        if (*s != 'P') fail("sign without a scale factor");
+        ++s;
+        f->add(Item{Op::P, 1, static_cast<std::int16_t>(neg ? -n : n)});
+        return;
+      }
+      if (digit()) n = number();
+      skip_blanks();
+      char c = *s++;
+      std::int16_t rep = static_cast<std::int16_t>(n < 0 ? 1 : n);
+      if (n == 0) fail("zero repeat count");
+      switch (c) {
+        case 'A':
+          f->add(Item{Op::A, rep});
+          return;
+        case 'I': {
+          int w = number();
+          if (w < 1) fail("zero width");
+          f->add(Item{Op::I, rep, static_cast<std::int16_t>(w)});
+          return;
+        }
+        case 'F':
+        case 'E': {
+          int w = number();
+          expect('.');
+          int d = number();
+          if (w < 1 || d >= w) fail("width must exceed decimals");
+          f->add(Item{c == 'F' ? Op::F : Op::E, rep, static_cast<std::int16_t>(w), static_cast<std::int16_t>(d)});
+          return;
+        }
+        case 'X':
+          if (n < 1) fail("X needs a count");
+          f->add(Item{Op::X, 1, static_cast<std::int16_t>(n)});
+          return;
+        case 'T': {
+          if (n >= 0) fail("T takes its column after the letter");
+          int col = number();
+          if (col < 1) fail("column counts from 1");
+          f->add(Item{Op::T, 1, static_cast<std::int16_t>(col)});
+          return;
+        }
+        case 'P':
+          if (n < 0) fail("P needs a scale factor");
+          f->add(Item{Op::P, 1, static_cast<std::int16_t>(n)});
+          return;
+        case '$':
+          if (n >= 0) fail("$ takes no count");
+          f->add(Item{Op::Dollar});
+          return;
+        case '(': {
+          if (depth + 1 >= kMaxDepth) fail("groups nested too deeply");
+          int open = f->count_;
+          f->add(Item{Op::Open, rep});
+          list(depth + 1);
+          expect(')');
+          int close = f->count_;
+          f->add(Item{Op::Close, 1, 0, 0, static_cast<std::int16_t>(open)});
+          f->items_[open].link = static_cast<std::int16_t>(close);
+          return;
+        }
+        default:
+          fail("unknown descriptor");
+      }
+    }
+  };
+
+  Item items_[kMaxItems] = {};
+  int count_ = 0;
+};
+
+// The walk of one statement through its format. It executes every control descriptor it passes
+// (positions, the scale factor, $) and hands the statement one data descriptor per item.
+class Walker {
+ public:
+  struct Step {
+    const Item* data;
+    bool new_record;  // the format's end was passed: the statement goes on in a new record
+  };
+
+  constexpr explicit Walker(const Format& f) : f_(f) {}
+
+  // The next data descriptor for the next item.
+  constexpr Step next() {
+    bool new_record = false;
+    for (;;) {
+      const Item& it = f_[i_];
+      if (is_data(it.op)) {
+        if (rep_left_ == 0) rep_left_ = it.rep;
+        if (--rep_left_ == 0) ++i_;
+        return {&it, new_record};
+      }
+      if (it.op == Op::End) {
+        // Items remain at the end of the format: the record ends and the walk goes on at the
+        // reversion point. Every format holds a data descriptor, so this loop always returns.
+        new_record = true;
+        pos = 0;
+        depth_ = 0;
+        i_ = reversion_;
+        continue;
+      }
+      control(it);
+    }
+  }
+
+  // No items are left: the control descriptors up to the next data descriptor or the end still run.
+  constexpr void finish() {
+    for (;;) {
+      const Item& it = f_[i_];
+      if (is_data(it.op) || it.op == Op::End) return;
+      control(it);
+    }
+  }
+
+  int pos = 0;          // column of the next field, counted from 0
+  int scale = 0;        // 0 at the start of every statement
+  bool dollar = false;  // the record is to be left open
+
+ private:
+  constexpr void control(const Item& it) {
+    switch (it.op) {
+      case Op::X:
+        pos += it.w;
+        break;
+      case Op::T:
+        pos = it.w - 1;
+        break;
+      case Op::P:
+        scale = it.w;
+        break;
+      case Op::Dollar:
+        dollar = true;
+        break;
+      case Op::Open:
+        if (depth_ == 0) reversion_ = i_;
+        groups_[depth_++] = Group{i_, it.rep};
+        break;
+      case Op::Close: {
+        Group& g = groups_[depth_ - 1];
+        if (--g.left > 0) {
+          i_ = g.open + 1;
+          return;
+        }
+        --depth_;
+        break;
+      }
+      default:
+        break;
+    }
+    ++i_;
+  }
+
+  struct Group {
+    int open;
+    int left;
+  };
+
+  const Format& f_;
+  int i_ = 0;
+  int rep_left_ = 0;
+  int reversion_ = 0;
+  int depth_ = 0;
+  Group groups_[Format::kMaxDepth] = {};
+};
+
+}  // namespace recio
