@@ -56,8 +56,12 @@ class Io {
   void write_record(int unit, std::string_view record, bool left_open, const Site& site);
 
   // End of run: every unit open for transfer is closed as by CLOSE, and an owed line end of standard
-  // output is written. With `quiet` (after a diagnostic) failures are not reported.
-  void end_run(bool quiet);
+  // output is written. A failure here is not reported: the program closes its own files, and after a
+  // diagnostic there is no second one.
+  void end_run();
+
+  // A line of standard error (unit 0), after an owed line end of standard output on a console.
+  void write_stderr_line(std::string_view line);
 
   // A buffer the editors build output records in.
   std::string& scratch() { return scratch_; }
@@ -71,11 +75,10 @@ class Io {
   void flush(Unit& u, const Site* site);
   void close_unit(Unit& u, const Site* site);
   void write_stdout(std::string_view bytes, const Site* site);
-  void write_stderr_line(std::string_view line);
   std::string prompt_for_name(int unit, const Site& site);
   std::string_view read_file_record(Unit& u, const Site& site);
   std::string_view read_stdin_record(const Site& site);
-  int stdin_get(const Site& site);
+  int stdin_get(const Site& site, bool consume = true);
   void owe_nothing_on_console();
 
   Console console_;
@@ -90,8 +93,6 @@ class Io {
   bool in_ended_ = false;
   std::string in_record_;
   std::string scratch_;
-
-  friend int run_program(const Console&, Program);
 };
 
 }  // namespace recio
