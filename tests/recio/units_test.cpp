@@ -52,28 +52,24 @@ std::vector<std::string> records_of(const std::string& bytes) {
 using Records = std::vector<std::string>;
 
 TEST(FileRecords, LineEnds) {
-  const std::string nul_sub(
-      "a\0b\x1a"
-      "c\n",
-      6);
   struct Case {
     std::string bytes;
     Records records;
-  } cases[] = {
-      {"", {}},
-      {"abc\r\ndef\r\n", {"abc", "def"}},
-      {"abc\ndef\n", {"abc", "def"}},
-      {"abc\rjunk\ndef\n", {"abc", "def"}},
-      {"abc\r\r\n\n", {"abc", ""}},
-      {"abc\ndef", {"abc", "def"}},
-      {"abc\ndef\r", {"abc", "def"}},
-      {"\n\r\n \n", {"", "", " "}},
-      {nul_sub,
-       {std::string("a\0b\x1a"
-                    "c",
-                    5)}},
-      {"\t x \t\n", {"\t x \t"}},
   };
+  // clang-format off
+  const Case cases[] = {
+      {"",                                 {}},
+      {"abc\r\ndef\r\n",                   {"abc", "def"}},
+      {"abc\ndef\n",                       {"abc", "def"}},
+      {"abc\rjunk\ndef\n",                 {"abc", "def"}},
+      {"abc\r\r\n\n",                      {"abc", ""}},
+      {"abc\ndef",                         {"abc", "def"}},
+      {"abc\ndef\r",                       {"abc", "def"}},
+      {"\n\r\n \n",                        {"", "", " "}},
+      {std::string("a\0b\032c\n", 6),      {std::string("a\0b\032c", 5)}},
+      {"\t x \t\n",                        {"\t x \t"}},
+  };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(records_of(c.bytes), c.records) << c.bytes;
 }
 
@@ -103,18 +99,19 @@ TEST(StdinRecords, TextRules) {
   struct Case {
     std::string bytes;
     Records records;
-  } cases[] = {
-      {"abc\r\ndef\n", {"abc", "def"}},
-      {"a\rb\r\n", {"ab"}},
-      {std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
-      {std::string("\0\n", 2), {""}},
-      {"ab\x1a"
-       "cd\nef\n",
-       {"ab"}},
-      {"\x1a\n", {}},
-      {"ab\ncd", {"ab", "cd"}},
-      {"\n\n", {"", ""}},
   };
+  // clang-format off
+  const Case cases[] = {
+      {"abc\r\ndef\n",                     {"abc", "def"}},
+      {"a\rb\r\n",                         {"ab"}},
+      {std::string("ab\0cd\nef\n", 9),     {"ab", "ef"}},
+      {std::string("\0\n", 2),             {""}},
+      {"ab\032cd\nef\n",                   {"ab"}},
+      {"\032\n",                           {}},
+      {"ab\ncd",                           {"ab", "cd"}},
+      {"\n\n",                             {"", ""}},
+  };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(stdin_records_of(c.bytes), c.records) << c.bytes;
 }
 
