@@ -53,6 +53,15 @@ class Format {
     bool any_data = false;
     for (int i = 0; i < count_; ++i) any_data = any_data || is_data(items_[i].op);
     if (!any_data) fail("a format needs at least one data descriptor");
+    // The walk reverts to the last top-level group (or the start): without a data descriptor from
+    // there to the end it would go round the end of the format forever.
+    int reversion = 0;
+    for (int i = 0; i < count_; i = items_[i].op == Op::Open ? items_[i].link + 1 : i + 1) {
+      if (items_[i].op == Op::Open) reversion = i;
+    }
+    bool data_after = false;
+    for (int i = reversion; i < count_; ++i) data_after = data_after || is_data(items_[i].op);
+    if (!data_after) fail("no data descriptor from the reversion point on");
   }
 
   constexpr const Item& operator[](int i) const { return items_[i]; }
@@ -114,7 +123,7 @@ class Format {
       skip_blanks();
       char c = *s++;
       std::int16_t rep = static_cast<std::int16_t>(n < 0 ? 1 : n);
-      if (n == 0) fail("zero repeat count");
+      if (n == 0 && c != 'P') fail("zero repeat count");  // 0P is the scale factor 0
       switch (c) {
         case 'A':
           f->add(Item{Op::A, rep});
@@ -131,7 +140,8 @@ class Format {
           expect('.');
           int d = number();
           if (w < 1 || d >= w) fail("width must exceed decimals");
-          f->add(Item{c == 'F' ? Op::F : Op::E, rep, static_cast<std::int16_t>(w), static_cast<std::int16_t>(d)});
+          f->add(Item{c == 'F' ? Op::F : Op::E, rep, static_cast<std::int16_t>(w),
+                      static_cast<std::int16_t>(d)});
           return;
         }
         case 'X':
@@ -197,7 +207,8 @@ class Walker {
       }
       if (it.op == Op::End) {
         // Items remain at the end of the format: the record ends and the walk goes on at the
-        // reversion point. Every format holds a data descriptor, so this loop always returns.
+        // reversion point. The part of the format from there on holds a data descriptor (the
+        // parser insists), so this loop always returns.
         new_record = true;
         pos = 0;
         depth_ = 0;

@@ -5,6 +5,11 @@
 //
 //   I5    | 1 2 | -> 12          F6.2  |   150| -> 1.5        E10.3 |    1234E2| -> 123.4
 //   F6.2  |  15-1| -> 0.015      E10.3 |    1.0E39| -> out of range (176)
+//   I4    |1x2 | -> invalid character x at offset 1 (173)    A into 60 from "abc" -> abc and 57 blanks
+//
+// A field is as wide as its descriptor (for `A`, its text item); fields of any width are edited, and
+// every position beyond the record's end reads as a blank. Significant digits after the tenth are
+// dropped without rounding (the integer editor reports more than ten as out of range).
 #pragma once
 
 #include <cstddef>
@@ -27,6 +32,16 @@ struct FieldResult {
 
 FieldResult read_integer(std::string_view field, std::int32_t& out);
 FieldResult read_real(std::string_view field, int d, float& out);
+
+// The text field editor: the item receives the field byte for byte, blank-padded on the right when
+// the field is shorter than the item (positions beyond the record), nothing converted.
+void read_text(std::string_view field, std::span<char> item);
+
+// Reports the condition of a numeric field editor (r.code not 0) at a statement. The field or value
+// starts `start` characters into `record`, the record exactly as read: 173 names the character at
+// start + r.offset and shows the record; 171 and 176 show `text`, the field's characters.
+[[noreturn]] void report_field(const FieldResult& r, int unit, std::string_view record, std::size_t start,
+                               std::string_view text, const Site& site);
 
 // One item of a READ statement: an integer, a real, or a fixed-length text of n characters.
 struct InItem {

@@ -41,7 +41,7 @@ void write_items(Io& io, int unit, const Format& format, const Site& site, std::
 
 template <class... T>
 void write(Io& io, int unit, const Format& format, const Site& site, const T&... items) {
-  const OutItem list[] = {out_item(items)..., OutItem{OutItem::Text}};
+  const OutItem list[] = {out_item(items)..., OutItem{OutItem::Text, 0, 0, {}}};  // never empty
   write_items(io, unit, format, site, std::span<const OutItem>(list, sizeof...(T)));
 }
 

@@ -1,0 +1,244 @@
+// The main program: one straight sequence of statements. Each statement that can fail carries its
+// number in its Site, which is what a traceback shows (" Error occurs at or near line 146 of _MAIN__");
+// a call of a utility hands its own Site on, so the utility's failing statement is followed by
+// " Called from or near line N of _MAIN__".
+//
+// Units: the control file is opened on 99, the output file on 98 while 99 is still connected, and the
+// model file on 99 again once the control file is closed; all three numbers come from get_lun. Each
+// file is opened once and closed once; a diagnostic on the way closes whatever is open, so the output
+// file then holds exactly the records written before it.
+//
+// Output records (the longest is a layer line of 5 + 4 * 12 = 53 characters, or a copied comment
+// line of 80):
+//   pair 1       25, 3.5          -> |    25     3.50|
+//   parameter 2  0.5              -> |    0.50|
+//   layer        1 10 250 1.8 .02 -> |    1  1.0000E+01  2.5000E+02  1.8000E+00  2.0000E-02|
+//   halfspace    3.5, 2.8         -> |  3.50  2.80|     100.0, 2.8 -> | *****  2.80|
+#include "driver/stackgen.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "recio/format.h"
+#include "recio/input_edit.h"
+#include "recio/list_input.h"
+#include "recio/output_edit.h"
+#include "util/lines.h"
+
+namespace stackgen {
+namespace {
+
+using recio::Format;
+using recio::Io;
+using recio::Site;
+
+// Console texts. Both written records begin with a blank, which standard output takes as carriage
+// control.
+constexpr std::string_view kPrompt = " Enter name of control file (cr=stackgen.ctl; ctl-brk to quit): ";
+constexpr std::string_view kDefaultName = "stackgen.ctl";
+constexpr std::string_view kNoFile = " ******* FILE DOES NOT EXIST ******* ";
+static_assert(kPrompt.size() == 64 && kNoFile.size() == 37);
+
+// The fixed comment lines of the output file.
+constexpr std::string_view kBang = "!";
+constexpr std::string_view kModelInfo = "!Information from the model:";
+constexpr std::string_view kLayersAbove = "!  Nlayers above the actual halfspace:";
+constexpr std::string_view kEachLayer1 = "For each layer- thickness, Vs, density, 1/Q (if > 1.0, ";
+constexpr std::string_view kEachLayer2 = "the program assumes";
+constexpr std::string_view kEachLayer3 = "that the value represents Q; note that damping in percent ";
+constexpr std::string_view kEachLayer4 = "= 100*0.5*1/Q):";
+constexpr std::string_view kHalfspaceNote = "Halfspace Vs and density (1/Q is automatically set to 0.0):";
+// "!", the two blanks of 2X and the pieces: 77, 76 and 62 characters.
+static_assert(1 + 2 + kEachLayer1.size() + kEachLayer2.size() == 77);
+static_assert(1 + 2 + kEachLayer3.size() + kEachLayer4.size() == 76);
+static_assert(1 + 2 + kHalfspaceNote.size() == 62);
+
+// Formats.
+constexpr Format kPromptOut{"(A, $)"};
+constexpr Format kText{"(A)"};                           // every text in and out
+constexpr Format kPair1Out{"(1X, I5, 1X, F8.2)"};        // |    25     3.50|
+constexpr Format kParam2Out{"(1X, F7.2)"};               // |    0.50|
+constexpr Format kLayerIndexPair{"(1X, I5, 1X, F6.2)"};  // read from the control file, written out
+constexpr Format kModelHead{"(T23, E10.3, T34, E10.3, T81, F6.1)"};  // model record 2
+constexpr Format kLayerCountIn{"(T34, I4)"};                         // model record 5
+constexpr Format kLayerCountOut{"(1X, I4)"};                         // |    3|
+constexpr Format kExplanation{"(A, 2X, 2A)"};
+constexpr Format kLayerIn{"(66X, 4(1X, E10.3))"};  // columns 68, 79, 90 and 101
+constexpr Format kLayerOut{"(1X, I4, 1P, 4(1X, E11.4))"};
+constexpr Format kHalfspaceNoteOut{"(A, 2X, A)"};
+constexpr Format kHalfspaceOut{"(1X, F5.2, 1X, F5.2)"};  // |  3.50  2.80|
+
+constexpr std::string_view text(std::span<const char> t, std::int32_t n) {
+  return std::string_view(t.data(), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+void main_program(Io& io) {
+  // The program's variables, alive for the whole run. Every number starts at 0, which is what an entry
+  // ended early by a slash leaves in place.
+  bool exists = false;
+  std::array<char, 60> control_name;
+  std::int32_t control_length = 0;
+  std::array<char, 60> model_name;
+  std::int32_t model_length = 0;
+  std::array<char, 60> output_name;
+  std::int32_t output_length = 0;
+  Line80 first_title;
+  std::int32_t first_title_length = 0;
+  Line80 second_title;
+  std::int32_t second_title_length = 0;
+  Line80 blank_line;
+  blank_line.fill(' ');
+  CommentLines comment_lines(20, blank_line);  // grows when a block has more lines
+  std::int32_t comment_count = 0;
+  std::int32_t control_unit = 0;
+  std::int32_t output_unit = 0;
+  std::int32_t model_unit = 0;
+  std::int32_t pair1_integer = 0;
+  float pair1_real = 0.0f;
+  float parameter2 = 0.0f;
+  std::int32_t layer_index = 0;
+  float third_value_override = 0.0f;
+  float damping_override = 0.0f;
+  float halfspace_vs = 0.0f;
+  float halfspace_density = 0.0f;
+  float third_value = 0.0f;
+  std::int32_t layer_count = 0;
+  float thickness = 0.0f;
+  float vs = 0.0f;
+  float density = 0.0f;
+  float damping = 0.0f;
+  float damping_written = 0.0f;
+  std::int32_t layer = 0;
+
+  // Console dialogue: ask until a file of the given name exists. Ctrl-Break is the way out.
+  exists = false;
+  while (!exists) {
+    control_name.fill(' ');
+    recio::write(io, Io::kStdout, kPromptOut, Site{&kMain, 75}, kPrompt);
+    recio::read(io, Io::kStdin, kText, Site{&kMain, 78}, std::span<char>(control_name));
+    // Positions 1 to 4 only: an answer that begins with four blanks is replaced, whatever follows.
+    if (text(control_name, 4) == "    ") {
+      control_name.fill(' ');
+      kDefaultName.copy(control_name.data(), kDefaultName.size());
+    }
+    trim_c(control_name, control_length);
+    exists = io.exists(text(control_name, control_length), Site{&kMain, 81});
+    if (!exists) recio::write(io, Io::kStdout, kText, Site{&kMain, 83}, kNoFile);
+  }
+
+  // The control file, sections 1 and 2: the model-file name and the output-file name. Their comment
+  // blocks are not written anywhere.
+  get_lun(io, control_unit);
+  io.open(control_unit, text(control_name, control_length), "unknown", Site{&kMain, 87});
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 91});
+  model_name.fill(' ');
+  recio::read(io, control_unit, kText, Site{&kMain, 94}, std::span<char>(model_name));
+  trim_c(model_name, model_length);
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 97});
+  output_name.fill(' ');
+  recio::read(io, control_unit, kText, Site{&kMain, 100}, std::span<char>(output_name));
+  trim_c(output_name, output_length);
+
+  // The output file. An output entry that names the control file or the model file would overwrite an
+  // input: the OPEN refuses it before anything is created or written.
+  get_lun(io, output_unit);
+  io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
+          {text(control_name, control_length), text(model_name, model_length)});
+
+  // Section 3: comment block copied, first title.
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 108});
+  for (std::int32_t i = 0; i < comment_count; ++i) {
+    recio::write(io, output_unit, kText, Site{&kMain, 110}, text(comment_lines[i], 80));
+  }
+  first_title.fill(' ');
+  recio::read(io, control_unit, kText, Site{&kMain, 114}, std::span<char>(first_title));
+  trim_c(first_title, first_title_length);
+  recio::write(io, output_unit, kText, Site{&kMain, 116}, text(first_title, first_title_length));
+
+  // Section 4: comment block copied, second title.
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 118});
+  for (std::int32_t i = 0; i < comment_count; ++i) {
+    recio::write(io, output_unit, kText, Site{&kMain, 120}, text(comment_lines[i], 80));
+  }
+  second_title.fill(' ');
+  recio::read(io, control_unit, kText, Site{&kMain, 123}, std::span<char>(second_title));
+  trim_c(second_title, second_title_length);
+  recio::write(io, output_unit, kText, Site{&kMain, 125}, text(second_title, second_title_length));
+
+  // Section 5: comment block copied, the first parameter pair (an integer and a real, free-form).
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 127});
+  for (std::int32_t i = 0; i < comment_count; ++i) {
+    recio::write(io, output_unit, kText, Site{&kMain, 129}, text(comment_lines[i], 80));
+  }
+  recio::read_list(io, control_unit, Site{&kMain, 131}, pair1_integer, pair1_real);
+  recio::write(io, output_unit, kPair1Out, Site{&kMain, 132}, pair1_integer, pair1_real);
+
+  // Section 6: comment block copied, the second parameter (a real, free-form).
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 134});
+  for (std::int32_t i = 0; i < comment_count; ++i) {
+    recio::write(io, output_unit, kText, Site{&kMain, 136}, text(comment_lines[i], 80));
+  }
+  recio::read_list(io, control_unit, Site{&kMain, 138}, parameter2);
+  recio::write(io, output_unit, kParam2Out, Site{&kMain, 139}, parameter2);
+
+  // Section 7: comment block copied, the layer-index pair in fixed columns (written after the model
+  // file's head is known).
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 142});
+  for (std::int32_t i = 0; i < comment_count; ++i) {
+    recio::write(io, output_unit, kText, Site{&kMain, 144}, text(comment_lines[i], 80));
+  }
+  recio::read(io, control_unit, kLayerIndexPair, Site{&kMain, 146}, layer_index, third_value_override);
+
+  // Section 8: comment block not copied, the damping override (free-form). A Q value (above 1.0)
+  // becomes 1/Q: the single-precision quotient, which IEEE division rounds to the nearest float. A NaN
+  // is not greater than 1.0 and stays a NaN.
+  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 149});
+  recio::read_list(io, control_unit, Site{&kMain, 150}, damping_override);
+  if (damping_override > 1.0f) damping_override = 1.0f / damping_override;
+  io.close(control_unit, Site{&kMain, 155});
+
+  // The model file's head: record 1 passed over, the halfspace and the third value from record 2,
+  // records 3 and 4 passed over, the layer count from record 5, record 6 passed over.
+  get_lun(io, model_unit);
+  io.open(model_unit, text(model_name, 60), "unknown", Site{&kMain, 160});
+  recio::read_list(io, model_unit, Site{&kMain, 162});
+  recio::read(io, model_unit, kModelHead, Site{&kMain, 163}, halfspace_vs, halfspace_density, third_value);
+  skip(io, model_unit, 2, Site{&kMain, 165});
+  recio::read(io, model_unit, kLayerCountIn, Site{&kMain, 166}, layer_count);
+  skip(io, model_unit, 1, Site{&kMain, 167});
+
+  // The model section of the output file. The layer index is capped at one past the layer count
+  // (I4 holds at most 9999, so the sum cannot overflow); there is no lower bound. The third-value
+  // override replaces the model's value only when it is greater than 0.0 (a NaN is not).
+  if (layer_index > layer_count + 1) layer_index = layer_count + 1;
+  if (third_value_override > 0.0f) third_value = third_value_override;
+  recio::write(io, output_unit, kLayerIndexPair, Site{&kMain, 171}, layer_index, third_value);
+  recio::write(io, output_unit, kText, Site{&kMain, 173}, kModelInfo);
+  recio::write(io, output_unit, kText, Site{&kMain, 174}, kLayersAbove);
+  recio::write(io, output_unit, kLayerCountOut, Site{&kMain, 176}, layer_count);
+  recio::write(io, output_unit, kExplanation, Site{&kMain, 177}, kBang, kEachLayer1, kEachLayer2);
+  recio::write(io, output_unit, kExplanation, Site{&kMain, 180}, kBang, kEachLayer3, kEachLayer4);
+
+  // One layer record read, one layer line written. The damping override applies when it is not less
+  // than 0.0 (a NaN included); otherwise the model's damping is written as read, a Q above 1.0 too.
+  for (layer = 1; layer <= layer_count; ++layer) {
+    recio::read(io, model_unit, kLayerIn, Site{&kMain, 185}, thickness, vs, density, damping);
+    damping_written = damping_override < 0.0f ? damping : damping_override;
+    recio::write(io, output_unit, kLayerOut, Site{&kMain, 192}, layer, thickness, vs, density,
+                 damping_written);
+  }
+  io.close(model_unit, Site{&kMain, 196});
+
+  // The halfspace, then the end of the output file.
+  recio::write(io, output_unit, kHalfspaceNoteOut, Site{&kMain, 198}, kBang, kHalfspaceNote);
+  recio::write(io, output_unit, kHalfspaceOut, Site{&kMain, 200}, halfspace_vs, halfspace_density);
+  io.close(output_unit, Site{&kMain, 204});
+}
+
+int run(const recio::Console& console) { return recio::run_program(console, &main_program); }
+
+}  // namespace stackgen

@@ -1,0 +1,118 @@
+// The digit procedure, step by step.
+//
+// Every operation below is one IEEE double operation rounded to nearest before the next one starts:
+// the build compiles with -ffp-contract=off (no fused multiply-add), without fast-math, and with SSE2
+// arithmetic (no x87 extended intermediates). Reordering or fusing any of these operations changes
+// the digits of some values, and with them the output file.
+#include "recio/digits.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace recio {
+namespace {
+
+// The double nearest to 0.301029995664, the twelve-digit decimal the procedure names. It is not the
+// double nearest to log10(2) = 0.30102999566398120; they differ by 1.9e-14, so b x 0.301029995664
+// is off by at most 2.8e-12 for |b| <= 149, while the nearest approach of b log10(2) to an integer
+// for such b is 0.0042 (b = -93): both constants give the same e for every float.
+constexpr double kLog10Of2 = 0.301029995664;
+
+// P = 10^(p - 14h) for p - 14h = 0 .. 13: every one is an integer below 2^53, hence exact.
+constexpr double kPowers[14] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
+
+// Q = the double nearest to 10^(14h - 56) for h = p div 14. With e between -44 and 38 (b between -149
+// and 127), p = 56 - e lies between 18 and 100, so h is 1 to 7; index 0 is never used.
+constexpr double kScales[8] = {0.0, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
+
+// H = the double nearest to 0.5 x 10^-n, half a unit of the n-th digit, for n = 0 .. 9.
+constexpr double kHalves[10] = {0.5, 0.05, 0.005, 0.0005, 0.00005, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
+
+// 2^25: a subnormal float times 2^25 is exact and normal (the smallest subnormal, 2^-149, becomes
+// 2^-124 >= 2^-126).
+constexpr float kTwoTo25 = 33554432.0f;
+
+int exponent_field(float x) { return static_cast<int>((std::bit_cast<std::uint32_t>(x) >> 23) & 0xFF); }
+
+}  // namespace
+
+DigitString digits(float x, DigitEdit edit, int d, int k) {
+  DigitString out;
+
+  // Step 1: the binary exponent b. A subnormal (exponent field 0) is first scaled by 2^25 into the
+  // normal range; 152 = 127 + 25 undoes both the bias and the scaling.
+  int field = exponent_field(x);
+  int b = field != 0 ? field - 127 : exponent_field(x * kTwoTo25) - 152;
+
+  // Step 2: e = b x 0.301029995664, truncated toward zero (the conversion to int truncates).
+  int e = static_cast<int>(static_cast<double>(b) * kLog10Of2);
+
+  // Step 3: y = (P x Q) x |x|, with p = 56 - e and h = p div 14. P x Q is rounded first, then the
+  // product with y; together they scale y by 10^-e.
+  double y = static_cast<double>(x < 0 ? -x : x);  // exact
+  int p = 56 - e;
+  int h = p / 14;
+  double pq = kPowers[p - 14 * h] * kScales[h];
+  y = pq * y;
+
+  // Step 4: at most twice, bring y below 1 by multiplying with the double nearest to 0.1.
+  for (int i = 0; i < 2 && y >= 1.0; ++i) {
+    y = y * 0.1;
+    e = e + 1;
+  }
+
+  // Step 5: the number of digits, at most 9.
+  int n = edit == DigitEdit::F ? e + d + k : (k >= 1 ? d + 1 : d + k);
+  n = std::min(n, DigitString::kMaxDigits);
+
+  // Step 6: add half a unit of the n-th digit. A carry out of the first digit takes one step of
+  // exponent; an F field then shows one digit more, an E field the same number.
+  if (n >= 0) {
+    y = y + kHalves[n];
+    if (y >= 1.0) {
+      y = y * 0.1;
+      e = e + 1;
+      if (edit == DigitEdit::F) n = std::min(n + 1, DigitString::kMaxDigits);
+    }
+  }
+
+  // Step 7: n digits, each the truncation of y x 10, with y keeping the remainder. For n of 0 or less
+  // no digit is produced and e stays.
+  n = std::max(n, 0);
+  for (int i = 0; i < n; ++i) {
+    y = y * 10.0;
+    int digit = static_cast<int>(y);
+    y = y - digit;
+    out.digit[i] = static_cast<char>('0' + digit);
+  }
+
+  // Step 8: the carry fix. z = y x 10 rounded to single precision (ties to even); when z truncated
+  // is 10, that is y x 10 >= 9.999999523162842 (the midpoint between 10 and the float below it,
+  // 10 - 2^-20, which ties to the even 10), the last digit that is not 9 goes up by one and every
+  // digit after it becomes 0. Without digits (n = 0) there is nothing to carry into.
+  if (n > 0) {
+    float z = static_cast<float>(y * 10.0);
+    if (static_cast<int>(z) == 10) {
+      int i = n - 1;
+      while (i >= 0 && out.digit[i] == '9') out.digit[i--] = '0';
+      if (i >= 0) {
+        ++out.digit[i];
+      } else {
+        // Every digit was 9: the carry leaves the first digit, as in step 6. The digits become
+        // 1 followed by zeros one place of exponent up; a field showing one digit more (F) gets a
+        // zero for it.
+        out.digit[0] = '1';
+        e = e + 1;
+      }
+    }
+  }
+
+  // Step 9 (missing digits are zeros) is the fields' part: they read digit i >= n as '0'.
+  out.n = n;
+  out.e = e;
+  return out;
+}
+
+}  // namespace recio

@@ -1,0 +1,152 @@
+// The numeric field editors Iw, Fw.d and Ew.d. Each first decides how many positions its characters
+// need; a field that cannot hold them is w asterisks, otherwise the characters are placed
+// right-justified after blanks (Inf and NaN alone start at the first position).
+#include "recio/output_edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "recio/digits.h"
+
+namespace recio {
+namespace {
+
+void fill(char* out, int count, char c) {
+  if (count > 0) std::memset(out, c, static_cast<std::size_t>(count));
+}
+
+// "Inf" or "NaN", after a minus sign when the sign bit is set, from the first position on.
+void edit_special(char* out, int w, float x) {
+  bool minus = std::signbit(x);
+  if (3 + minus > w) return fill(out, w, '*');
+  fill(out, w, ' ');
+  if (minus) *out++ = '-';
+  std::memcpy(out, std::isinf(x) ? "Inf" : "NaN", 3);
+}
+
+// Digit i of the value, the digits beyond those produced being zeros.
+char digit_at(const DigitString& ds, int i) { return i < ds.n ? ds.digit[i] : '0'; }
+
+// A zero: "0." (or "." alone when only d + 1 positions are there) and d zeros, in `room` positions.
+// Returns the characters written, or -1 when they do not fit.
+int edit_zero(char* out, int room, int d) {
+  if (room < d + 1) return -1;
+  int lead = room >= d + 2 ? 1 : 0;
+  fill(out, room - d - 1 - lead, ' ');
+  char* p = out + room - d - 1 - lead;
+  if (lead) *p++ = '0';
+  *p++ = '.';
+  fill(p, d, '0');
+  return room;
+}
+
+}  // namespace
+
+void edit_i(char* out, int w, std::int32_t v) {
+  // The magnitude as unsigned, so that -2147483648 has its ten digits.
+  std::uint32_t mag = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  char buf[10];  // 4294967295 has 10 digits
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  int need = len + (v < 0);
+  if (need > w) return fill(out, w, '*');
+  fill(out, w - need, ' ');
+  char* p = out + w - need;
+  if (v < 0) *p++ = '-';
+  while (len > 0) *p++ = buf[--len];
+}
+
+void edit_f(char* out, int w, int d, int k, float x) {
+  if (!std::isfinite(x)) return edit_special(out, w, x);
+  if (x == 0.0f) {
+    if (edit_zero(out, w, d) < 0) fill(out, w, '*');
+    return;
+  }
+  DigitString ds = digits(x, DigitEdit::F, d, k);
+  int m = ds.e + k;  // digits before the decimal point
+
+  // The digits shown: m + d of them when m >= 1; otherwise -m zeros (at most d) after the point and
+  // then d + m digits. A negative value shows its sign unless each of them is 0.
+  int lead_zeros = m >= 1 ? 0 : std::min(-m, d);
+  int shown = m >= 1 ? m + d : d - lead_zeros;
+  bool all_zero = true;
+  for (int i = 0; i < shown && i < ds.n && all_zero; ++i) all_zero = ds.digit[i] == '0';
+  bool minus = x < 0 && !all_zero;
+
+  int need = minus + (m >= 1 ? m : 0) + 1 + d;
+  if (need > w) return fill(out, w, '*');
+  bool zero_digit = m <= 0 && need < w;  // a zero before the point when a position is free
+  need += zero_digit;
+  fill(out, w - need, ' ');
+  char* p = out + w - need;
+  if (minus) *p++ = '-';
+  int i = 0;
+  if (m >= 1) {
+    for (; i < m; ++i) *p++ = digit_at(ds, i);
+  } else if (zero_digit) {
+    *p++ = '0';
+  }
+  *p++ = '.';
+  fill(p, lead_zeros, '0');
+  p += lead_zeros;
+  for (int j = 0; j < d - lead_zeros; ++j) *p++ = digit_at(ds, i++);
+}
+
+void edit_e(char* out, int w, int d, int k, float x) {
+  if (!std::isfinite(x)) return edit_special(out, w, x);
+  int room = w - 4;  // the mantissa part; the exponent part takes the last four positions
+  if (x == 0.0f) {
+    if (room < 0 || edit_zero(out, room, d) < 0) return fill(out, w, '*');
+    std::memcpy(out + room, "E+00", 4);
+    return;
+  }
+  // With k <= -d no digit would be left to show, with k > d + 1 none after the point.
+  if (room < 0 || k <= -d || k > d + 1) return fill(out, w, '*');
+
+  DigitString ds = digits(x, DigitEdit::E, d, k);
+  // Scale factor k >= 1: k digits, the point and d - k + 1 digits, exponent e - k. Scale factor
+  // k <= 0: (a zero digit when a position is free) the point, -k zeros and d + k digits, exponent e - k.
+  int exponent = ds.e - k;
+  bool minus = x < 0;
+  int need = minus + (k >= 1 ? d + 2 : d + 1);
+  if (need > room) return fill(out, w, '*');
+  int mag = exponent < 0 ? -exponent : exponent;
+  if (mag > 999) return fill(out, w, '*');
+
+  bool zero_digit = k <= 0 && need < room;
+  need += zero_digit;
+  fill(out, room - need, ' ');
+  char* p = out + room - need;
+  if (minus) *p++ = '-';
+  int i = 0;
+  if (k >= 1) {
+    for (; i < k; ++i) *p++ = digit_at(ds, i);
+  } else if (zero_digit) {
+    *p++ = '0';
+  }
+  *p++ = '.';
+  if (k < 0) {
+    fill(p, -k, '0');
+    p += -k;
+  }
+  for (int j = 0; j < d - (k >= 1 ? k - 1 : -k); ++j) *p++ = digit_at(ds, i++);
+
+  // The exponent part: E, sign and two digits up to 99; for three digits the letter gives way.
+  char sign = exponent < 0 ? '-' : '+';
+  if (mag <= 99) {
+    *p++ = 'E';
+    *p++ = sign;
+  } else {
+    *p++ = sign;
+    *p++ = static_cast<char>('0' + mag / 100);
+  }
+  *p++ = static_cast<char>('0' + mag / 10 % 10);
+  *p = static_cast<char>('0' + mag % 10);
+}
+
+}  // namespace recio

@@ -1,0 +1,5 @@
+! model file
+model.txt
+! output file
+stackgen.out
+! x

@@ -1,0 +1,12 @@
+! model file
+model.txt
+! output file
+stackgen.out
+! x
+  First title  
+! title 2
+Second title
+! pair 1
+25 3.5
+! parameter 2
+

@@ -1,0 +1,18 @@
+! model file
+model.txt
+! output file
+stackgen.out
+! x
+  First title  
+! title 2
+Second title
+! pair 1
+25, 3.5 ! note
+! parameter 2
+
+   0.5   
+! layer index, third value
+     7   0.00
+! damping
+  3,  junk
+this line is never read: 1x2 !

@@ -1,0 +1,164 @@
+// The built program, run end to end in a temporary directory with real files and standard input.
+//
+// Each directory under cases/ is one run:
+//   in/      the files the directory holds before the run (control file, model file, older output)
+//   stdin    what is typed at the console (absent: nothing, the console is at its end)
+//   out/     every file the run creates or changes, with its exact bytes
+//   stdout, stderr, status   what the run writes and its exit status (absent: empty, empty, 0)
+// After the run the directory must hold exactly the files of in/ with those of out/ laid over them:
+// an input file that is not in out/ is unchanged to the byte, and nothing else is left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string slurp_or(const fs::path& p, std::string fallback) { return fs::exists(p) ? slurp(p) : fallback; }
+
+// What a directory holds: each regular file with its bytes, each link with its target, each
+// directory as such, by path relative to the directory.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string rel = fs::relative(e.path(), dir).string();
+    if (e.is_symlink()) {
+      files[rel] = "(link to " + fs::read_symlink(e.path()).string() + ")";
+    } else if (e.is_directory()) {
+      files[rel] = "(directory)";
+    } else {
+      files[rel] = slurp(e.path());
+    }
+  }
+  return files;
+}
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+// A temporary directory with a working directory for the program and a place for its streams.
+class Scratch {
+ public:
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "stackgen_e2e.XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    root_ = tmpl;
+    fs::create_directory(work());
+    fs::create_directory(root_ / "streams");
+  }
+  ~Scratch() { fs::remove_all(root_); }
+  fs::path work() const { return root_ / "work"; }
+
+  // Runs the program in work() with `input` as its standard input.
+  Outcome run(const std::string& input) const {
+    const fs::path in = root_ / "streams" / "stdin";
+    const fs::path out = root_ / "streams" / "stdout";
+    const fs::path err = root_ / "streams" / "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fi = ::open(in.c_str(), O_RDONLY);
+      int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fi < 0 || fo < 0 || fe < 0 || ::chdir(work().c_str()) != 0) _exit(127);
+      ::dup2(fi, 0);
+      ::dup2(fo, 1);
+      ::dup2(fe, 2);
+      ::execl(STACKGEN_BINARY, STACKGEN_BINARY, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    Outcome o;
+    int ws = 0;
+    if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return o;
+    o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+  }
+
+ private:
+  fs::path root_;
+};
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(kCases)) {
+    if (e.is_directory()) names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Conversion : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Conversion, WritesExactlyTheExpectedFilesAndStreams) {
+  const fs::path dir = kCases / GetParam();
+  Scratch scratch;
+  if (fs::exists(dir / "in")) {
+    fs::copy(dir / "in", scratch.work(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  const Outcome o = scratch.run(slurp_or(dir / "stdin", ""));
+
+  EXPECT_EQ(o.status, std::stoi(slurp_or(dir / "status", "0")));
+  EXPECT_EQ(o.err, slurp_or(dir / "stderr", ""));
+  EXPECT_EQ(o.out, slurp_or(dir / "stdout", ""));
+
+  std::map<std::string, std::string> expected = snapshot(dir / "in");
+  for (auto& [name, bytes] : snapshot(dir / "out")) expected[name] = bytes;
+  const std::map<std::string, std::string> actual = snapshot(scratch.work());
+  for (const auto& [name, bytes] : expected) {
+    auto it = actual.find(name);
+    if (it == actual.end()) {
+      ADD_FAILURE() << name << " is missing after the run";
+    } else {
+      EXPECT_EQ(it->second, bytes) << name << " after the run";
+    }
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (!expected.contains(name)) ADD_FAILURE() << name << " was left behind";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Conversion, ::testing::ValuesIn(case_names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The shipped example converts when the user presses Enter, and writes the file the README shows.
+TEST(Example, PressingEnterConvertsTheShippedExample) {
+  const fs::path examples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+  Scratch scratch;
+  for (const char* name : {"stackgen.ctl", "model.txt"}) fs::copy(examples / name, scratch.work() / name);
+  const Outcome o = scratch.run("\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out, "Enter name of control file (cr=stackgen.ctl; ctl-brk to quit): ");
+  EXPECT_EQ(slurp(scratch.work() / "stackgen.ctl"), slurp(examples / "stackgen.ctl"));
+  EXPECT_EQ(slurp(scratch.work() / "model.txt"), slurp(examples / "model.txt"));
+  const std::string written = slurp(scratch.work() / "stackgen.out");
+  EXPECT_EQ(written, slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out"));
+}
+
+}  // namespace

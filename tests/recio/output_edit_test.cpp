@@ -1,0 +1,297 @@
+// The output editors field by field (each field shown between bars, exactly), the digit procedure's
+// digits and exponent, and WRITE statements through a real unit on a temporary file.
+#include "recio/output_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "recio/digits.h"
+#include "recio/units.h"
+#include "support/scratch_dir.h"
+
+namespace recio {
+namespace {
+
+// Runs one editor into a buffer with a guard byte on each side: the field between bars, or a note
+// when the editor wrote outside its w positions.
+std::string bars(int w, const std::function<void(char*)>& edit) {
+  std::string buf(static_cast<std::size_t>(w) + 2, '#');
+  edit(buf.data() + 1);
+  if (buf.front() != '#' || buf.back() != '#') return "wrote outside the field";
+  buf.front() = buf.back() = '|';
+  return buf;
+}
+std::string F(int w, int d, float x) {
+  return bars(w, [&](char* out) { edit_f(out, w, d, 0, x); });
+}
+std::string E(int w, int d, int k, float x) {
+  return bars(w, [&](char* out) { edit_e(out, w, d, k, x); });
+}
+std::string I(int w, std::int32_t v) {
+  return bars(w, [&](char* out) { edit_i(out, w, v); });
+}
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kMinusNaN = std::copysign(kNaN, -1.0f);
+const float kMaxFloat = std::numeric_limits<float>::max();       // 3.4028235e38
+const float kMinNormal = std::numeric_limits<float>::min();      // 1.17549435e-38
+const float kMinSub = std::numeric_limits<float>::denorm_min();  // 1.4e-45
+
+TEST(EditF, RoundHalfUp) {
+  // clang-format off
+  EXPECT_EQ(F(8, 2, 3.5f),       "|    3.50|");
+  EXPECT_EQ(F(8, 2, 99999.99f),  "|99999.99|");  // 99999.9921875
+  EXPECT_EQ(F(5, 2, 3.456f),     "| 3.46|");
+  EXPECT_EQ(F(5, 2, 2.675f),     "| 2.67|");     // 2.67499995..., below the midpoint
+  EXPECT_EQ(F(5, 2, 0.125f),     "| 0.13|");     // exactly the midpoint: up
+  EXPECT_EQ(F(5, 2, 0.025f),     "| 0.03|");     // 0.02500000037
+  EXPECT_EQ(F(5, 2, 0.006f),     "| 0.01|");
+  EXPECT_EQ(F(5, 2, -2.5f),      "|-2.50|");
+  EXPECT_EQ(F(6, 2, 1.005f),     "|  1.00|");    // 1.00499999523
+  EXPECT_EQ(F(7, 2, 0.5f),       "|   0.50|");
+  EXPECT_EQ(F(7, 2, 1234.5f),    "|1234.50|");
+  EXPECT_EQ(F(3, 2, 0.5f),       "|.50|");       // no room for the zero digit
+  EXPECT_EQ(F(4, 2, -0.006f),    "|-.01|");
+  EXPECT_EQ(F(5, 0, 2.5f),       "|   3.|");
+  EXPECT_EQ(F(6, 3, 0.0625f),    "| 0.063|");
+  EXPECT_EQ(F(8, 2, 9.995f),     "|    9.99|");  // 9.99499988...
+  // clang-format on
+}
+
+TEST(EditF, Carrying) {
+  // The values nearest 0.015 and 0.055 lie below their midpoints by less than the carry fix's margin.
+  // clang-format off
+  EXPECT_EQ(F(5, 2, 0.015f),     "| 0.02|");     // 0.01499999966
+  EXPECT_EQ(F(5, 2, 0.055f),     "| 0.06|");     // 0.05499999970
+  EXPECT_EQ(F(7, 2, -0.015f),    "|  -0.02|");
+  EXPECT_EQ(F(5, 2, 9.999f),     "|10.00|");     // the carry of step 6 adds a digit before the point
+  EXPECT_EQ(F(7, 2, 0.995f),     "|   1.00|");
+  // More than 9 significant digits: the procedure stops at 9 and the rest are zeros.
+  EXPECT_EQ(F(16, 2, 123456789012.0f), "| 123456791000.00|");  // 123456790528
+  // clang-format on
+}
+
+TEST(EditF, RoundsToZero) {
+  // clang-format off
+  EXPECT_EQ(F(5, 2, 0.0f),       "| 0.00|");
+  EXPECT_EQ(F(5, 2, -0.0f),      "| 0.00|");
+  EXPECT_EQ(F(6, 2, -0.004f),    "|  0.00|");    // no minus sign when every digit shown is 0
+  EXPECT_EQ(F(5, 2, 0.005f),     "| 0.00|");     // 0.0049999999: no digit, nothing to carry into
+  EXPECT_EQ(F(5, 2, -0.005f),    "| 0.00|");
+  EXPECT_EQ(F(3, 2, 0.0f),       "|.00|");
+  EXPECT_EQ(F(5, 0, 0.4f),       "|   0.|");
+  EXPECT_EQ(F(5, 0, -0.4f),      "|   0.|");
+  // clang-format on
+}
+
+TEST(EditF, Subnormals) {
+  // clang-format off
+  EXPECT_EQ(F(5, 2, 1.0e-45f),   "| 0.00|");
+  EXPECT_EQ(F(5, 2, -kMinSub),   "| 0.00|");
+  EXPECT_EQ(F(8, 2, kMinNormal), "|    0.00|");
+  // clang-format on
+}
+
+TEST(EditF, Asterisks) {
+  // clang-format off
+  EXPECT_EQ(F(8, 2, -99999.99f), "|********|");
+  EXPECT_EQ(F(5, 2, 123.4f),     "|*****|");
+  EXPECT_EQ(F(5, 2, 99.999f),    "|*****|");     // 100.00 after rounding
+  EXPECT_EQ(F(4, 2, -1.0f),      "|****|");
+  EXPECT_EQ(F(2, 1, 0.5f),       "|.5|");
+  EXPECT_EQ(F(2, 1, -0.5f),      "|**|");
+  EXPECT_EQ(F(8, 2, kMaxFloat),  "|********|");
+  EXPECT_EQ(F(2, 1, 0.0f),       "|.0|");
+  EXPECT_EQ(F(3, 2, -0.5f),      "|***|");
+  // clang-format on
+}
+
+TEST(EditF, InfAndNaN) {
+  // clang-format off
+  EXPECT_EQ(F(8, 2, kInf),       "|Inf     |");
+  EXPECT_EQ(F(8, 2, -kInf),      "|-Inf    |");
+  EXPECT_EQ(F(8, 2, kNaN),       "|NaN     |");
+  EXPECT_EQ(F(8, 2, kMinusNaN),  "|-NaN    |");
+  EXPECT_EQ(F(3, 2, kInf),       "|Inf|");
+  EXPECT_EQ(F(3, 2, -kInf),      "|***|");
+  // clang-format on
+}
+
+TEST(EditE, ScaleFactorOne) {
+  // clang-format off
+  EXPECT_EQ(E(11, 4, 1, 10.0f),        "| 1.0000E+01|");
+  EXPECT_EQ(E(11, 4, 1, 0.01f),        "| 1.0000E-02|");
+  EXPECT_EQ(E(11, 4, 1, 250.0f),       "| 2.5000E+02|");
+  EXPECT_EQ(E(11, 4, 1, 1.8f),         "| 1.8000E+00|");
+  EXPECT_EQ(E(11, 4, 1, -2.5e-5f),     "|-2.5000E-05|");  // no room for a blank
+  EXPECT_EQ(E(11, 4, 1, 9.99995f),     "| 1.0000E+01|");  // 9.9999504: carry into the exponent
+  EXPECT_EQ(E(11, 4, 1, 99999.5f),     "| 1.0000E+05|");  // exactly the midpoint: up
+  EXPECT_EQ(E(11, 4, 1, 0.00175055f),  "| 1.7506E-03|");  // 0.0017505499999970, within the margin
+  EXPECT_EQ(E(11, 4, 1, kMaxFloat),    "| 3.4028E+38|");
+  EXPECT_EQ(E(11, 4, 1, 0.0f),         "| 0.0000E+00|");
+  EXPECT_EQ(E(11, 4, 1, -0.0f),        "| 0.0000E+00|");
+  // clang-format on
+}
+
+TEST(EditE, Subnormals) {
+  // clang-format off
+  EXPECT_EQ(E(11, 4, 1, kMinSub),      "| 1.4013E-45|");
+  EXPECT_EQ(E(11, 4, 1, -kMinSub),     "|-1.4013E-45|");
+  EXPECT_EQ(E(11, 4, 1, 1.0e-40f),     "| 9.9999E-41|");  // 9.99994610e-41
+  EXPECT_EQ(E(11, 4, 1, kMinNormal),   "| 1.1755E-38|");
+  // clang-format on
+}
+
+TEST(EditE, OtherScaleFactors) {
+  // clang-format off
+  EXPECT_EQ(E(11, 4, 0, 12.34f),       "| 0.1234E+02|");
+  EXPECT_EQ(E(11, 4, 0, 0.5f),         "| 0.5000E+00|");
+  EXPECT_EQ(E(10, 4, 0, -0.5f),        "|-.5000E+00|");   // the zero digit only when a position is free
+  EXPECT_EQ(E(11, 4, 0, 9.99995f),     "| 0.1000E+02|");
+  EXPECT_EQ(E(11, 4, -1, 12.34f),      "| 0.0123E+03|");
+  EXPECT_EQ(E(11, 4, 2, 12.34f),       "| 12.340E+00|");
+  EXPECT_EQ(E(11, 4, -4, 12.34f),      "|***********|");  // no digit left to show
+  EXPECT_EQ(E(11, 4, 6, 12.34f),       "|***********|");
+  // clang-format on
+}
+
+TEST(EditE, ZerosAndAsterisks) {
+  // clang-format off
+  EXPECT_EQ(E(9, 4, 1, 0.0f),          "|.0000E+00|");    // the mantissa part is exactly d + 1 wide
+  EXPECT_EQ(E(8, 4, 1, 0.0f),          "|********|");     // narrower than d + 1
+  EXPECT_EQ(E(10, 4, 1, -1.0f),        "|**********|");
+  EXPECT_EQ(E(10, 4, 1, 1.0f),         "|1.0000E+00|");
+  EXPECT_EQ(E(3, 1, 1, 1.0f),          "|***|");
+  EXPECT_EQ(E(11, 4, 1, -kInf),        "|-Inf       |");
+  EXPECT_EQ(E(11, 4, 1, kNaN),         "|NaN        |");
+  EXPECT_EQ(E(3, 1, 1, kInf),          "|Inf|");
+  // clang-format on
+}
+
+TEST(EditE, ThreeDigitExponents) {
+  // Reached only with a large scale factor: 60P E70.60 of 1.4e-45 has the exponent -44 - 60.
+  std::string field = E(70, 60, 60, kMinSub);
+  EXPECT_EQ(field.substr(0, 14), "|    140129846");  // 9 digits, then zeros
+  EXPECT_EQ(field.substr(58), "0000000.0-104|");
+  // clang-format off
+  EXPECT_EQ(E(70, 60, 60, -kMaxFloat).substr(0, 14), "|   -340282347");
+  // clang-format on
+}
+
+TEST(EditI, Renderings) {
+  // clang-format off
+  EXPECT_EQ(I(5, 25),        "|   25|");
+  EXPECT_EQ(I(5, 123456),    "|*****|");
+  EXPECT_EQ(I(5, -12345),    "|*****|");
+  EXPECT_EQ(I(5, -1234),     "|-1234|");
+  EXPECT_EQ(I(4, -1),        "|  -1|");
+  EXPECT_EQ(I(4, 0),         "|   0|");
+  EXPECT_EQ(I(1, 0),         "|0|");
+  EXPECT_EQ(I(1, -1),        "|*|");
+  EXPECT_EQ(I(11, INT_MIN),  "|-2147483648|");
+  EXPECT_EQ(I(10, INT_MIN),  "|**********|");
+  EXPECT_EQ(I(10, INT_MAX),  "|2147483647|");
+  // clang-format on
+}
+
+TEST(Digits, StepByStep) {
+  struct Case {
+    float x;
+    DigitEdit edit;
+    int d, k;
+    const char* digits;
+    int e;
+  };
+  const Case cases[] = {
+      // clang-format off
+      {3.456f,            DigitEdit::F, 2, 0, "346",       1},
+      {2.675f,            DigitEdit::F, 2, 0, "267",       1},
+      {0.015f,            DigitEdit::F, 2, 0, "2",        -1},   // carry fix
+      {0.005f,            DigitEdit::F, 2, 0, "",         -2},   // no digit
+      {0.006f,            DigitEdit::F, 2, 0, "1",        -1},   // step 6 carries: one digit more
+      {1.0e-45f,          DigitEdit::F, 2, 0, "",        -44},
+      {123456789012.0f,   DigitEdit::F, 2, 0, "123456791", 12},  // at most 9 digits
+      {250.0f,            DigitEdit::E, 4, 1, "25000",     3},
+      {9.99995f,          DigitEdit::E, 4, 1, "10000",     2},   // step 6 carries: as many digits
+      {kMaxFloat,         DigitEdit::E, 4, 1, "34028",    39},
+      {-kMinSub,          DigitEdit::E, 4, 1, "14013",   -44},   // subnormal: b from x times 2^25
+      {12.34f,            DigitEdit::E, 4, 0, "1234",      2},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    DigitString ds = digits(c.x, c.edit, c.d, c.k);
+    EXPECT_EQ(std::string(ds.digit, ds.n), c.digits) << c.x;
+    EXPECT_EQ(ds.e, c.e) << c.x;
+  }
+}
+
+// WRITE statements through unit 98 on a temporary file: the bytes of the file after CLOSE.
+constexpr Procedure kTest{"_MAIN__", 3, 7};
+constexpr Site kAt{&kTest, 42};
+
+class WriteStatement : public ::testing::Test {
+ protected:
+  WriteStatement() : io_(Console{}) { io_.open(98, path_, "unknown", kAt); }
+  ~WriteStatement() override { io_.end_run(); }
+  std::string written() {
+    io_.close(98, kAt);
+    return testing_support::read_file(path_);
+  }
+
+  testing_support::ScratchDir dir_;
+  std::string path_ = dir_.file("out.txt");
+  Io io_;
+};
+
+constexpr Format kLayerLine{"(1X, I4, 1P, 4(1X, E11.4))"};
+constexpr Format kText{"(A)"};
+
+TEST_F(WriteStatement, LayerLine) {
+  write(io_, 98, kLayerLine, kAt, 1, 10.0f, 250.0f, 1.8f, 0.02f);
+  // The next statement starts again with scale factor 0.
+  write(io_, 98, Format{"(E11.4)"}, kAt, 12.34f);
+  const std::string line = "    1  1.0000E+01  2.5000E+02  1.8000E+00  2.0000E-02";
+  EXPECT_EQ(line.size(), 53u);
+  EXPECT_EQ(written(), line + "\r\n" + " 0.1234E+02\r\n");
+}
+
+TEST_F(WriteStatement, Texts) {
+  const std::string title = "abc" + std::string(77, ' ');
+  write(io_, 98, Format{"(A, 2X, 2A)"}, kAt, std::string_view("ab"), std::string_view("cd"),
+        std::string_view("ef"));
+  write(io_, 98, kText, kAt, std::string_view());
+  write(io_, 98, kText, kAt, std::string_view(title));
+  write(io_, 98, Format{"(A, 2X, A)"}, kAt, std::string_view(), std::string_view("x"));
+  EXPECT_EQ(written(), "ab  cdef\r\n\r\n" + title + "\r\n" + "  x\r\n");
+}
+
+TEST_F(WriteStatement, PositionsAndOpenRecords) {
+  write(io_, 98, Format{"(A, $)"}, kAt, std::string_view("name: "));
+  write(io_, 98, kText, kAt, std::string_view("answer"));  // continues the open record
+  write(io_, 98, Format{"(I1, 3X, I1, 4X)"}, kAt, 1, 2);   // X after the last field adds nothing
+  write(io_, 98, Format{"(T5, I1, T1, I2)"}, kAt, 1, 2);
+  write(io_, 98, Format{"(1X, F5.2, 1X, F5.2)"}, kAt, 0.015f, -2.5f);
+  EXPECT_EQ(written(), "name: answer\r\n1   2\r\n 2  1\r\n  0.02 -2.50\r\n");
+}
+
+TEST_F(WriteStatement, Reversion) {
+  // Items beyond the format's end: a new record from the last top-level group, 1P still in force.
+  write(io_, 98, Format{"(I2, 1P, 2(1X, E9.2))"}, kAt, 1, 2.0f, 3.0f, 4.0f, 50.0f, 0.5f);
+  write(io_, 98, Format{"(I2)"}, kAt, 7, 8);
+  EXPECT_EQ(written(), " 1  2.00E+00  3.00E+00\r\n  4.00E+00  5.00E+01\r\n  5.00E-01\r\n 7\r\n 8\r\n");
+}
+
+TEST_F(WriteStatement, MismatchedItemsShowAsterisks) {
+  write(io_, 98, Format{"(I3, 1X, F4.1, 1X, A, 1X, E9.2)"}, kAt, 1.0f, 2, 3, std::string_view("t"));
+  write(io_, 98, Format{"(I2)"}, kAt);  // no item: an empty record
+  EXPECT_EQ(written(), "*** **** **** *********\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace recio

@@ -1,0 +1,27 @@
+// Replays the inputs kept from fuzzing the READ statements (fuzz/corpus/read): the findings that
+// were fixed and the seeds, each through every READ of the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../fuzz/read_fuzz.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+TEST(ReadFuzzReplay, EveryKeptInputEndsCleanly) {
+  const std::filesystem::path dir = std::filesystem::path(STACKGEN_SOURCE_DIR) / "fuzz" / "corpus" / "read";
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string bytes = testing_support::read_file(entry.path().string());
+    EXPECT_EQ(read_fuzz::run_one(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
+        << entry.path().filename();
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
