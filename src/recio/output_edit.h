@@ -5,7 +5,10 @@
 //
 //   F8.2   3.5        -> |    3.50|      F5.2  2.675 -> | 2.67|     F5.2  100.0 -> |*****|
 //   1P E11.4  250.0   -> | 2.5000E+02|   E11.4 12.34 -> | 0.1234E+02|
-//   I5     123456     -> |*****|
+//   I5     123456     -> |*****|    F8.2  -Inf -> |-Inf    |     F5.2  0.015 -> | 0.02|
+//
+// A field is never longer than its w (at most 9999, the largest width a format takes); among the
+// program's formats the longest is E11.4. An A field is as long as its text item.
 #pragma once
 
 #include <cstdint>

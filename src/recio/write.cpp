@@ -4,7 +4,6 @@
 // The record runs from position 1 to the last position a field wrote: positions passed over by X
 // (or T) and written by no field are blanks, and an X after the last field adds nothing. A text of
 // length 0 writes nothing, so (A) with an empty text is an empty record.
-#include <algorithm>
 #include <cstring>
 #include <string>
 

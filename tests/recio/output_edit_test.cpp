@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -171,6 +172,15 @@ TEST(EditE, ZerosAndAsterisks) {
   EXPECT_EQ(E(11, 4, 1, -kInf),        "|-Inf       |");
   EXPECT_EQ(E(11, 4, 1, kNaN),         "|NaN        |");
   EXPECT_EQ(E(3, 1, 1, kInf),          "|Inf|");
+  // clang-format on
+}
+
+TEST(EditE, CarryThroughAllNines) {
+  // The carry fix meets digits that are all 9: 1 and zeros one place of exponent up. 9995000 is a
+  // midpoint whose sum in step 6 falls just short of 1; 9.49999997e-27 lies just below 9.5e-27.
+  // clang-format off
+  EXPECT_EQ(E(9, 2, 1, 9995000.0f),                           "| 1.00E+07|");
+  EXPECT_EQ(E(7, 0, 1, std::bit_cast<float>(0x143c2ab9u)),    "| 1.E-26|");
   // clang-format on
 }
 

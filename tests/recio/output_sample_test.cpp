@@ -73,7 +73,9 @@ class Comparison {
         EXPECT_TRUE(kTwoDecimalExceptions.count(b)) << kFields[f].name << " differs at " << b << "\n"
                                                     << shown_[f];
       }
-      if (all_sampled) EXPECT_EQ(differ_[f], kTwoDecimalExceptions) << kFields[f].name;
+      if (all_sampled) {
+        EXPECT_EQ(differ_[f], kTwoDecimalExceptions) << kFields[f].name;
+      }
     }
   }
 
