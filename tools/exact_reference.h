@@ -15,6 +15,22 @@
 
 namespace exact_reference {
 
+// The five real fields the program writes, each checked against the exact reference.
+struct Field {
+  const char* name;
+  int w, d;
+  bool e;  // 1P,Ew.d; otherwise Fw.d
+};
+// clang-format off
+constexpr Field kFields[] = {
+    {"F8.2", 8, 2, false},
+    {"F7.2", 7, 2, false},
+    {"F6.2", 6, 2, false},
+    {"F5.2", 5, 2, false},
+    {"1P,E11.4", 11, 4, true},
+};
+// clang-format on
+
 // An unsigned integer of up to 384 bits, little-endian 32-bit limbs: enough for m x 5^t x 2^s with
 // m < 2^24, t <= 60 (5^60 < 2^140) and the shifts the callers make (at most 2^24 x 5^60 x 2^200).
 struct Big {

@@ -29,20 +29,8 @@
 
 namespace {
 
-struct Field {
-  const char* name;
-  int w, d;
-  bool e;  // 1P,Ew.d; otherwise Fw.d
-};
-// clang-format off
-constexpr Field kFields[] = {
-    {"F8.2", 8, 2, false},
-    {"F7.2", 7, 2, false},
-    {"F6.2", 6, 2, false},
-    {"F5.2", 5, 2, false},
-    {"1P,E11.4", 11, 4, true},
-};
-// clang-format on
+using exact_reference::Field;
+using exact_reference::kFields;
 constexpr int kNumFields = 5;
 constexpr int kBytesPerPattern = 8 + 7 + 6 + 5 + 11;
 constexpr int kListBelow = 100;

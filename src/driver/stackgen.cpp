@@ -149,11 +149,16 @@ void main_program(Io& io) {
   io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
           {text(control_name, control_length), text(model_name, model_length)});
 
+  // The comment block the last skipcmnt read, copied line by line, all 80 characters of each, by the
+  // WRITE statement numbered `line`.
+  auto copy_comments = [&](int line) {
+    for (std::int32_t i = 0; i < comment_count; ++i)
+      recio::write(io, output_unit, kText, Site{&kMain, line}, text(comment_lines[i], 80));
+  };
+
   // Section 3: comment block copied, first title.
   skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 108});
-  for (std::int32_t i = 0; i < comment_count; ++i) {
-    recio::write(io, output_unit, kText, Site{&kMain, 110}, text(comment_lines[i], 80));
-  }
+  copy_comments(110);
   first_title.fill(' ');
   recio::read(io, control_unit, kText, Site{&kMain, 114}, std::span<char>(first_title));
   trim_c(first_title, first_title_length);
@@ -161,9 +166,7 @@ void main_program(Io& io) {
 
   // Section 4: comment block copied, second title.
   skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 118});
-  for (std::int32_t i = 0; i < comment_count; ++i) {
-    recio::write(io, output_unit, kText, Site{&kMain, 120}, text(comment_lines[i], 80));
-  }
+  copy_comments(120);
   second_title.fill(' ');
   recio::read(io, control_unit, kText, Site{&kMain, 123}, std::span<char>(second_title));
   trim_c(second_title, second_title_length);
@@ -171,26 +174,20 @@ void main_program(Io& io) {
 
   // Section 5: comment block copied, the first parameter pair (an integer and a real, free-form).
   skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 127});
-  for (std::int32_t i = 0; i < comment_count; ++i) {
-    recio::write(io, output_unit, kText, Site{&kMain, 129}, text(comment_lines[i], 80));
-  }
+  copy_comments(129);
   recio::read_list(io, control_unit, Site{&kMain, 131}, pair1_integer, pair1_real);
   recio::write(io, output_unit, kPair1Out, Site{&kMain, 132}, pair1_integer, pair1_real);
 
   // Section 6: comment block copied, the second parameter (a real, free-form).
   skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 134});
-  for (std::int32_t i = 0; i < comment_count; ++i) {
-    recio::write(io, output_unit, kText, Site{&kMain, 136}, text(comment_lines[i], 80));
-  }
+  copy_comments(136);
   recio::read_list(io, control_unit, Site{&kMain, 138}, parameter2);
   recio::write(io, output_unit, kParam2Out, Site{&kMain, 139}, parameter2);
 
   // Section 7: comment block copied, the layer-index pair in fixed columns (written after the model
   // file's head is known).
   skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 142});
-  for (std::int32_t i = 0; i < comment_count; ++i) {
-    recio::write(io, output_unit, kText, Site{&kMain, 144}, text(comment_lines[i], 80));
-  }
+  copy_comments(144);
   recio::read(io, control_unit, kLayerIndexPair, Site{&kMain, 146}, layer_index, third_value_override);
 
   // Section 8: comment block not copied, the damping override (free-form). A Q value (above 1.0)

@@ -94,6 +94,33 @@ void report_field(const FieldResult& r, int unit, std::string_view record, std::
   report(d, site);
 }
 
+void edit_item(const InItem& item, std::string_view field, int d, const FieldPlace& place) {
+  auto fail = [&](const FieldResult& r) {
+    std::string text(field);
+    text.resize(place.width, ' ');  // 171, 176: the field's w characters as cut
+    report_field(r, place.unit, place.record, place.start, text, place.site);
+  };
+  switch (item.kind) {
+    case InItem::Text:
+      read_text(field, std::span<char>(static_cast<char*>(item.p), item.n));
+      break;
+    case InItem::Int: {
+      std::int32_t v = 0;
+      const FieldResult r = read_integer(field, v);
+      if (r.code != 0) fail(r);
+      *static_cast<std::int32_t*>(item.p) = v;
+      break;
+    }
+    case InItem::Real: {
+      float v = 0;
+      const FieldResult r = read_real(field, d, v);
+      if (r.code != 0) fail(r);
+      *static_cast<float*>(item.p) = v;
+      break;
+    }
+  }
+}
+
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   // Step 1: the record; end of file is reported by the unit layer, before any item changes.
   std::string_view record = io.read_record(unit, site);
@@ -118,31 +145,7 @@ void read_items(Io& io, int unit, const Format& format, const Site& site, std::s
     std::string_view field;
     if (start < record.size()) field = record.substr(start, width);
 
-    auto fail = [&](const FieldResult& r) {
-      std::string text(field);
-      text.resize(width, ' ');  // 171, 176: the field's w characters as cut
-      report_field(r, unit, record, start, text, site);
-    };
-    switch (item.kind) {
-      case InItem::Text: {
-        read_text(field, std::span<char>(static_cast<char*>(item.p), item.n));
-        break;
-      }
-      case InItem::Int: {
-        std::int32_t v = 0;
-        const FieldResult r = read_integer(field, v);
-        if (r.code != 0) fail(r);
-        *static_cast<std::int32_t*>(item.p) = v;
-        break;
-      }
-      case InItem::Real: {
-        float v = 0;
-        const FieldResult r = read_real(field, desc.op == Op::I ? 0 : desc.d, v);
-        if (r.code != 0) fail(r);
-        *static_cast<float*>(item.p) = v;
-        break;
-      }
-    }
+    edit_item(item, field, desc.op == Op::I ? 0 : desc.d, FieldPlace{unit, record, start, width, site});
     walk.pos += static_cast<int>(width);
   }
 

@@ -54,6 +54,20 @@ inline InItem in_item(std::int32_t& v) { return {InItem::Int, &v}; }
 inline InItem in_item(float& v) { return {InItem::Real, &v}; }
 inline InItem in_item(std::span<char> v) { return {InItem::Text, v.data(), v.size()}; }
 
+// Where a field lies, for the report of a condition: the unit, the record exactly as read, the
+// field's start in it and its width as cut (171 and 176 show the field blank-padded to that width).
+struct FieldPlace {
+  int unit;
+  std::string_view record;
+  std::size_t start;
+  std::size_t width;
+  const Site& site;
+};
+
+// Edits a field into an item with the editor of the item's type (a real with d implied decimals);
+// a condition is reported at the field's place and ends the run.
+void edit_item(const InItem& item, std::string_view field, int d, const FieldPlace& place);
+
 // The formatted READ statement: one record, the fields cut at the format's positions (positions beyond
 // the record read as blanks), each edited into its item.
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items);

@@ -142,26 +142,7 @@ void read_list_items(Io& io, int unit, const Site& site, std::span<const InItem>
     // Step 4: the value through the field editors, as wide as the value, d = 0 for reals.
     const std::string_view record = scan.record();
     const std::string_view value = record.substr(start, length);
-    auto fail = [&](const FieldResult& r) { report_field(r, unit, record, start, value, site); };
-    switch (item.kind) {
-      case InItem::Int: {
-        std::int32_t v = 0;
-        const FieldResult r = read_integer(value, v);
-        if (r.code != 0) fail(r);
-        *static_cast<std::int32_t*>(item.p) = v;
-        break;
-      }
-      case InItem::Real: {
-        float v = 0;
-        const FieldResult r = read_real(value, 0, v);
-        if (r.code != 0) fail(r);
-        *static_cast<float*>(item.p) = v;
-        break;
-      }
-      case InItem::Text:  // not read list-directed by the program: the value's characters as they stand
-        read_text(value, std::span<char>(static_cast<char*>(item.p), item.n));
-        break;
-    }
+    edit_item(item, value, 0, FieldPlace{unit, record, start, length, site});
   }
   // Step 3 of the statement: the rest of the record is ignored; the unit already stands after it.
 }

@@ -17,28 +17,28 @@ constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of read() at a tim
 constexpr std::size_t kFlushAt = 64 * 1024;    // buffered output written once it reaches this size
 constexpr std::size_t kPromptAnswer = 255;     // characters of a file-name answer read at most
 
-[[noreturn]] void fail_call(std::string_view call, int err, int unit, const Site& site) {
-  Diagnostic d;
-  d.number = kIoError;
-  d.call = call;
-  d.err = err;
-  d.unit = unit;
-  report(d, site);
-}
-
-[[noreturn]] void fail_stream(std::string_view call, int unit, const Site& site) {
-  Diagnostic d;
-  d.number = kIoError;
-  d.call = call;
-  d.stream = true;
-  d.unit = unit;
-  report(d, site);
-}
-
-[[noreturn]] void fail(int number, int unit, const Site& site) {
+Diagnostic diagnostic(int number, int unit) {
   Diagnostic d;
   d.number = number;
   d.unit = unit;
+  return d;
+}
+
+[[noreturn]] void fail(int number, int unit, const Site& site) { report(diagnostic(number, unit), site); }
+
+// Diagnostic 22 for a system call, with its errno.
+[[noreturn]] void fail_call(std::string_view call, int err, int unit, const Site& site) {
+  Diagnostic d = diagnostic(kIoError, unit);
+  d.call = call;
+  d.err = err;
+  report(d, site);
+}
+
+// Diagnostic 22 for a standard stream, in the form of a C library call.
+[[noreturn]] void fail_stream(std::string_view call, int unit, const Site& site) {
+  Diagnostic d = diagnostic(kIoError, unit);
+  d.call = call;
+  d.stream = true;
   report(d, site);
 }
 
