@@ -1,4 +1,4 @@
-// Format specifications: a fixed list of edit descriptors, parsed from its letter notation when the
+// Formats: a fixed list of edit descriptors, parsed from its letter notation when the
 // program is compiled and walked one data descriptor at a time without allocating.
 //
 //   constexpr Format kLayerLine{"(1X, I4, 1P, 4(1X, E11.4))"};

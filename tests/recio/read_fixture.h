@@ -8,6 +8,7 @@
 
 #include "recio/runtime.h"
 #include "recio/units.h"
+#include "support/diagnostic.h"
 #include "support/scratch_dir.h"
 
 namespace read_fixture {
@@ -32,12 +33,7 @@ class UnitOnFile {
 
   // What a diagnostic of the statements writes to standard error, "" when they all succeed.
   std::string diagnostic(const std::function<void()>& statements) {
-    try {
-      statements();
-    } catch (const recio::Ended& e) {
-      return e.text;
-    }
-    return "";
+    return testing_support::diagnostic_of(statements);
   }
 
   // The record the next READ on the unit gets, or "<eof>": shows how many records a statement used.

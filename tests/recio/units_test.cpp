@@ -10,27 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "support/diagnostic.h"
 #include "support/scratch_dir.h"
 
 namespace recio {
 namespace {
 
+using testing_support::diagnostic_of;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
 
 constexpr Procedure kTest{"_MAIN__", 3, 7};
 constexpr Site kAt{&kTest, 42};
-
-// Runs statements and returns what a diagnostic would write to standard error ("" when none).
-std::string diagnostic_of(const std::function<void()>& statements) {
-  try {
-    statements();
-  } catch (const Ended& e) {
-    return e.text;
-  }
-  return "";
-}
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 

@@ -11,6 +11,7 @@
 
 #include "recio/runtime.h"
 #include "recio/units.h"
+#include "support/diagnostic.h"
 
 namespace stackgen {
 namespace {
@@ -45,13 +46,9 @@ class LinesTest : public ::testing::Test {
   // Runs f, which must end the run with a diagnostic; returns what it reports.
   template <class F>
   recio::Ended ended_by(F f) {
-    try {
-      f();
-    } catch (const recio::Ended& e) {
-      return e;
-    }
-    ADD_FAILURE() << "no diagnostic";
-    return {};
+    recio::Ended e = testing_support::ended_by(f);
+    if (e.text.empty()) ADD_FAILURE() << "no diagnostic";
+    return e;
   }
 
   fs::path dir_;
