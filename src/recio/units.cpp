@@ -14,7 +14,6 @@ namespace recio {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of read() at a time
-constexpr std::size_t kFlushAt = 64 * 1024;    // buffered output written once it reaches this size
 constexpr std::size_t kPromptAnswer = 255;     // characters of a file-name answer read at most
 
 Diagnostic diagnostic(int number, int unit) {
@@ -113,9 +112,7 @@ struct Io::Unit {
   off_t rbuf_off = 0;
   std::size_t rbuf_len = 0;
   std::string record;  // a record that did not lie in the buffer whole
-  // Write buffer: bytes still to be written at wbuf_off.
-  std::string wbuf;
-  off_t wbuf_off = 0;
+  std::string wbuf;    // the bytes of the record being written
 
   void reset() {
     fd = -1;
@@ -124,7 +121,6 @@ struct Io::Unit {
     last = Last::None;
     rbuf_off = 0;
     rbuf_len = 0;
-    wbuf.clear();
     record.clear();
   }
 };
@@ -199,7 +195,6 @@ void Io::close(int unit, const Site& site) {
 void Io::close_unit(Unit& u, const Site* site) {
   u.connected = false;
   if (u.fd < 0) return;
-  flush(u, site);
   if (u.last == Unit::Last::Write) {
     // An older, longer file keeps nothing beyond the last record written. Only regular files can be
     // cut: a device such as /dev/null takes records but has no length.
@@ -250,26 +245,6 @@ void Io::begin_transfer(Unit& u, const Site& site) {
   u.rbuf.resize(kReadChunk);
 }
 
-// Writes out the buffered records. Without a site (the end of a run after a diagnostic) a failure
-// is not reported again.
-void Io::flush(Unit& u, const Site* site) {
-  if (u.wbuf.empty()) return;
-  std::string bytes;
-  bytes.swap(u.wbuf);
-  if (u.fd_off != u.wbuf_off && ::lseek(u.fd, u.wbuf_off, SEEK_SET) < 0) {
-    u.fd_off = -1;
-    if (site != nullptr) fail_call("lseek", errno, u.number, *site);
-    return;
-  }
-  u.fd_off = u.wbuf_off;
-  if (!write_all(u.fd, bytes)) {
-    u.fd_off = -1;  // unknown after a partial write
-    if (site != nullptr) fail_call("write", errno, u.number, *site);
-    return;
-  }
-  u.fd_off += static_cast<off_t>(bytes.size());
-}
-
 std::string_view Io::read_record(int unit, const Site& site) {
   Unit& u = transfer_unit(unit, site);
   switch (u.kind) {
@@ -283,7 +258,6 @@ std::string_view Io::read_record(int unit, const Site& site) {
 }
 
 std::string_view Io::read_file_record(Unit& u, const Site& site) {
-  flush(u, &site);
   // The bytes available at `off` in the buffer, refilling it from there when `off` lies outside.
   auto available = [&](off_t off) -> std::size_t {
     if (off >= u.rbuf_off && off < u.rbuf_off + static_cast<off_t>(u.rbuf_len))
@@ -402,21 +376,28 @@ void Io::write_record(int unit, std::string_view record, bool left_open, const S
     case Unit::Kind::File:
       break;
   }
+  // Each record goes to the file in one write() during its own statement, so that a failure is
+  // reported there and every record written before it is in the file.
   u.rbuf_len = 0;  // what was read ahead may be overwritten
-  if (u.wbuf.empty()) u.wbuf_off = u.pos;
-  u.last_start = u.pos;
-  u.wbuf.append(record);
+  u.wbuf.assign(record);
   if (!left_open) u.wbuf.append("\r\n");
-  u.pos = u.wbuf_off + static_cast<off_t>(u.wbuf.size());
+  if (u.fd_off != u.pos && ::lseek(u.fd, u.pos, SEEK_SET) < 0) fail_call("lseek", errno, u.number, site);
+  u.fd_off = u.pos;
+  if (!write_all(u.fd, u.wbuf)) {
+    u.fd_off = -1;               // unknown after a partial write
+    u.last = Unit::Last::Write;  // CLOSE cuts what part of the record did reach the file
+    fail_call("write", errno, u.number, site);
+  }
+  u.last_start = u.pos;
+  u.pos += static_cast<off_t>(u.wbuf.size());
+  u.fd_off = u.pos;
   u.write_end = u.pos;
   u.last = Unit::Last::Write;
-  if (u.wbuf.size() >= kFlushAt) flush(u, &site);
 }
 
 void Io::backspace(int unit, const Site& site) {
   Unit& u = transfer_unit(unit, site);
   if (u.kind != Unit::Kind::File) return;
-  flush(u, &site);
   if (u.last == Unit::Last::Read || u.last == Unit::Last::Write) {
     u.pos = u.last_start;
   } else if (u.pos > 0) {

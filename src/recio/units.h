@@ -72,7 +72,6 @@ class Io {
   Unit* find(int unit) const;
   Unit& transfer_unit(int unit, const Site& site);
   void begin_transfer(Unit& u, const Site& site);
-  void flush(Unit& u, const Site* site);
   void close_unit(Unit& u, const Site* site);
   void write_stdout(std::string_view bytes, const Site* site);
   std::string prompt_for_name(int unit, const Site& site);

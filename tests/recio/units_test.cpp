@@ -217,13 +217,13 @@ TEST(Open, RefusesAFileThatIsOneOfTheInputs) {
   EXPECT_TRUE(io.opened(98));
 }
 
-TEST(Write, FullDeviceIsSystemCallWrite) {
+TEST(Write, FullDeviceIsSystemCallWriteAtTheWrite) {
   Io io(Console{});
   io.open(98, "/dev/full", "unknown", kAt);
-  io.write_record(98, "record", false, kAt);
-  EXPECT_EQ(first_line(diagnostic_of([&] { io.close(98, kAt); })),
+  EXPECT_EQ(first_line(diagnostic_of([&] { io.write_record(98, "record", false, kAt); })),
             "An I/O error was detected (system call=write, errno=28, system message=\"no space left on "
             "device\", unit=98).");
+  io.end_run();
 }
 
 TEST(Units, FreeAfterClose) {
