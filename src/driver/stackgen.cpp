@@ -199,9 +199,11 @@ void main_program(Io& io) {
   io.close(control_unit, Site{&kMain, 155});
 
   // The model file's head: record 1 passed over, the halfspace and the third value from record 2,
-  // records 3 and 4 passed over, the layer count from record 5, record 6 passed over.
+  // records 3 and 4 passed over, the layer count from record 5, record 6 passed over. A model name
+  // that named no file when the output file was opened may name it now by another path: the OPEN
+  // refuses the output file as the model too.
   get_lun(io, model_unit);
-  io.open(model_unit, text(model_name, 60), "unknown", Site{&kMain, 160});
+  io.open(model_unit, text(model_name, 60), "unknown", Site{&kMain, 160}, {text(output_name, output_length)});
   recio::read_list(io, model_unit, Site{&kMain, 162});
   recio::read(io, model_unit, kModelHead, Site{&kMain, 163}, halfspace_vs, halfspace_density, third_value);
   skip(io, model_unit, 2, Site{&kMain, 165});
