@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "recio/format.h"
+#include "driver/formats.h"
 #include "recio/input_edit.h"
-#include "recio/runtime.h"
 #include "recio/units.h"
 
 namespace {
@@ -80,9 +79,7 @@ BENCHMARK(BM_StrtofSameText);
 // The formatted READ of one layer record, (66X,4(1X,E10.3)), from a file of 100000 such records:
 // the record from the unit layer, the walk of the format and four real fields.
 void BM_ReadLayerRecord(benchmark::State& state) {
-  static constexpr recio::Format kLayer{"(66X,4(1X,E10.3))"};
-  static constexpr recio::Procedure kMain{"_MAIN__", 3, 7};
-  const recio::Site site{&kMain, 185};
+  const recio::Site site{&stackgen::kMain, 185};
   const std::string path = "/tmp/stackgen-input-bench-" + std::to_string(::getpid());
   constexpr int kRecords = 100000;
   {
@@ -106,7 +103,7 @@ void BM_ReadLayerRecord(benchmark::State& state) {
       left = kRecords - 1;
       state.ResumeTiming();
     }
-    recio::read(io, 99, kLayer, site, v[0], v[1], v[2], v[3]);
+    recio::read(io, 99, stackgen::kLayerIn, site, v[0], v[1], v[2], v[3]);
     benchmark::DoNotOptimize(v);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

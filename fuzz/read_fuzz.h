@@ -18,23 +18,23 @@
 #include <string>
 #include <string_view>
 
-#include "recio/format.h"
+#include "driver/formats.h"
 #include "recio/input_edit.h"
 #include "recio/list_input.h"
-#include "recio/runtime.h"
 #include "recio/units.h"
 
 namespace read_fuzz {
 
-inline constexpr recio::Procedure kMain{"_MAIN__", 3, 7};
+// The program's own formats, read as the program reads them.
+using stackgen::kLayerCountIn;
+using stackgen::kLayerIn;
+using stackgen::kLayerIndexPair;
+using stackgen::kMain;
+using stackgen::kModelHead;
+using stackgen::kText;
+
 inline constexpr recio::Site kSite{&kMain, 1};
 inline constexpr int kUnit = 99;
-
-inline constexpr recio::Format kText{"(A)"};
-inline constexpr recio::Format kPair{"(1X,I5,1X,F6.2)"};
-inline constexpr recio::Format kModelHead{"(T23,E10.3,T34,E10.3,T81,F6.1)"};
-inline constexpr recio::Format kCount{"(T34,I4)"};
-inline constexpr recio::Format kLayer{"(66X,4(1X,E10.3))"};
 
 // A file of this process's own for the input bytes, removed when the process ends.
 inline const std::string& scratch_file() {
@@ -68,7 +68,8 @@ inline std::string_view first_line(std::string_view text) { return text.substr(0
 
 // The diagnostic a statement ended with must be one of the input conditions, complete.
 inline std::string check_diagnostic(const recio::Ended& e, const char* statement) {
-  const std::string_view line = first_line(e.text);
+  const std::string text = e.text();
+  const std::string_view line = first_line(text);
   const std::string where = std::string(statement) + ": ";
   if (line == "An endfile record was detected in a READ statement (unit=99).") return "";
   if (line.starts_with("Integer*1, integer*2 or integer*4 number (") || line.starts_with("Real number (")) {
@@ -86,7 +87,7 @@ inline std::string check_diagnostic(const recio::Ended& e, const char* statement
       line.size() == kInvalid.size() + 1 + kDetected.size()) {
     // The character stands in the echoed record at the position given, under the marker.
     const char ch = line[kInvalid.size()];
-    std::string_view rest = std::string_view(e.text).substr(line.size() + 1);
+    std::string_view rest = std::string_view(text).substr(line.size() + 1);
     const std::string_view pos_line = first_line(rest);
     rest.remove_prefix(pos_line.size() + 1);
     const std::string_view record = first_line(rest);
@@ -139,7 +140,7 @@ inline std::string check_editors(std::string_view field, int d) {
   if (c.code == recio::kInvalidChar &&
       (c.offset < 0 || static_cast<std::size_t>(c.offset) >= field.size() || field[c.offset] == ' '))
     return "real editor: offset outside the field or at a blank";
-  if (c.code != 0 && std::bit_cast<std::uint32_t>(r1) != std::bit_cast<std::uint32_t>(7.0f))
+  if (c.code != recio::kStored && std::bit_cast<std::uint32_t>(r1) != std::bit_cast<std::uint32_t>(7.0f))
     return "real editor: item stored despite a condition";
   return "";
 }
@@ -169,7 +170,7 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   run("(1X,I5,1X,F6.2)", [](Io& io) {
     std::int32_t i = 0;
     float r = 0;
-    recio::read(io, kUnit, kPair, kSite, i, r);
+    recio::read(io, kUnit, kLayerIndexPair, kSite, i, r);
   });
   run("(T23,E10.3,T34,E10.3,T81,F6.1)", [](Io& io) {
     float a = 0, b = 0, c = 0;
@@ -177,11 +178,11 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   });
   run("(T34,I4)", [](Io& io) {
     std::int32_t n = 0;
-    recio::read(io, kUnit, kCount, kSite, n);
+    recio::read(io, kUnit, kLayerCountIn, kSite, n);
   });
   run("(66X,4(1X,E10.3))", [](Io& io) {
     float v[4] = {};
-    recio::read(io, kUnit, kLayer, kSite, v[0], v[1], v[2], v[3]);
+    recio::read(io, kUnit, kLayerIn, kSite, v[0], v[1], v[2], v[3]);
   });
   run("list: integer, real", [](Io& io) {
     std::int32_t i = 0;

@@ -21,16 +21,16 @@
 #include <span>
 #include <string_view>
 
-#include "recio/format.h"
+#include "driver/formats.h"
 #include "recio/input_edit.h"
 #include "recio/list_input.h"
 #include "recio/output_edit.h"
+#include "recio/run.h"
 #include "util/lines.h"
 
 namespace stackgen {
 namespace {
 
-using recio::Format;
 using recio::Io;
 using recio::Site;
 
@@ -55,20 +55,11 @@ static_assert(1 + 2 + kEachLayer1.size() + kEachLayer2.size() == 77);
 static_assert(1 + 2 + kEachLayer3.size() + kEachLayer4.size() == 76);
 static_assert(1 + 2 + kHalfspaceNote.size() == 62);
 
-// Formats.
-constexpr Format kPromptOut{"(A, $)"};
-constexpr Format kText{"(A)"};                           // every text in and out
-constexpr Format kPair1Out{"(1X, I5, 1X, F8.2)"};        // |    25     3.50|
-constexpr Format kParam2Out{"(1X, F7.2)"};               // |    0.50|
-constexpr Format kLayerIndexPair{"(1X, I5, 1X, F6.2)"};  // read from the control file, written out
-constexpr Format kModelHead{"(T23, E10.3, T34, E10.3, T81, F6.1)"};  // model record 2
-constexpr Format kLayerCountIn{"(T34, I4)"};                         // model record 5
-constexpr Format kLayerCountOut{"(1X, I4)"};                         // |    3|
-constexpr Format kExplanation{"(A, 2X, 2A)"};
-constexpr Format kLayerIn{"(66X, 4(1X, E10.3))"};  // columns 68, 79, 90 and 101
-constexpr Format kLayerOut{"(1X, I4, 1P, 4(1X, E11.4))"};
-constexpr Format kHalfspaceNoteOut{"(A, 2X, A)"};
-constexpr Format kHalfspaceOut{"(1X, F5.2, 1X, F5.2)"};  // |  3.50  2.80|
+// Our own rule: the output file may not be one of the program's input files. Its number lies beyond
+// those of the record I/O layer.
+constexpr recio::Message kOutputIsInput{
+    1001, recio::Severity::Error, recio::Echo::None,
+    "The output file named in the control file is one of its input files (unit={unit})."};
 
 constexpr std::string_view text(std::span<const char> t, std::int32_t n) {
   return std::string_view(t.data(), static_cast<std::size_t>(n));
@@ -146,8 +137,9 @@ void main_program(Io& io) {
   // The output file. An output entry that names the control file or the model file would overwrite an
   // input: the OPEN refuses it before anything is created or written.
   get_lun(io, output_unit);
+  const std::string_view inputs_of_output[] = {text(control_name, control_length), text(model_name, model_length)};
   io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
-          {text(control_name, control_length), text(model_name, model_length)});
+          {inputs_of_output, &kOutputIsInput});
 
   // The comment block the last skipcmnt read, copied line by line, all 80 characters of each, by the
   // WRITE statement numbered `line`.
@@ -203,7 +195,8 @@ void main_program(Io& io) {
   // that named no file when the output file was opened may name it now by another path: the OPEN
   // refuses the output file as the model too.
   get_lun(io, model_unit);
-  io.open(model_unit, text(model_name, 60), "unknown", Site{&kMain, 160}, {text(output_name, output_length)});
+  const std::string_view output_of_model[] = {text(output_name, output_length)};
+  io.open(model_unit, text(model_name, 60), "unknown", Site{&kMain, 160}, {output_of_model, &kOutputIsInput});
   recio::read_list(io, model_unit, Site{&kMain, 162});
   recio::read(io, model_unit, kModelHead, Site{&kMain, 163}, halfspace_vs, halfspace_density, third_value);
   skip(io, model_unit, 2, Site{&kMain, 165});
@@ -238,6 +231,6 @@ void main_program(Io& io) {
   io.close(output_unit, Site{&kMain, 204});
 }
 
-int run(const recio::Console& console) { return recio::run_program(console, &main_program); }
+int run(const recio::Console& console) { return recio::run_program(console, main_program); }
 
 }  // namespace stackgen

@@ -8,16 +8,14 @@
 // the severity as status (W 4, E 8, S 12).
 #pragma once
 
-#include "recio/runtime.h"
+#include "recio/console.h"
 #include "recio/units.h"
 
 namespace stackgen {
 
-// The main program as it appears in a traceback.
-inline constexpr recio::Procedure kMain{"_MAIN__", 3, 7};
-
 // The main program: the whole conversion on the units of `io`. Every failure ends it through
-// recio::report (it throws recio::Ended); only recio::run_program catches that.
+// recio::report (it throws recio::Ended); only recio::run_program catches that. Its statements'
+// numbers and its formats are in driver/formats.h.
 void main_program(recio::Io& io);
 
 // One run on the given console streams; returns the exit status.

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recio/fp_guard.h"
+
 namespace recio {
 namespace {
 

@@ -55,17 +55,19 @@ class Format {
     if (!any_data) fail("a format needs at least one data descriptor");
     // The walk reverts to the last top-level group (or the start): without a data descriptor from
     // there to the end it would go round the end of the format forever.
-    int reversion = 0;
     for (int i = 0; i < count_; i = items_[i].op == Op::Open ? items_[i].link + 1 : i + 1) {
-      if (items_[i].op == Op::Open) reversion = i;
+      if (items_[i].op == Op::Open) reversion_ = i;
     }
     bool data_after = false;
-    for (int i = reversion; i < count_; ++i) data_after = data_after || is_data(items_[i].op);
+    for (int i = reversion_; i < count_; ++i) data_after = data_after || is_data(items_[i].op);
     if (!data_after) fail("no data descriptor from the reversion point on");
   }
 
   constexpr const Item& operator[](int i) const { return items_[i]; }
   constexpr int size() const { return count_; }  // including the End item
+  // Where the walk goes on when items remain at the end of the format: the Open of the last
+  // top-level group, or the first item when there is none.
+  constexpr int reversion() const { return reversion_; }
 
  private:
   static void fail(const char*) {}  // not constexpr: calling it stops compilation
@@ -182,37 +184,49 @@ class Format {
 
   Item items_[kMaxItems] = {};
   int count_ = 0;
+  int reversion_ = 0;
 };
 
 // The walk of one statement through its format. It executes every control descriptor it passes
-// (positions, the scale factor, $) and hands the statement one data descriptor per item.
+// (positions, the scale factor, $), hands the statement one data descriptor per item, and owns the
+// column position: each field it hands out starts at the current column and moves it by the field's
+// width.
+//
+//   Walker w(kLayerIn);      // (66X, 4(1X, E10.3))
+//   w.next() -> E10.3 at column 67 (counted from 0), then 78, 89, 100
 class Walker {
  public:
-  struct Step {
-    const Item* data;
-    bool new_record;  // the format's end was passed: the statement goes on in a new record
+  struct Field {
+    const Item* data;  // the data descriptor
+    int column;        // where the field starts, counted from 0
+    int width;         // the descriptor's w, or for A the width the statement gave
+    bool new_record;   // the format's end was passed: the statement goes on in a new record
   };
 
   constexpr explicit Walker(const Format& f) : f_(f) {}
 
-  // The next data descriptor for the next item.
-  constexpr Step next() {
+  // The next data descriptor for the next item. An A descriptor has no width of its own: the field is
+  // `a_width` wide (the text item's length, as the statement decides).
+  constexpr Field next(int a_width = 0) {
     bool new_record = false;
     for (;;) {
       const Item& it = f_[i_];
       if (is_data(it.op)) {
         if (rep_left_ == 0) rep_left_ = it.rep;
         if (--rep_left_ == 0) ++i_;
-        return {&it, new_record};
+        const int width = it.op == Op::A ? a_width : it.w;
+        const Field field{&it, pos_, width, new_record};
+        pos_ += width;
+        return field;
       }
       if (it.op == Op::End) {
         // Items remain at the end of the format: the record ends and the walk goes on at the
         // reversion point. The part of the format from there on holds a data descriptor (the
         // parser insists), so this loop always returns.
         new_record = true;
-        pos = 0;
+        pos_ = 0;
         depth_ = 0;
-        i_ = reversion_;
+        i_ = f_.reversion();
         continue;
       }
       control(it);
@@ -228,27 +242,25 @@ class Walker {
     }
   }
 
-  int pos = 0;          // column of the next field, counted from 0
-  int scale = 0;        // 0 at the start of every statement
-  bool dollar = false;  // the record is to be left open
+  constexpr int scale() const { return scale_; }    // 0 at the start of every statement
+  constexpr bool dollar() const { return dollar_; }  // the record is to be left open
 
  private:
   constexpr void control(const Item& it) {
     switch (it.op) {
       case Op::X:
-        pos += it.w;
+        pos_ += it.w;
         break;
       case Op::T:
-        pos = it.w - 1;
+        pos_ = it.w - 1;
         break;
       case Op::P:
-        scale = it.w;
+        scale_ = it.w;
         break;
       case Op::Dollar:
-        dollar = true;
+        dollar_ = true;
         break;
       case Op::Open:
-        if (depth_ == 0) reversion_ = i_;
         groups_[depth_++] = Group{i_, it.rep};
         break;
       case Op::Close: {
@@ -274,8 +286,10 @@ class Walker {
   const Format& f_;
   int i_ = 0;
   int rep_left_ = 0;
-  int reversion_ = 0;
   int depth_ = 0;
+  int pos_ = 0;
+  int scale_ = 0;
+  bool dollar_ = false;
   Group groups_[Format::kMaxDepth] = {};
 };
 

@@ -67,7 +67,7 @@ FieldResult read_real(std::string_view field, int d, float& out) {
     case RealScan::Number:
       break;
   }
-  return {convert_real(scan, out), 0};
+  return {convert_real(scan, out) ? kStored : kRealRange, 0};
 }
 
 void read_text(std::string_view field, std::span<char> item) {
@@ -78,20 +78,16 @@ void read_text(std::string_view field, std::span<char> item) {
 
 void report_field(const FieldResult& r, int unit, std::string_view record, std::size_t start,
                   std::string_view text, const Site& site) {
-  Diagnostic d;
-  d.number = r.code;
-  d.unit = unit;
-  if (r.code == kInvalidChar) {
-    // The offending character is never a padding blank (a blank is allowed everywhere), so it
-    // lies within the record.
-    const std::size_t at = start + static_cast<std::size_t>(r.offset);
-    d.ch = at < record.size() ? record[at] : ' ';
-    d.pos = static_cast<int>(at);
-    d.record = std::string(record);
-  } else {
-    d.field = std::string(text);
+  switch (r.code) {
+    case kInvalidChar:
+      report(Diagnostic::invalid_character(unit, record, start + static_cast<std::size_t>(r.offset)), site);
+    case kIntegerRange:
+      report(Diagnostic::integer_range(unit, text), site);
+    case kRealRange:
+    case kStored:
+      break;
   }
-  report(d, site);
+  report(Diagnostic::real_range(unit, text), site);
 }
 
 void edit_item(const InItem& item, std::string_view field, int d, const FieldPlace& place) {
@@ -107,14 +103,14 @@ void edit_item(const InItem& item, std::string_view field, int d, const FieldPla
     case InItem::Int: {
       std::int32_t v = 0;
       const FieldResult r = read_integer(field, v);
-      if (r.code != 0) fail(r);
+      if (r.code != kStored) fail(r);
       *static_cast<std::int32_t*>(item.p) = v;
       break;
     }
     case InItem::Real: {
       float v = 0;
       const FieldResult r = read_real(field, d, v);
-      if (r.code != 0) fail(r);
+      if (r.code != kStored) fail(r);
       *static_cast<float*>(item.p) = v;
       break;
     }
@@ -128,25 +124,20 @@ void read_items(Io& io, int unit, const Format& format, const Site& site, std::s
   // Step 2: the walk; Tn and nX set the pending position that the next field starts at.
   Walker walk(format);
   for (const InItem& item : items) {
-    const Walker::Step step = walk.next();
-    // Items remain at the end of the format: the statement goes on in the next record.
-    if (step.new_record) record = io.read_record(unit, site);
-    const Item& desc = *step.data;
-
     // Step 3: cut the field. `A` is as wide as its text item; the descriptor's type always matches
     // the item's in the program's formats, and where it would not the item's type decides the editor
     // (a numeric item under `A` gets an empty field, that is zero).
-    const std::size_t start = static_cast<std::size_t>(walk.pos);
-    std::size_t width = static_cast<std::size_t>(desc.w);
-    if (desc.op == Op::A) width = item.kind == InItem::Text ? item.n : 0;
+    const Walker::Field f = walk.next(item.kind == InItem::Text ? static_cast<int>(item.n) : 0);
+    // Items remain at the end of the format: the statement goes on in the next record.
+    if (f.new_record) record = io.read_record(unit, site);
+    const std::size_t start = static_cast<std::size_t>(f.column);
+    const std::size_t width = static_cast<std::size_t>(f.width);
     // Positions beyond the record read as blanks. The numeric editors ignore blanks in every state,
     // so the part of the field inside the record edits to the same value and the same offsets as the
     // blank-padded field; only the text editor and the echo of 171 and 176 see the padding.
     std::string_view field;
     if (start < record.size()) field = record.substr(start, width);
-
-    edit_item(item, field, desc.op == Op::I ? 0 : desc.d, FieldPlace{unit, record, start, width, site});
-    walk.pos += static_cast<int>(width);
+    edit_item(item, field, f.data->op == Op::I ? 0 : f.data->d, FieldPlace{unit, record, start, width, site});
   }
 
   // Step 4: the trailing control descriptors; the rest of the record is ignored (the unit already

@@ -17,16 +17,18 @@
 #include <span>
 #include <string_view>
 
+#include "recio/diagnostic.h"
 #include "recio/format.h"
-#include "recio/runtime.h"
+#include "recio/units.h"
 
 namespace recio {
 
-// The outcome of a numeric field editor: 0 when the item was stored, else the diagnostic number
-// (kInvalidChar, kIntegerRange, kRealRange) and, for kInvalidChar, the offset of the offending
-// character within the field.
+// The outcome of a numeric field editor: kStored, or the condition and, for kInvalidChar, the offset
+// of the offending character within the field. The statement turns a condition into its diagnostic
+// (173, 171, 176).
+enum FieldCode : int { kStored = 0, kInvalidChar, kIntegerRange, kRealRange };
 struct FieldResult {
-  int code = 0;
+  FieldCode code = kStored;
   int offset = 0;
 };
 

@@ -54,13 +54,8 @@ class ListScan {
         ++p_;
         return Found::Slash;
       }
-      if (c == '*') fail_record(kRepeatCount);
-      if (c == '\'' || c == '"') {
-        Diagnostic d;
-        d.number = kCharConstant;
-        d.unit = unit_;
-        report(d, site_);
-      }
+      if (c == '*') report(Diagnostic::repeat_count(unit_, record_), site_);
+      if (c == '\'' || c == '"') report(Diagnostic::char_constant(unit_), site_);
       if (c == '(') report_field(FieldResult{kInvalidChar, 0}, unit_, record_, p_, {}, site_);
 
       // A value: up to the next separator or the end of the record; the scan stays at the separator.
@@ -79,8 +74,8 @@ class ListScan {
       std::int32_t r = 0;
       const std::string_view count = value.substr(0, star);
       const FieldResult fr = read_integer(count, r);
-      if (fr.code != 0) report_field(fr, unit_, record_, s, count, site_);
-      if (r < 1) fail_record(kRepeatCount);
+      if (fr.code != kStored) report_field(fr, unit_, record_, s, count, site_);
+      if (r < 1) report(Diagnostic::repeat_count(unit_, record_), site_);
 
       const std::size_t after = s + star + 1;
       if (after == p_) {  // the asterisk ends the value
@@ -108,14 +103,6 @@ class ListScan {
   std::string_view record() const { return record_; }
 
  private:
-  [[noreturn]] void fail_record(int number) {
-    Diagnostic d;
-    d.number = number;
-    d.unit = unit_;
-    d.record = std::string(record_);
-    report(d, site_);
-  }
-
   Io& io_;
   int unit_;
   const Site& site_;

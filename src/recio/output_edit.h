@@ -17,7 +17,8 @@
 #include <type_traits>
 
 #include "recio/format.h"
-#include "recio/runtime.h"
+#include "recio/diagnostic.h"
+#include "recio/units.h"
 
 namespace recio {
 

@@ -1,6 +1,6 @@
 #include "recio/real_convert.h"
 
-#include "recio/runtime.h"
+#include "recio/fp_guard.h"
 
 namespace recio {
 namespace {
@@ -25,14 +25,14 @@ constexpr double kUnderflow = 1.4012984591045735e-45;
 
 // The order of the operations below decides the result: the build keeps every product rounded to
 // double before the next one (-ffp-contract=off, no fast-math, SSE2 arithmetic, never x87).
-int convert_real(const RealScan& scan, float& out) {
+bool convert_real(const RealScan& scan, float& out) {
   // Step 1: trailing zero digits are removed; i digits remain (1 to 10: the scan kept at least one
   // significant digit, and the first is never 0). b outside -45 to 39 is out of range at once:
   // 0.D x 10^40 is at least 10^39, above the largest single, and 0.D x 10^-46 is below 10^-46,
   // below half the smallest subnormal.
   int i = scan.count;
   while (i > 1 && scan.digits[i - 1] == 0) --i;
-  if (scan.b < -45 || scan.b > 39) return kRealRange;
+  if (scan.b < -45 || scan.b > 39) return false;
 
   // Step 2: N formed exactly: the first nine digits as an integer (below 10^9), then x 10 plus the
   // tenth digit (below 10^10 < 2^53, exact).
@@ -50,14 +50,14 @@ int convert_real(const RealScan& scan, float& out) {
   y = y * kCoarse[h];
 
   // Step 4: the bounds.
-  if (y > kOverflow) return kRealRange;
-  if (y <= kUnderflow) return kRealRange;
+  if (y > kOverflow) return false;
+  if (y <= kUnderflow) return false;
 
   // Step 5: the sign, then rounding to single precision (to nearest, ties to even); results below
   // the smallest normal single become subnormals.
   if (scan.negative) y = -y;
   out = static_cast<float>(y);
-  return 0;
+  return true;
 }
 
 }  // namespace recio

@@ -15,7 +15,8 @@
 
 namespace recio {
 
-// Converts a scan of kind Number. Returns 0 with the value in `out`, or kRealRange (out untouched).
-int convert_real(const RealScan& scan, float& out);
+// Converts a scan of kind Number. True with the value in `out`; false when it is out of range (out
+// untouched).
+bool convert_real(const RealScan& scan, float& out);
 
 }  // namespace recio

@@ -1,46 +1,54 @@
-// Units: the connection of unit numbers to files and to the console, and whole records in and out.
+// The unit table: unit numbers connected to files (recio/file_unit.h) and to the console
+// (recio/console.h), with OPEN, CLOSE, INQUIRE and BACKSPACE, and whole records in and out.
 //
-// Files: a record is the bytes up to the first CR or LF; it extends through the next LF (CR LF, a lone
-// LF, and CR followed by other bytes before the LF each end one record); a last line without LF is a
-// record. Records are written followed by CR LF. Standard input is text: CRs are removed, LF ends a
-// record, NUL ends a record's data, byte 26 ends the input. Standard output applies carriage control
-// to the first character of each new record; standard error takes plain lines.
+//   io.open(99, "  model.txt ", "unknown", site)  -> unit 99 connected to model.txt (created empty
+//                                                    when missing); the file opens at the first READ
+//   io.opened(99) -> true;  io.close(99, site);  io.opened(99) -> false
+//   io.exists("out/")  -> diagnostic 103 (a name may not end in a slash)
+//   io.read_record(5, site) -> the next line typed at the console
 //
-// Every failure is reported through `report` with the statement's site.
+// Units 5, 6 and 0 are standard input, standard output and standard error from the start of the run
+// to its end. Every failure is reported through `report` with the statement's site.
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
-#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recio/runtime.h"
+#include "recio/console.h"
+#include "recio/diagnostic.h"
+#include "recio/file_unit.h"
+#include "recio/names.h"
+#include "recio/record.h"
+#include "recio/system.h"
 
 namespace recio {
 
+// A rule of the program that OPEN applies once the name is known (after the file-name prompt, if
+// any): the file may not be one of `inputs` (the same file by its identity, whatever the path);
+// otherwise the OPEN fails with `refusal` before anything is created or written.
+struct NotTheseFiles {
+  std::span<const std::string_view> inputs;
+  const Message* refusal = nullptr;
+};
+
 class Io {
  public:
-  static constexpr int kStdin = 5;
-  static constexpr int kStdout = 6;
-  static constexpr int kStderr = 0;
+  static constexpr int kStdin = ConsoleIo::kStdin;
+  static constexpr int kStdout = ConsoleIo::kStdout;
+  static constexpr int kStderr = ConsoleIo::kStderr;
 
-  explicit Io(const Console& console);
-  ~Io();
+  explicit Io(const Console& console, System& sys = native_system());
   Io(const Io&) = delete;
   Io& operator=(const Io&) = delete;
 
-  // OPEN with a status ("unknown" is the only one the program uses). A blank name asks for one on the
-  // console. A missing file is created empty at once. When the file turns out to be the same file as
-  // one of `not_these` (a name after the name rules; same device and inode), the OPEN is refused with
-  // diagnostic kOutputIsInput before anything is created or written.
+  // OPEN with a status ("unknown" is the only one the program uses). A blank name asks for one on
+  // the console. A missing file is created empty at once.
   void open(int unit, std::string_view file, std::string_view status, const Site& site,
-            std::initializer_list<std::string_view> not_these = {});
-  // CLOSE with disposition keep: the file is cut after the last record written when the last
-  // operation was a WRITE.
+            const NotTheseFiles& rule = {});
+  // CLOSE with disposition keep.
   void close(int unit, const Site& site);
   // INQUIRE by name: whether a file system object (a directory included) of that name exists.
   bool exists(std::string_view file, const Site& site);
@@ -52,7 +60,10 @@ class Io {
   // The unit's next record; end of file is diagnostic 21. The view lasts until the next operation on
   // the unit.
   std::string_view read_record(int unit, const Site& site);
-  // Writes one record; `left_open` (the $ descriptor) leaves it open for the next WRITE to continue.
+  // WRITE: a record built in place between these two calls; `left_open` ($) leaves it open.
+  RecordOut begin_record(int unit, const Site& site);
+  void end_record(int unit, bool left_open, const Site& site);
+  // One whole record.
   void write_record(int unit, std::string_view record, bool left_open, const Site& site);
 
   // End of run: every unit open for transfer is closed as by CLOSE, and an owed line end of standard
@@ -60,38 +71,16 @@ class Io {
   // diagnostic there is no second one.
   void end_run();
 
-  // A line of standard error (unit 0), after an owed line end of standard output on a console.
-  void write_stderr_line(std::string_view line);
-
-  // A buffer the editors build output records in.
-  std::string& scratch() { return scratch_; }
-
-  struct Unit;
+  // Lines of standard error, after an owed line end of standard output on a console.
+  void write_error_lines(const std::vector<std::string>& lines) { console_.write_error_lines(lines); }
 
  private:
-  Unit* find(int unit) const;
-  Unit& transfer_unit(int unit, const Site& site);
-  void begin_transfer(Unit& u, const Site& site);
-  void close_unit(Unit& u, const Site* site);
-  void write_stdout(std::string_view bytes, const Site* site);
-  std::string prompt_for_name(int unit, const Site& site);
-  std::string_view read_file_record(Unit& u, const Site& site);
-  std::string_view read_stdin_record(const Site& site);
-  int stdin_get(const Site& site, bool consume = true);
-  void owe_nothing_on_console();
+  FileUnit* file(int unit) const;
+  FileUnit& connected_file(int unit) const;
 
-  Console console_;
-  bool stdout_console_;
-  bool stdout_owed_ = false;  // a line end of standard output is owed
-  bool stdout_open_ = false;  // the last record of standard output was left open by $
-  std::vector<std::unique_ptr<Unit>> units_;
-  // Standard input, read as text through a buffer of our own.
-  std::vector<char> in_buf_;
-  std::size_t in_pos_ = 0;
-  std::size_t in_len_ = 0;
-  bool in_ended_ = false;
-  std::string in_record_;
-  std::string scratch_;
+  System& sys_;
+  ConsoleIo console_;
+  std::vector<std::unique_ptr<FileUnit>> files_;  // the connected file units
 };
 
 }  // namespace recio

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "recio/format.h"
+#include "driver/formats.h"
 #include "recio/input_edit.h"
 #include "recio/list_input.h"
 
 namespace stackgen {
 namespace {
-
-constexpr recio::Format kLineIn{"(A)"};
 
 constexpr bool is_comment_mark(char c) { return c == '!' || c == '|'; }
 
@@ -68,7 +66,7 @@ void skipcmnt(recio::Io& io, const std::int32_t& unit, CommentLines& lines, std:
   for (;;) {
     // Step 2: the next record into a blank line of 80; a longer record's rest is not kept.
     line.fill(' ');
-    recio::read(io, unit, kLineIn, recio::Site{&kSkipcmnt, kSkipcmntRead, &call}, std::span<char>(line));
+    recio::read(io, unit, kText, recio::Site{&kSkipcmnt, kSkipcmntRead, &call}, std::span<char>(line));
     // Step 3: the first line of a block is always a comment line, whatever it holds.
     if (count == 0 || is_comment_mark(line[0])) {
       // Step 4: store it as the next element; the block grows past the lines the array holds.

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "recio/runtime.h"
+#include "recio/diagnostic.h"
 #include "recio/units.h"
 
 namespace stackgen {
@@ -30,14 +30,7 @@ using Line80 = std::array<char, 80>;
 // vector grows when a block has more lines than it holds, so no line is ever dropped.
 using CommentLines = std::vector<Line80>;
 
-// Traceback names of the utilities that contain statements that can fail.
-inline constexpr recio::Procedure kSkip{"_skip_", 4, 0};
-inline constexpr recio::Procedure kSkipcmnt{"_skipcmnt_", 23, 0};
-
-// Statement numbers inside the utilities.
-inline constexpr int kSkipRead = 100;           // skip: the list-directed READ without items
-inline constexpr int kSkipcmntRead = 119;       // skipcmnt: the READ of one line with (A)
-inline constexpr int kSkipcmntBackspace = 126;  // skipcmnt: the BACKSPACE over the entry line
+// The utilities' traceback names and statement numbers are in driver/formats.h.
 
 // Moves the text between its first and last non-blank characters to position 1 and blank-fills the
 // rest; `length` receives the length of what is left (0 for an all-blank or empty text). Only the

@@ -8,32 +8,22 @@
 #include <initializer_list>
 #include <string>
 
+#include "driver/formats.h"
+
 namespace recio {
 namespace {
 
-// Every format the program uses is a constant: a malformed one would not compile.
-constexpr Format kPrompt{"(A, $)"};
-constexpr Format kText{"(A)"};
-constexpr Format kPair1{"(1X, I5, 1X, F8.2)"};
-constexpr Format kParam2{"(1X, F7.2)"};
-constexpr Format kLayerIndex{"(1X, I5, 1X, F6.2)"};
-constexpr Format kModelRecord2{"(T23, E10.3, T34, E10.3, T81, F6.1)"};
-constexpr Format kModelRecord5{"(T34, I4)"};
-constexpr Format kLayerCount{"(1X, I4)"};
-constexpr Format kExplanation{"(A, 2X, 2A)"};
-constexpr Format kModelLayer{"(66X, 4(1X, E10.3))"};
-constexpr Format kLayerLine{"(1X, I4, 1P, 4(1X, E11.4))"};
-constexpr Format kHalfspaceComment{"(A, 2X, A)"};
-constexpr Format kHalfspace{"(1X, F5.2, 1X, F5.2)"};
+// Every format the program uses is a constant of driver/formats.h: a malformed one would not compile.
+using namespace stackgen;  // NOLINT: the program's formats by their names
 
 // The parsed items: kind, repeat count, w, d and the links between a group's parentheses.
-static_assert(kPrompt.size() == 3 && kPrompt[0].op == Op::A && kPrompt[1].op == Op::Dollar);
+static_assert(kPromptOut.size() == 3 && kPromptOut[0].op == Op::A && kPromptOut[1].op == Op::Dollar);
 static_assert(kExplanation[1].op == Op::X && kExplanation[1].w == 2 && kExplanation[2].rep == 2);
-static_assert(kModelRecord2[0].op == Op::T && kModelRecord2[0].w == 23 && kModelRecord2[5].w == 6 &&
-              kModelRecord2[5].d == 1);
-static_assert(kLayerLine.size() == 8 && kLayerLine[2].op == Op::P && kLayerLine[2].w == 1);
-static_assert(kLayerLine[3].op == Op::Open && kLayerLine[3].rep == 4 && kLayerLine[3].link == 6 &&
-              kLayerLine[6].op == Op::Close && kLayerLine[6].link == 3 && kLayerLine[7].op == Op::End);
+static_assert(kModelHead[0].op == Op::T && kModelHead[0].w == 23 && kModelHead[5].w == 6 &&
+              kModelHead[5].d == 1);
+static_assert(kLayerOut.size() == 8 && kLayerOut[2].op == Op::P && kLayerOut[2].w == 1);
+static_assert(kLayerOut[3].op == Op::Open && kLayerOut[3].rep == 4 && kLayerOut[3].link == 6 &&
+              kLayerOut[6].op == Op::Close && kLayerOut[6].link == 3 && kLayerOut[7].op == Op::End);
 static_assert(Format{" ( 2 ( I1 , 2 ( 1X , A ) ) , F5 . 2 ) "}.size() == 9);  // blanks anywhere
 static_assert(Format{"(-1P, 0P, +2P, E9.2)"}[0].w == -1 && Format{"(-1P, 0P, +2P, E9.2)"}[2].w == 2);
 
@@ -41,18 +31,14 @@ static_assert(Format{"(-1P, 0P, +2P, E9.2)"}[0].w == -1 && Format{"(-1P, 0P, +2P
 // model-layer record.
 constexpr std::array<int, 4> model_layer_columns() {
   std::array<int, 4> cols{};
-  Walker walk(kModelLayer);
-  for (int& c : cols) {
-    const Item* it = walk.next().data;
-    c = walk.pos + 1;
-    walk.pos += it->w;
-  }
+  Walker walk(kLayerIn);
+  for (int& c : cols) c = walk.next().column + 1;
   return cols;
 }
 static_assert(model_layer_columns() == std::array<int, 4>{68, 79, 90, 101});
 
-// Walks `items` items as a statement would (each field moves the position by its width; an A item
-// takes the next of `texts` as its length) and shows each data descriptor the walk returned as
+// Walks `items` items as a statement would (an A item takes the next of `texts` as its length) and
+// shows each data descriptor the walk returned as
 // "E10.3@68": descriptor and starting column, with "1P:" when a scale factor is in force and "/"
 // when a new record began. " $" at the end when the statement leaves its record open.
 std::string walk(const Format& f, int items, std::initializer_list<int> texts = {}) {
@@ -60,16 +46,15 @@ std::string walk(const Format& f, int items, std::initializer_list<int> texts = 
   const int* text = texts.begin();
   std::string out;
   for (int n = 0; n < items; ++n) {
-    Walker::Step step = w.next();
+    const Walker::Field step = w.next(text != texts.end() ? *text : 1);
     const Item& it = *step.data;
+    if (it.op == Op::A && text != texts.end()) ++text;  // only an A item takes a text length
     if (!out.empty()) out += ' ';
     if (step.new_record) out += '/';
-    if (w.scale != 0) out += std::to_string(w.scale) + "P:";
-    int width = it.w;
+    if (w.scale() != 0) out += std::to_string(w.scale()) + "P:";
     switch (it.op) {
       case Op::A:
         out += 'A';
-        width = text != texts.end() ? *text++ : 1;
         break;
       case Op::I:
         out += 'I' + std::to_string(it.w);
@@ -78,30 +63,29 @@ std::string walk(const Format& f, int items, std::initializer_list<int> texts = 
         out += (it.op == Op::F ? "F" : "E") + std::to_string(it.w) + '.' + std::to_string(it.d);
         break;
     }
-    out += '@' + std::to_string(w.pos + 1);
-    w.pos += width;
+    out += '@' + std::to_string(step.column + 1);
   }
   w.finish();
-  if (w.dollar) out += " $";
+  if (w.dollar()) out += " $";
   return out;
 }
 
 TEST(Walk, FormatsOfTheProgram) {
   // clang-format off
   EXPECT_EQ(walk(kExplanation, 3, {3, 2, 4}), "A@1 A@6 A@8");  // nothing between the repeated A
-  EXPECT_EQ(walk(kModelLayer, 4),             "E10.3@68 E10.3@79 E10.3@90 E10.3@101");
-  EXPECT_EQ(walk(kLayerLine, 5),              "I4@2 1P:E11.4@7 1P:E11.4@19 1P:E11.4@31 1P:E11.4@43");
-  EXPECT_EQ(walk(kLayerLine, 1),              "I4@2");  // every statement starts with scale factor 0
-  EXPECT_EQ(walk(kPrompt, 1, {10}),           "A@1 $");  // $ after the last item still runs
+  EXPECT_EQ(walk(kLayerIn, 4),             "E10.3@68 E10.3@79 E10.3@90 E10.3@101");
+  EXPECT_EQ(walk(kLayerOut, 5),              "I4@2 1P:E11.4@7 1P:E11.4@19 1P:E11.4@31 1P:E11.4@43");
+  EXPECT_EQ(walk(kLayerOut, 1),              "I4@2");  // every statement starts with scale factor 0
+  EXPECT_EQ(walk(kPromptOut, 1, {10}),           "A@1 $");  // $ after the last item still runs
   EXPECT_EQ(walk(kText, 1, {80}),             "A@1");
-  EXPECT_EQ(walk(kModelRecord2, 3),           "E10.3@23 E10.3@34 F6.1@81");
-  EXPECT_EQ(walk(kModelRecord5, 1),           "I4@34");
-  EXPECT_EQ(walk(kPair1, 2),                  "I5@2 F8.2@8");
-  EXPECT_EQ(walk(kLayerIndex, 2),             "I5@2 F6.2@8");
-  EXPECT_EQ(walk(kHalfspace, 2),              "F5.2@2 F5.2@8");
-  EXPECT_EQ(walk(kHalfspaceComment, 2, {5, 1}), "A@1 A@8");
-  EXPECT_EQ(walk(kParam2, 1),                 "F7.2@2");
-  EXPECT_EQ(walk(kLayerCount, 1),             "I4@2");
+  EXPECT_EQ(walk(kModelHead, 3),           "E10.3@23 E10.3@34 F6.1@81");
+  EXPECT_EQ(walk(kLayerCountIn, 1),           "I4@34");
+  EXPECT_EQ(walk(kPair1Out, 2),                  "I5@2 F8.2@8");
+  EXPECT_EQ(walk(kLayerIndexPair, 2),             "I5@2 F6.2@8");
+  EXPECT_EQ(walk(kHalfspaceOut, 2),              "F5.2@2 F5.2@8");
+  EXPECT_EQ(walk(kHalfspaceNoteOut, 2, {5, 1}), "A@1 A@8");
+  EXPECT_EQ(walk(kParam2Out, 1),                 "F7.2@2");
+  EXPECT_EQ(walk(kLayerCountOut, 1),             "I4@2");
   // clang-format on
 }
 

@@ -171,12 +171,12 @@ TEST(RealField, Conditions) {
   }
 }
 
-// The formatted READ of each of the program's input formats, on files.
-constexpr Format kText{"(A)"};
-constexpr Format kPair{"(1X,I5,1X,F6.2)"};
-constexpr Format kModelHead{"(T23,E10.3,T34,E10.3,T81,F6.1)"};
-constexpr Format kCount{"(T34,I4)"};
-constexpr Format kLayer{"(66X,4(1X,E10.3))"};
+// The formatted READ of each of the program's input formats (driver/formats.h), on files.
+using stackgen::kLayerCountIn;
+using stackgen::kLayerIn;
+using stackgen::kLayerIndexPair;
+using stackgen::kModelHead;
+using stackgen::kText;
 
 std::string str(const std::array<char, 80>& a, std::size_t n) { return std::string(a.data(), n); }
 
@@ -215,7 +215,7 @@ TEST(FormattedRead, FieldsAtTheFormatsPositions) {
     UnitOnFile f("x  -12x   150x garbage\nnext\n");
     std::int32_t i = 0;
     float r = 0;
-    read(f.io(), kUnit, kPair, f.site(), i, r);
+    read(f.io(), kUnit, kLayerIndexPair, f.site(), i, r);
     EXPECT_EQ(i, -12);
     EXPECT_EQ(bits(r), bits(1.5f));
     EXPECT_EQ(f.next_record(), "next");
@@ -235,7 +235,7 @@ TEST(FormattedRead, FieldsAtTheFormatsPositions) {
     ASSERT_EQ(rec.size(), 95u);
     UnitOnFile f(rec + "\n");
     float v[4] = {9, 9, 9, 9};
-    read(f.io(), kUnit, kLayer, f.site(), v[0], v[1], v[2], v[3]);
+    read(f.io(), kUnit, kLayerIn, f.site(), v[0], v[1], v[2], v[3]);
     EXPECT_EQ(bits(v[0]), bits(20.0f));
     EXPECT_EQ(bits(v[1]), bits(250.0f));
     EXPECT_EQ(bits(v[2]), bits(1.8f));
@@ -244,9 +244,9 @@ TEST(FormattedRead, FieldsAtTheFormatsPositions) {
   {  // (T34,I4) on an empty record and on a short one
     UnitOnFile f("\n" + std::string(33, 'x') + "7\n");
     std::int32_t n = 5;
-    read(f.io(), kUnit, kCount, f.site(), n);
+    read(f.io(), kUnit, kLayerCountIn, f.site(), n);
     EXPECT_EQ(n, 0);
-    read(f.io(), kUnit, kCount, f.site(), n);
+    read(f.io(), kUnit, kLayerCountIn, f.site(), n);
     EXPECT_EQ(n, 7);
   }
   {  // more items than the format has descriptors: the format starts again in the next record
@@ -287,7 +287,7 @@ TEST(FormattedRead, Diagnostics) {
   for (const Case& c : cases) {
     UnitOnFile f(c.bytes);
     std::int32_t n = 5;
-    EXPECT_EQ(f.diagnostic([&] { read(f.io(), kUnit, kCount, f.site(), n); }), c.text);
+    EXPECT_EQ(f.diagnostic([&] { read(f.io(), kUnit, kLayerCountIn, f.site(), n); }), c.text);
     EXPECT_EQ(n, 5) << "the item is not changed";
   }
 }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 
+#include "driver/formats.h"
 #include "recio/digits.h"
 #include "recio/units.h"
 #include "support/scratch_dir.h"
@@ -242,7 +243,7 @@ TEST(Digits, StepByStep) {
 }
 
 // WRITE statements through unit 98 on a temporary file: the bytes of the file after CLOSE.
-constexpr Procedure kTest{"_MAIN__", 3, 7};
+constexpr const Procedure& kTest = stackgen::kMain;
 constexpr Site kAt{&kTest, 42};
 
 class WriteStatement : public ::testing::Test {
@@ -259,11 +260,10 @@ class WriteStatement : public ::testing::Test {
   Io io_;
 };
 
-constexpr Format kLayerLine{"(1X, I4, 1P, 4(1X, E11.4))"};
-constexpr Format kText{"(A)"};
+using stackgen::kText;
 
 TEST_F(WriteStatement, LayerLine) {
-  write(io_, 98, kLayerLine, kAt, 1, 10.0f, 250.0f, 1.8f, 0.02f);
+  write(io_, 98, stackgen::kLayerOut, kAt, 1, 10.0f, 250.0f, 1.8f, 0.02f);
   // The next statement starts again with scale factor 0.
   write(io_, 98, Format{"(E11.4)"}, kAt, 12.34f);
   const std::string line = "    1  1.0000E+01  2.5000E+02  1.8000E+00  2.0000E-02";
@@ -273,20 +273,20 @@ TEST_F(WriteStatement, LayerLine) {
 
 TEST_F(WriteStatement, Texts) {
   const std::string title = "abc" + std::string(77, ' ');
-  write(io_, 98, Format{"(A, 2X, 2A)"}, kAt, std::string_view("ab"), std::string_view("cd"),
+  write(io_, 98, stackgen::kExplanation, kAt, std::string_view("ab"), std::string_view("cd"),
         std::string_view("ef"));
   write(io_, 98, kText, kAt, std::string_view());
   write(io_, 98, kText, kAt, std::string_view(title));
-  write(io_, 98, Format{"(A, 2X, A)"}, kAt, std::string_view(), std::string_view("x"));
+  write(io_, 98, stackgen::kHalfspaceNoteOut, kAt, std::string_view(), std::string_view("x"));
   EXPECT_EQ(written(), "ab  cdef\r\n\r\n" + title + "\r\n" + "  x\r\n");
 }
 
 TEST_F(WriteStatement, PositionsAndOpenRecords) {
-  write(io_, 98, Format{"(A, $)"}, kAt, std::string_view("name: "));
+  write(io_, 98, stackgen::kPromptOut, kAt, std::string_view("name: "));
   write(io_, 98, kText, kAt, std::string_view("answer"));  // continues the open record
   write(io_, 98, Format{"(I1, 3X, I1, 4X)"}, kAt, 1, 2);   // X after the last field adds nothing
   write(io_, 98, Format{"(T5, I1, T1, I2)"}, kAt, 1, 2);
-  write(io_, 98, Format{"(1X, F5.2, 1X, F5.2)"}, kAt, 0.015f, -2.5f);
+  write(io_, 98, stackgen::kHalfspaceOut, kAt, 0.015f, -2.5f);
   EXPECT_EQ(written(), "name: answer\r\n1   2\r\n 2  1\r\n  0.02 -2.50\r\n");
 }
 

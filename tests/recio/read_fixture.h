@@ -6,14 +6,15 @@
 #include <functional>
 #include <string>
 
-#include "recio/runtime.h"
+#include "driver/formats.h"
+#include "recio/diagnostic.h"
 #include "recio/units.h"
 #include "support/diagnostic.h"
 #include "support/scratch_dir.h"
 
 namespace read_fixture {
 
-inline constexpr recio::Procedure kMain{"_MAIN__", 3, 7};
+using stackgen::kMain;
 inline constexpr int kUnit = 99;
 
 constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }

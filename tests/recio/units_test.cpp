@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/formats.h"
 #include "support/diagnostic.h"
 #include "support/scratch_dir.h"
 
@@ -21,8 +22,7 @@ using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
 
-constexpr Procedure kTest{"_MAIN__", 3, 7};
-constexpr Site kAt{&kTest, 42};
+constexpr Site kAt{&stackgen::kMain, 42};
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -205,15 +205,17 @@ TEST(Open, RefusesAFileThatIsOneOfTheInputs) {
   ScratchDir dir;
   write_file(dir.file("ctl"), "keep\n");
   ::symlink(dir.file("ctl").c_str(), dir.file("link").c_str());
+  // The rule and its message are the program's; the unit table applies it once the name is known.
+  constexpr Message kRefused{1001, Severity::Error, Echo::None, "Refused (unit={unit})."};
+  const std::string ctl = dir.file("ctl");
+  const std::string_view inputs[] = {"none", ctl};
   Io io(Console{});
   for (std::string name : {dir.file("ctl"), dir.file("link"), dir.path().string() + "/./ctl"}) {
-    EXPECT_EQ(first_line(diagnostic_of([&] {
-                io.open(98, name, "unknown", kAt, {"none", dir.file("ctl")});
-              })),
-              "The output file named in the control file is one of its input files (unit=98).");
+    EXPECT_EQ(first_line(diagnostic_of([&] { io.open(98, name, "unknown", kAt, {inputs, &kRefused}); })),
+              "Refused (unit=98).");
   }
   EXPECT_EQ(read_file(dir.file("ctl")), "keep\n");
-  io.open(98, dir.file("other"), "unknown", kAt, {dir.file("ctl")});
+  io.open(98, dir.file("other"), "unknown", kAt, {inputs, &kRefused});
   EXPECT_TRUE(io.opened(98));
 }
 

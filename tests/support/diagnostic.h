@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "recio/runtime.h"
+#include "recio/diagnostic.h"
 
 namespace testing_support {
 
@@ -15,11 +15,11 @@ inline recio::Ended ended_by(const std::function<void()>& statements) {
   } catch (const recio::Ended& e) {
     return e;
   }
-  return {"", 0};
+  return {recio::Diagnostic::end_of_file(0), {}, 0};
 }
 
 inline std::string diagnostic_of(const std::function<void()>& statements) {
-  return ended_by(statements).text;
+  return ended_by(statements).text();
 }
 
 }  // namespace testing_support

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "recio/runtime.h"
+#include "driver/formats.h"
+#include "recio/diagnostic.h"
 #include "recio/units.h"
 #include "support/diagnostic.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const recio::Procedure kCaller{"_MAIN__", 3, 7};
+const recio::Procedure& kCaller = stackgen::kMain;
 
 std::string padded(std::string s, std::size_t n) {
   s.resize(n, ' ');
@@ -47,7 +48,7 @@ class LinesTest : public ::testing::Test {
   template <class F>
   recio::Ended ended_by(F f) {
     recio::Ended e = testing_support::ended_by(f);
-    if (e.text.empty()) ADD_FAILURE() << "no diagnostic";
+    if (e.text().empty()) ADD_FAILURE() << "no diagnostic";
     return e;
   }
 
@@ -122,7 +123,7 @@ TEST_F(LinesTest, SkipPastTheEndIsEndOfFileAtItsReadCalledFromTheCaller) {
   EXPECT_EQ(io_.read_record(unit, site_), "first");
   const recio::Site call{&kCaller, 165};
   recio::Ended e = ended_by([&] { skip(io_, unit, 2, call); });
-  EXPECT_EQ(e.text,
+  EXPECT_EQ(e.text(),
             "An endfile record was detected in a READ statement (unit=99).\n"
             " Error occurs at or near line 100 of _skip_    \n"
             " Called from or near line 165 of _MAIN__       \n");
@@ -196,7 +197,7 @@ TEST_F(LinesTest, SkipcmntAtTheEndIsEndOfFileAtItsReadCalledFromTheCaller) {
     CommentLines lines(20, Line80{});
     std::int32_t count = 0;
     recio::Ended e = ended_by([&] { skipcmnt(io_, unit, lines, count, call); });
-    EXPECT_EQ(e.text, expected);
+    EXPECT_EQ(e.text(), expected);
     EXPECT_EQ(e.status, 12);
     io_.close(unit, site_);
   }

@@ -1,0 +1,83 @@
+// The console: standard input read as text (unit 5), standard output with carriage control and its
+// owed line end (unit 6), and standard error (unit 0).
+//
+// Carriage control, the bytes written before the rest of a new record on standard output
+// (`carriage_control`):
+//
+//   first character    line end owed    nothing owed, console    nothing owed, redirected
+//   blank (any other)  "\n"             "\r"                     ""
+//   '0'                "\n\n"           "\n"                     "\n"
+//   '1'                "\n\f"           "\f"                     "\f"
+//   '+'                "\r"             "\r"                     ""
+//
+// Standard input: CRs removed, LF ends a record, NUL ends a record's data, byte 26 ends the input.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/diagnostic.h"
+#include "recio/record.h"
+#include "recio/system.h"
+
+namespace recio {
+
+// The console streams a run is connected to: units 5, 6 and 0.
+struct Console {
+  Handle in = 0;
+  Handle out = 1;
+  Handle err = 2;
+};
+
+// What precedes the rest of a new record on standard output.
+std::string_view carriage_control(char first, bool owed, bool console);
+
+class ConsoleIo {
+ public:
+  static constexpr int kStdin = 5;
+  static constexpr int kStdout = 6;
+  static constexpr int kStderr = 0;
+
+  ConsoleIo(System& sys, const Console& streams);
+
+  // Standard input: the next record; end of input is diagnostic 21 on unit 5.
+  std::string_view read_record(const Site& site);
+  // The file-name prompt of an OPEN with a blank name, asked until the answer is a valid name (after
+  // the name rules); the end of standard input here is diagnostic 21 on unit 5.
+  std::string prompt_for_name(int unit, const Site& site);
+
+  // Standard output (and standard error): a record built between begin_record and end_record
+  // (unit 6; `left_open`, the $ descriptor, leaves it open) or end_error_record (unit 0, one line).
+  RecordOut begin_record();
+  void end_record(bool left_open, const Site& site);
+  void end_error_record();
+
+  // Standard error: lines, each with its line end, in one write, after an owed line end of standard
+  // output on a console. What standard error cannot take is lost: there is no further place to
+  // report it.
+  void write_error_lines(const std::vector<std::string>& lines);
+
+  // End of run: an owed line end of standard output is written.
+  void end_run();
+
+ private:
+  int get(const Site& site, bool consume = true);
+  void write_out(std::string_view bytes, const Site* site);
+
+  System& sys_;
+  Console streams_;
+  bool out_console_;
+  bool out_owed_ = false;  // a line end of standard output is owed
+  bool out_open_ = false;  // the last record of standard output was left open by $
+  std::string out_record_;
+  std::string out_bytes_;
+  // Standard input, read as text through a buffer of our own.
+  std::vector<char> in_buf_;
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  bool in_ended_ = false;
+  std::string in_record_;
+};
+
+}  // namespace recio

@@ -1,0 +1,35 @@
+// An output record built in place, at the end of a unit's own buffer, so that no record is copied
+// between the editors and the unit.
+//
+//   RecordOut r(buffer);          // buffer may hold earlier bytes; the record starts after them
+//   r.field(1, 5)  -> 5 characters at column 1 (counted from 0); column 0 becomes a blank
+//   r.view()       -> " xxxxx"
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace recio {
+
+class RecordOut {
+ public:
+  explicit RecordOut(std::string& buffer) : buffer_(&buffer), base_(buffer.size()) {}
+
+  // Makes the record reach column pos + w (blanks where nothing was written) and returns the w
+  // characters of the field at pos.
+  char* field(int pos, int w) {
+    const std::size_t end = base_ + static_cast<std::size_t>(pos) + static_cast<std::size_t>(w);
+    if (buffer_->size() < end) buffer_->resize(end, ' ');
+    return buffer_->data() + base_ + pos;
+  }
+
+  std::size_t size() const { return buffer_->size() - base_; }
+  std::string_view view() const { return std::string_view(*buffer_).substr(base_); }
+
+ private:
+  std::string* buffer_;
+  std::size_t base_;
+};
+
+}  // namespace recio

@@ -1,0 +1,26 @@
+// The frame of a run: start (the floating-point environment, the standard units), the main program,
+// and the end, reached either normally (status 0) or through the first diagnostic a statement
+// reports. The only file of the layer above the units.
+//
+//   int status = run_program(Console{}, [](Io& io) { ... statements ... });
+//     normal end        -> every unit closed, an owed line end of standard output written, 0
+//     a diagnostic      -> its lines on standard error, every unit closed, the severity (4, 8, 12)
+//
+// A failing statement calls `report` (recio/diagnostic.h), which throws `Ended` up to here; nothing
+// in the layer calls exit.
+#pragma once
+
+#include <functional>
+
+#include "recio/console.h"
+#include "recio/system.h"
+#include "recio/units.h"
+
+namespace recio {
+
+using Program = std::function<void(Io&)>;
+
+// Runs a main program on the console streams and returns the exit status.
+int run_program(const Console& console, const Program& program, System& sys = native_system());
+
+}  // namespace recio

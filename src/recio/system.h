@@ -1,0 +1,61 @@
+// The platform: every call the layer makes to the operating system goes through `System`, one call
+// per member, each returning 0 or the platform's error number. Nothing above retries or interprets
+// a call except through these members, so a second platform, a fault-injecting test double and a
+// buffered writer each replace or wrap this one place.
+//
+//   System& sys = native_system();
+//   Handle h;  int err = sys.open("model.txt", Access::ReadWrite, h);   // 0, or e.g. ENOENT
+//   std::size_t got;  sys.read(h, buf, sizeof buf, got);                 // got 0 at the end of the file
+//
+// Each member makes exactly one call: EINTR and partial transfers come back to the caller as they
+// are (the units retry them; see `write_all` and `read_some` in recio/file_unit.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace recio {
+
+using Handle = int;  // a descriptor
+inline constexpr Handle kNoHandle = -1;
+
+enum class Access : std::uint8_t { ReadWrite, ReadOnly, WriteOnly };
+
+// The identity of a file: two names with the same identity name the same file.
+struct FileId {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+struct FileInfo {
+  bool directory = false;
+  bool regular = false;   // a regular file: it has a length and can be cut
+  bool seekable = false;  // positions can be set (not a pipe, FIFO or terminal)
+  std::int64_t size = 0;
+  FileId id;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // Files.
+  virtual int create(const char* name) = 0;  // a missing file created empty, without truncating
+  virtual int open(const char* name, Access access, Handle& h) = 0;
+  virtual int read(Handle h, char* buf, std::size_t n, std::size_t& got) = 0;
+  virtual int write(Handle h, const char* buf, std::size_t n, std::size_t& put) = 0;
+  virtual int seek(Handle h, std::int64_t offset) = 0;
+  virtual int truncate(Handle h, std::int64_t size) = 0;
+  virtual int close(Handle h) = 0;
+  // Whether an object of the name exists is stat's result 0; ENOENT and the like when it does not.
+  virtual int stat(const char* name, FileInfo& info) = 0;
+  virtual int fstat(Handle h, FileInfo& info) = 0;
+  // The console.
+  virtual bool is_terminal(Handle h) = 0;
+};
+
+// The platform the program runs on.
+System& native_system();
+
+}  // namespace recio

@@ -1,0 +1,84 @@
+// The platform on POSIX systems: one system call per member.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "recio/system.h"
+
+namespace recio {
+namespace {
+
+FileInfo info_of(const struct stat& st) {
+  FileInfo info;
+  info.directory = S_ISDIR(st.st_mode);
+  info.regular = S_ISREG(st.st_mode);
+  info.seekable = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+  info.size = st.st_size;
+  info.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return info;
+}
+
+class PosixSystem final : public System {
+ public:
+  int create(const char* name) override {
+    // O_CREAT without O_TRUNC: a file that appeared in the meantime keeps its contents.
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+  int open(const char* name, Access access, Handle& h) override {
+    int mode = access == Access::ReadWrite ? O_RDWR : access == Access::ReadOnly ? O_RDONLY : O_WRONLY;
+    h = ::open(name, mode | O_CLOEXEC);
+    return h < 0 ? errno : 0;
+  }
+
+  int read(Handle h, char* buf, std::size_t n, std::size_t& got) override {
+    ssize_t r = ::read(h, buf, n);
+    got = r < 0 ? 0 : static_cast<std::size_t>(r);
+    return r < 0 ? errno : 0;
+  }
+
+  int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
+    ssize_t r = ::write(h, buf, n);
+    put = r < 0 ? 0 : static_cast<std::size_t>(r);
+    return r < 0 ? errno : 0;
+  }
+
+  int seek(Handle h, std::int64_t offset) override {
+    return ::lseek(h, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
+  }
+
+  int truncate(Handle h, std::int64_t size) override {
+    return ::ftruncate(h, static_cast<off_t>(size)) != 0 ? errno : 0;
+  }
+
+  int close(Handle h) override { return ::close(h) != 0 ? errno : 0; }
+
+  int stat(const char* name, FileInfo& info) override {
+    struct stat st;
+    if (::stat(name, &st) != 0) return errno;
+    info = info_of(st);
+    return 0;
+  }
+
+  int fstat(Handle h, FileInfo& info) override {
+    struct stat st;
+    if (::fstat(h, &st) != 0) return errno;
+    info = info_of(st);
+    return 0;
+  }
+
+  bool is_terminal(Handle h) override { return ::isatty(h) == 1; }
+};
+
+}  // namespace
+
+System& native_system() {
+  static PosixSystem system;
+  return system;
+}
+
+}  // namespace recio

@@ -1,0 +1,148 @@
+// The run frame: standard output's carriage control, redirected and on a real terminal, and the end
+// of a run at a diagnostic with its status.
+#include "recio/run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/formats.h"
+#include "support/scratch_dir.h"
+
+namespace recio {
+namespace {
+
+using stackgen::kMain;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+
+// The console dialogue of the program in miniature: a prompt left open, an answer, the line saying
+// the file is missing, the prompt again, a record, a line of standard error, a last record.
+void dialogue(Io& io) {
+  const Site at{&kMain, 75};
+  io.write_record(Io::kStdout, " Enter name: ", true, at);
+  EXPECT_EQ(io.read_record(Io::kStdin, at), "first");
+  io.write_record(Io::kStdout, " ******* FILE DOES NOT EXIST ******* ", false, at);
+  io.write_record(Io::kStdout, " Enter name: ", true, at);
+  EXPECT_EQ(io.read_record(Io::kStdin, at), "second");
+  io.write_record(Io::kStdout, " done", false, at);
+  io.write_record(Io::kStderr, "to standard error", false, at);
+  io.write_record(Io::kStdout, " last", false, at);
+}
+
+TEST(CarriageControl, Redirected) {
+  ScratchDir dir;
+  testing_support::write_file(dir.file("in"), "first\r\nsecond\n");
+  int in = ::open(dir.file("in").c_str(), O_RDONLY);
+  int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  EXPECT_EQ(run_program(Console{in, out, err}, dialogue), 0);
+  EXPECT_EQ(read_file(dir.file("out")),
+            "Enter name:  ******* FILE DOES NOT EXIST ******* \nEnter name:  done\nlast\n");
+  EXPECT_EQ(read_file(dir.file("err")), "to standard error\n");
+  ::close(in);
+  ::close(out);
+  ::close(err);
+}
+
+TEST(CarriageControl, RedirectedControlCharacters) {
+  struct Case {
+    std::vector<std::string> records;
+    std::string bytes;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{" a", " b"},         "a\nb\n"},
+      {{"0a", "0b"},         "\na\n\nb\n"},
+      {{"1a", "1b"},         "\fa\n\fb\n"},
+      {{"+a", "+b"},         "a\rb\n"},
+      {{"xa"},               "a\n"},
+      {{""},                 "\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+    auto program = [&](Io& io) {
+      for (const std::string& r : c.records) io.write_record(Io::kStdout, r, false, Site{&kMain, 1});
+    };
+    EXPECT_EQ(run_program(Console{-1, out, -1}, program), 0);
+    EXPECT_EQ(read_file(dir.file("out")), c.bytes);
+    ::close(out);
+  }
+}
+
+TEST(CarriageControl, DiagnosticEndsTheRunWithItsStatus) {
+  ScratchDir dir;
+  int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  int in = ::open("/dev/null", O_RDONLY);
+  auto program = [&](Io& io) {
+    io.open(98, dir.file("partial"), "unknown", Site{&kMain, 103});
+    io.write_record(98, "kept", false, Site{&kMain, 110});
+    io.write_record(Io::kStdout, " shown", false, Site{&kMain, 83});
+    io.read_record(Io::kStdin, Site{&kMain, 78});
+    ADD_FAILURE() << "the run goes on after a diagnostic";
+  };
+  EXPECT_EQ(run_program(Console{in, out, err}, program), 12);
+  EXPECT_EQ(read_file(dir.file("err")),
+            "An endfile record was detected in a READ statement (unit= 5).\n"
+            " Error occurs at or near line 78 of _MAIN__   \n");
+  EXPECT_EQ(read_file(dir.file("out")), "shown\n");
+  EXPECT_EQ(read_file(dir.file("partial")), "kept\r\n");
+  ::close(in);
+  ::close(out);
+  ::close(err);
+}
+
+// On a terminal: the prompt starts with a carriage return, a continuation follows the open record,
+// an owed line end is written before the next record, before a line of standard error, and at the
+// end of the run. The terminal's own output processing and echo are turned off so that the bytes
+// the program writes arrive unchanged.
+TEST(CarriageControl, OnATerminal) {
+  int master = -1;
+  pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    termios t;
+    ::tcgetattr(0, &t);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(0, TCSANOW, &t);
+    ::write(1, "ready\n", 6);
+    ::_exit(run_program(Console{0, 1, 2}, dialogue));
+  }
+  std::string seen;
+  char buf[4096];
+  bool answered = false;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    ssize_t n = ::read(master, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the child has gone
+    seen.append(buf, static_cast<std::size_t>(n));
+    if (!answered && seen.find("ready\n") != std::string::npos) {
+      ::write(master, "first\nsecond\n", 13);
+      answered = true;
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(seen,
+            "ready\n"
+            "\rEnter name:  ******* FILE DOES NOT EXIST ******* \nEnter name:  done\n"
+            "to standard error\n"
+            "\rlast\n");
+}
+
+}  // namespace
+}  // namespace recio
