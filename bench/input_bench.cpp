@@ -14,6 +14,7 @@
 
 #include "driver/formats.h"
 #include "recio/input_edit.h"
+#include "recio/statements.h"
 #include "recio/units.h"
 
 namespace {

@@ -19,8 +19,7 @@
 #include <string_view>
 
 #include "driver/formats.h"
-#include "recio/input_edit.h"
-#include "recio/list_input.h"
+#include "recio/statements.h"
 #include "recio/units.h"
 
 namespace read_fuzz {

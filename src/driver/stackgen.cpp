@@ -22,10 +22,8 @@
 #include <string_view>
 
 #include "driver/formats.h"
-#include "recio/input_edit.h"
-#include "recio/list_input.h"
-#include "recio/output_edit.h"
 #include "recio/run.h"
+#include "recio/statements.h"
 #include "util/lines.h"
 
 namespace stackgen {
@@ -137,7 +135,8 @@ void main_program(Io& io) {
   // The output file. An output entry that names the control file or the model file would overwrite an
   // input: the OPEN refuses it before anything is created or written.
   get_lun(io, output_unit);
-  const std::string_view inputs_of_output[] = {text(control_name, control_length), text(model_name, model_length)};
+  const std::string_view inputs_of_output[] = {text(control_name, control_length),
+                                               text(model_name, model_length)};
   io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
           {inputs_of_output, &kOutputIsInput});
 

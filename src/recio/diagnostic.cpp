@@ -14,23 +14,28 @@ constexpr Message kEndOfFile{21, Serious, Echo::None,
 constexpr Message kSystemCall{22, Serious, Echo::None,
                               "An I/O error was detected (system call={call}, errno={errno}{message}, "
                               "unit={unit})."};
-constexpr Message kStreamCall{22, Serious, Echo::None, "An I/O error was detected (C library={call}, unit={unit})."};
+constexpr Message kStreamCall{22, Serious, Echo::None,
+                              "An I/O error was detected (C library={call}, unit={unit})."};
 constexpr Message kDirectory{72, Error, Echo::None,
                              "An I/O statement cannot be executed for a directory (unit={unit})."};
 constexpr Message kOpenName{102, Error, Echo::None,
                             "The value of the FILE specifier in an OPEN statement is invalid (unit={unit})."};
 constexpr Message kInquireName{103, Error, Echo::None,
                                "The value of the FILE specifier in an INQUIRE statement is invalid."};
-constexpr Message kIntegerRange{171, Error, Echo::None,
-                                "Integer*1, integer*2 or integer*4 number ({field})is out of range (unit={unit})."};
-constexpr Message kInvalidChar{173, Warning, Echo::Marker, "Invalid decimal character {char} was detected (unit={unit})."};
+constexpr Message kIntegerRange{
+    171, Error, Echo::None,
+    "Integer*1, integer*2 or integer*4 number ({field})is out of range (unit={unit})."};
+constexpr Message kInvalidChar{173, Warning, Echo::Marker,
+                               "Invalid decimal character {char} was detected (unit={unit})."};
 constexpr Message kRealRange{176, Error, Echo::None, "Real number ({field})is out of range (unit={unit})."};
-constexpr Message kCharConstant{182, Warning, Echo::None,
-                                "A LIST-DIRECTED input data item for a non-character list item is a character "
-                                "constant (unit={unit})."};
-constexpr Message kRepeatCount{185, Error, Echo::Record,
-                               "The invalid REPEAT count was detected in LIST-DIRECTED or NAMELIST input data "
-                               "(unit={unit})."};
+constexpr Message kCharConstant{
+    182, Warning, Echo::None,
+    "A LIST-DIRECTED input data item for a non-character list item is a character "
+    "constant (unit={unit})."};
+constexpr Message kRepeatCount{
+    185, Error, Echo::Record,
+    "The invalid REPEAT count was detected in LIST-DIRECTED or NAMELIST input data "
+    "(unit={unit})."};
 
 // A unit below 10 is shown as a blank and its digit, so standard input reads "unit= 5".
 std::string unit_text(int unit) {
@@ -135,7 +140,8 @@ std::vector<std::string> Diagnostic::message_lines() const {
       lines.push_back(record_);
       break;
     case Echo::Marker:
-      lines.push_back("(the relative position causing an error in a record = " + std::to_string(position_) + " )");
+      lines.push_back("(the relative position causing an error in a record = " + std::to_string(position_) +
+                      " )");
       lines.push_back(record_);
       lines.push_back(std::string(position_, ' ') + "?");
       break;
@@ -146,9 +152,11 @@ std::vector<std::string> Diagnostic::message_lines() const {
 std::vector<std::string> traceback(const Site& site) {
   std::vector<std::string> lines;
   lines.push_back(" Error occurs at or near line " + std::to_string(site.line) + " of " +
-                  std::string(site.proc->name) + std::string(static_cast<std::size_t>(site.proc->error_pad), ' '));
+                  std::string(site.proc->name) +
+                  std::string(static_cast<std::size_t>(site.proc->error_pad), ' '));
   for (const Site* s = site.caller; s != nullptr; s = s->caller) {
-    lines.push_back(" Called from or near line " + std::to_string(s->line) + " of " + std::string(s->proc->name) +
+    lines.push_back(" Called from or near line " + std::to_string(s->line) + " of " +
+                    std::string(s->proc->name) +
                     std::string(static_cast<std::size_t>(s->proc->called_pad), ' '));
   }
   return lines;

@@ -1,14 +1,16 @@
 // Diagnostics: the numbered reports a failing statement ends the run with. The leaf of the layer: it
 // includes nothing of it, and everything above builds its reports here.
 //
-//   Diagnostic::end_of_file(99)                -> "An endfile record was detected in a READ statement (unit=99)."
-//   Diagnostic::end_of_file(5)                 -> "... (unit= 5)."        (a unit below 10: blank, digit)
-//   Diagnostic::io_error("open", ENOENT, 98)   -> "An I/O error was detected (system call=open, errno=2,
+//   Diagnostic::end_of_file(99)                -> "An endfile record was detected in a READ statement
+//   (unit=99)." Diagnostic::end_of_file(5)                 -> "... (unit= 5)."        (a unit below 10:
+//   blank, digit) Diagnostic::io_error("open", ENOENT, 98)   -> "An I/O error was detected (system call=open,
+//   errno=2,
 //                                                  system message="no such file or directory", unit=98)."
 //   Diagnostic::invalid_character(99, rec, 34) -> the message, "(the relative position causing an error
 //                                                  in a record = 34 )", the record, 34 blanks and "?"
 //   at Site{&kSkipcmnt, 119, &call91}          -> then " Error occurs at or near line 119 of _skipcmnt_" + 23
-//                                                  blanks, " Called from or near line 91 of _MAIN__" + 7 blanks
+//                                                  blanks, " Called from or near line 91 of _MAIN__" + 7
+//                                                  blanks
 //
 // The message table owns everything about a number: its severity, its template with the inserts it
 // takes, and the extra lines that follow the message. A program adds a diagnostic of its own by
@@ -62,17 +64,17 @@ struct Message {
 class Diagnostic {
  public:
   // The layer's diagnostics, one constructor each.
-  static Diagnostic end_of_file(int unit);                                    // 21
-  static Diagnostic io_error(std::string_view call, int err, int unit);       // 22, a system call
-  static Diagnostic stream_error(std::string_view call, int unit);            // 22, a stream call
-  static Diagnostic directory(int unit);                                      // 72
-  static Diagnostic open_name(int unit);                                      // 102
-  static Diagnostic inquire_name();                                           // 103
-  static Diagnostic integer_range(int unit, std::string_view field);          // 171
+  static Diagnostic end_of_file(int unit);                               // 21
+  static Diagnostic io_error(std::string_view call, int err, int unit);  // 22, a system call
+  static Diagnostic stream_error(std::string_view call, int unit);       // 22, a stream call
+  static Diagnostic directory(int unit);                                 // 72
+  static Diagnostic open_name(int unit);                                 // 102
+  static Diagnostic inquire_name();                                      // 103
+  static Diagnostic integer_range(int unit, std::string_view field);     // 171
   static Diagnostic invalid_character(int unit, std::string_view record, std::size_t position);  // 173
-  static Diagnostic real_range(int unit, std::string_view field);             // 176
-  static Diagnostic char_constant(int unit);                                  // 182
-  static Diagnostic repeat_count(int unit, std::string_view record);          // 185
+  static Diagnostic real_range(int unit, std::string_view field);                                // 176
+  static Diagnostic char_constant(int unit);                                                     // 182
+  static Diagnostic repeat_count(int unit, std::string_view record);                             // 185
   // A program's own diagnostic, from its own table entry (which must outlive the diagnostic).
   static Diagnostic of(const Message& message, int unit);
 

@@ -40,6 +40,8 @@ int exponent_field(float x) { return static_cast<int>((std::bit_cast<std::uint32
 
 }  // namespace
 
+double multiply_add(double a, double b, double c) { return a * b + c; }
+
 DigitString digits(float x, DigitEdit edit, int d, int k) {
   DigitString out;
 

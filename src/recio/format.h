@@ -242,7 +242,7 @@ class Walker {
     }
   }
 
-  constexpr int scale() const { return scale_; }    // 0 at the start of every statement
+  constexpr int scale() const { return scale_; }     // 0 at the start of every statement
   constexpr bool dollar() const { return dollar_; }  // the record is to be left open
 
  private:

@@ -6,7 +6,6 @@
 
 #include "recio/real_convert.h"
 #include "recio/real_scan.h"
-#include "recio/units.h"
 
 namespace recio {
 
@@ -74,75 +73,6 @@ void read_text(std::string_view field, std::span<char> item) {
   const std::size_t n = std::min(field.size(), item.size());
   std::copy_n(field.data(), n, item.data());  // an empty field may have no data at all
   std::fill(item.begin() + static_cast<std::ptrdiff_t>(n), item.end(), ' ');
-}
-
-void report_field(const FieldResult& r, int unit, std::string_view record, std::size_t start,
-                  std::string_view text, const Site& site) {
-  switch (r.code) {
-    case kInvalidChar:
-      report(Diagnostic::invalid_character(unit, record, start + static_cast<std::size_t>(r.offset)), site);
-    case kIntegerRange:
-      report(Diagnostic::integer_range(unit, text), site);
-    case kRealRange:
-    case kStored:
-      break;
-  }
-  report(Diagnostic::real_range(unit, text), site);
-}
-
-void edit_item(const InItem& item, std::string_view field, int d, const FieldPlace& place) {
-  auto fail = [&](const FieldResult& r) {
-    std::string text(field);
-    text.resize(place.width, ' ');  // 171, 176: the field's w characters as cut
-    report_field(r, place.unit, place.record, place.start, text, place.site);
-  };
-  switch (item.kind) {
-    case InItem::Text:
-      read_text(field, std::span<char>(static_cast<char*>(item.p), item.n));
-      break;
-    case InItem::Int: {
-      std::int32_t v = 0;
-      const FieldResult r = read_integer(field, v);
-      if (r.code != kStored) fail(r);
-      *static_cast<std::int32_t*>(item.p) = v;
-      break;
-    }
-    case InItem::Real: {
-      float v = 0;
-      const FieldResult r = read_real(field, d, v);
-      if (r.code != kStored) fail(r);
-      *static_cast<float*>(item.p) = v;
-      break;
-    }
-  }
-}
-
-void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
-  // Step 1: the record; end of file is reported by the unit layer, before any item changes.
-  std::string_view record = io.read_record(unit, site);
-
-  // Step 2: the walk; Tn and nX set the pending position that the next field starts at.
-  Walker walk(format);
-  for (const InItem& item : items) {
-    // Step 3: cut the field. `A` is as wide as its text item; the descriptor's type always matches
-    // the item's in the program's formats, and where it would not the item's type decides the editor
-    // (a numeric item under `A` gets an empty field, that is zero).
-    const Walker::Field f = walk.next(item.kind == InItem::Text ? static_cast<int>(item.n) : 0);
-    // Items remain at the end of the format: the statement goes on in the next record.
-    if (f.new_record) record = io.read_record(unit, site);
-    const std::size_t start = static_cast<std::size_t>(f.column);
-    const std::size_t width = static_cast<std::size_t>(f.width);
-    // Positions beyond the record read as blanks. The numeric editors ignore blanks in every state,
-    // so the part of the field inside the record edits to the same value and the same offsets as the
-    // blank-padded field; only the text editor and the echo of 171 and 176 see the padding.
-    std::string_view field;
-    if (start < record.size()) field = record.substr(start, width);
-    edit_item(item, field, f.data->op == Op::I ? 0 : f.data->d, FieldPlace{unit, record, start, width, site});
-  }
-
-  // Step 4: the trailing control descriptors; the rest of the record is ignored (the unit already
-  // stands after it).
-  walk.finish();
 }
 
 }  // namespace recio

@@ -1,8 +1,7 @@
-#include "recio/list_input.h"
-
+// The list-directed READ statement.
 #include <string>
 
-#include "recio/units.h"
+#include "recio/statements.h"
 
 namespace recio {
 namespace {

@@ -1,4 +1,5 @@
-// Output editing: Iw, Fw.d, Ew.d (scale factor 0 and 1), A and nX, and the formatted WRITE statement.
+// Output editing: the field editors Iw, Fw.d and Ew.d (scale factor 0 and 1). The WRITE statement
+// that places their fields in a record is in recio/statements.h.
 //
 // Each numeric editor writes exactly w characters: right-justified, blank-filled on the left, and w
 // asterisks when the value does not fit.
@@ -12,13 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
-#include <string_view>
-#include <type_traits>
-
-#include "recio/format.h"
-#include "recio/diagnostic.h"
-#include "recio/units.h"
 
 namespace recio {
 
@@ -26,27 +20,5 @@ namespace recio {
 void edit_i(char* out, int w, std::int32_t v);
 void edit_f(char* out, int w, int d, int k, float x);
 void edit_e(char* out, int w, int d, int k, float x);
-
-// One item of a WRITE statement.
-struct OutItem {
-  enum Kind : std::uint8_t { Int, Real, Text } kind;
-  std::int32_t i = 0;
-  float r = 0;
-  std::string_view t;
-};
-
-inline OutItem out_item(std::int32_t v) { return {OutItem::Int, v, 0, {}}; }
-inline OutItem out_item(float v) { return {OutItem::Real, 0, v, {}}; }
-inline OutItem out_item(std::string_view v) { return {OutItem::Text, 0, 0, v}; }
-
-// The formatted WRITE statement: the items edited under the format into one record, handed to the
-// unit (left open when the format executed $).
-void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items);
-
-template <class... T>
-void write(Io& io, int unit, const Format& format, const Site& site, const T&... items) {
-  const OutItem list[] = {out_item(items)..., OutItem{OutItem::Text, 0, 0, {}}};  // never empty
-  write_items(io, unit, format, site, std::span<const OutItem>(list, sizeof...(T)));
-}
 
 }  // namespace recio

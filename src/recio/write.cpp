@@ -8,7 +8,7 @@
 
 #include "recio/output_edit.h"
 #include "recio/record.h"
-#include "recio/units.h"
+#include "recio/statements.h"
 
 namespace recio {
 namespace {

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "driver/formats.h"
-#include "recio/input_edit.h"
-#include "recio/list_input.h"
+#include "recio/statements.h"
 
 namespace stackgen {
 namespace {

@@ -81,8 +81,8 @@ TEST(DiagnosticText, TracebackThroughAUtility) {
   const Site call165{&kMain, 165};
   EXPECT_EQ(text_of(Diagnostic::end_of_file(99), Site{&kSkipcmnt, 119, &call91}),
             "An endfile record was detected in a READ statement (unit=99).\n"
-            " Error occurs at or near line 119 of _skipcmnt_" + std::string(23, ' ') + "\n" +
-            " Called from or near line 91 of _MAIN__       \n");
+            " Error occurs at or near line 119 of _skipcmnt_" +
+                std::string(23, ' ') + "\n" + " Called from or near line 91 of _MAIN__       \n");
   EXPECT_EQ(text_of(Diagnostic::end_of_file(99), Site{&kSkip, 100, &call165}),
             "An endfile record was detected in a READ statement (unit=99).\n"
             " Error occurs at or near line 100 of _skip_    \n"
@@ -95,8 +95,9 @@ TEST(Report, EndsWithTheLinesBuiltOnceAndTheSeverity) {
   } catch (const Ended& e) {
     EXPECT_EQ(e.status, 8);
     EXPECT_EQ(e.diagnostic.number(), 72);
-    EXPECT_EQ(e.text(), "An I/O statement cannot be executed for a directory (unit=99).\n"
-                        " Error occurs at or near line 94 of _MAIN__   \n");
+    EXPECT_EQ(e.text(),
+              "An I/O statement cannot be executed for a directory (unit=99).\n"
+              " Error occurs at or near line 94 of _MAIN__   \n");
     return;
   }
   ADD_FAILURE() << "report returned";

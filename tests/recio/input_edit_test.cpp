@@ -9,6 +9,7 @@
 #include <string>
 
 #include "read_fixture.h"
+#include "recio/statements.h"
 
 namespace recio {
 namespace {

@@ -1,6 +1,5 @@
 // The list-directed READ on real files: separators, nulls, the slash, repeat counts, values continued
 // over records, how many records a statement uses, and the diagnostics.
-#include "recio/list_input.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "read_fixture.h"
+#include "recio/statements.h"
 
 namespace recio {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "driver/formats.h"
 #include "recio/digits.h"
+#include "recio/statements.h"
 #include "recio/units.h"
 #include "support/scratch_dir.h"
 

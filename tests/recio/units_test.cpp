@@ -211,7 +211,9 @@ TEST(Open, RefusesAFileThatIsOneOfTheInputs) {
   const std::string_view inputs[] = {"none", ctl};
   Io io(Console{});
   for (std::string name : {dir.file("ctl"), dir.file("link"), dir.path().string() + "/./ctl"}) {
-    EXPECT_EQ(first_line(diagnostic_of([&] { io.open(98, name, "unknown", kAt, {inputs, &kRefused}); })),
+    EXPECT_EQ(first_line(diagnostic_of([&] {
+                io.open(98, name, "unknown", kAt, {inputs, &kRefused});
+              })),
               "Refused (unit=98).");
   }
   EXPECT_EQ(read_file(dir.file("ctl")), "keep\n");
