@@ -1,9 +1,9 @@
 #include "driver/profile_svg.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <string_view>
 
@@ -127,16 +127,21 @@ std::string xml_text(std::string_view s, std::size_t max_chars = std::string::np
 std::size_t char_count(std::string_view s) { return code_points(s).size(); }
 
 // ---------------------------------------------------------------------------------------------------
-// Numbers
+// Numbers: through std::to_chars, which no locale changes (a "%.2f" would write 0,50 where the
+// program runs with a decimal comma) and which gives the same digits on every run.
+
+std::string chars(double v, std::chars_format f, int precision) {
+  char buf[64];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, f, precision);
+  return std::string(buf, r.ec == std::errc() ? r.ptr : buf);
+}
 
 // A picture coordinate with two decimals. Coordinates are built from finite values on finite axes,
 // so the clamp only keeps a document well-formed should a computation ever go astray.
 std::string num(double v) {
   if (!std::isfinite(v)) v = 0;
   v = std::clamp(v, -1e6, 1e6);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string s = buf;
+  std::string s = chars(v, std::chars_format::fixed, 2);
   if (s == "-0.00") s = "0.00";
   return s;
 }
@@ -146,9 +151,7 @@ std::string num(double v) {
 std::string value_text(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
+  return chars(v, std::chars_format::general, 6);
 }
 
 // The values of the ticks of `a`, from lo to hi.
@@ -165,17 +168,14 @@ std::vector<double> ticks(const ProfileAxis& a) {
 
 // A tick label: as many decimals as the step needs; scientific notation for very large or small.
 std::string tick_label(double v, double step) {
-  char buf[64];
   const double big = std::max(std::fabs(v), step);
   if (step >= 1e-4 && big < 1e7) {
     const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  } else {
-    // Enough significant digits to tell neighbouring ticks apart: the digits of big/step, and one.
-    const int digits = std::clamp(static_cast<int>(std::ceil(std::log10(big / step) + 1e-9)) + 1, 1, 17);
-    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return chars(v, std::chars_format::fixed, decimals);
   }
-  return buf;
+  // Enough significant digits to tell neighbouring ticks apart: the digits of big/step, and one.
+  const int digits = std::clamp(static_cast<int>(std::ceil(std::log10(big / step) + 1e-9)) + 1, 1, 17);
+  return chars(v, std::chars_format::general, digits);
 }
 
 // An axis over at least [lo, hi] (lo < hi, both finite) that begins and ends on a tick, with the
@@ -268,8 +268,8 @@ Marks collect_marks(const Profile& p) {
     check(k, "density", layer.density);
     check(k, "damping", layer.damping);
   }
-  check(0, "halfspace Vs", p.halfspace_vs);
-  check(0, "halfspace density", p.halfspace_density);
+  check(0, "Vs", p.halfspace_vs);
+  check(0, "density", p.halfspace_density);
   return m;
 }
 
@@ -623,30 +623,56 @@ std::string profile_svg(const Profile& p) {
                    std::to_string(n) + (n == 1 ? " layer" : " layers") + " over the halfspace");
   }
 
-  // The marks: a red dot at the depth of each layer with warnings and a faint red line across the
-  // panels, all its texts in a tooltip. Its first text, cut short, stands beside the dot, or moved
-  // down (with a leader) to clear the one above; one that would have to move more than 3 rows, or
-  // below the panels, is left to the tooltip.
+  // The marks: a red dot at the depth of each layer with warnings, all its texts in a tooltip, and a
+  // faint red line across the panels (left out within 2 px of the one above). Its first text, cut
+  // short, stands beside the dot, or moved down (with a leader) to clear the one above; one that
+  // would have to move more than 3 rows, or below the panels, is left to the tooltip.
   if (!marks.empty()) {
+    struct Spot {
+      double y;
+      const std::vector<std::string>* texts;
+      std::string prefix;
+    };
+    std::vector<Spot> spots;
+    if (!marks.stray.empty()) spots.push_back({kPlotTop + 6, &marks.stray, ""});
+    for (const auto& [layer, texts] : marks.by_layer) {
+      if (layer == 0) continue;
+      const std::size_t i = static_cast<std::size_t>(layer) - 1;
+      const double y = (depth.to_picture(l.top[i]) + depth.to_picture(l.bottom[i])) / 2;
+      spots.push_back({y, &texts, "layer " + std::to_string(p.layers[i].number) + ": "});
+    }
+    if (auto hs = marks.by_layer.find(0); hs != marks.by_layer.end()) {
+      spots.push_back({(base_y + kPlotBottom) / 2, &hs->second, "halfspace: "});
+    }
+
+    out += "<g id=\"mark-lines\" stroke=\"" + std::string(kMarkColour) +
+           "\" stroke-width=\"1\" stroke-opacity=\"0.35\">";
+    double last = -1e9;
+    for (const Spot& spot : spots) {
+      if (spot.y - last < 2) continue;
+      out += line_el(kColumnRight, spot.y, panels_right, spot.y);
+      last = spot.y;
+    }
+    out += "</g>\n";
+
     const double x = l.marks_left;
     out += "<g id=\"marks\" font-size=\"10\" fill=\"" + std::string(kMarkColour) + "\">\n";
     out += text_el(x, kPlotTop - 9, "font-size=\"11\"", "warnings");
-    double last = -1e9;
-    auto group = [&](double y, const std::vector<std::string>& texts, std::string_view prefix) {
+    last = -1e9;
+    for (const Spot& spot : spots) {
+      const std::vector<std::string>& texts = *spot.texts;
       std::string tip;
-      for (const std::string& t : texts) tip += (tip.empty() ? "" : "\n") + std::string(prefix) + t;
+      for (const std::string& t : texts) tip += (tip.empty() ? "" : "\n") + spot.prefix + t;
       out += "<g class=\"mark\"><title>" + xml_text(tip) + "</title>";
-      out += "<circle cx=\"" + num(x + 5) + "\" cy=\"" + num(y) + "\" r=\"3.5\"/>";
-      out += "<line x1=\"" + num(kColumnRight) + "\" y1=\"" + num(y) + "\" x2=\"" + num(panels_right) +
-             "\" y2=\"" + num(y) + "\" stroke=\"" + std::string(kMarkColour) +
-             "\" stroke-width=\"1\" stroke-opacity=\"0.35\"/>";
-      const double ty = std::max(y, last + kLabelPitch);
-      if (ty - y <= 3 * kLabelPitch && ty <= kPlotBottom + 4) {
+      out += "<circle cx=\"" + num(x + 5) + "\" cy=\"" + num(spot.y) + "\" r=\"3.5\"/>";
+      const double ty = std::max(spot.y, last + kLabelPitch);
+      if (ty - spot.y <= 3 * kLabelPitch && ty <= kPlotBottom + 4) {
         const std::string more = texts.size() > 1 ? " (+" + std::to_string(texts.size() - 1) + ")" : "";
         const std::string shown = xml_text(texts.front(), kMarkChars - more.size()) + more;
-        if (ty != y) {
-          out += "<line x1=\"" + num(x + 8) + "\" y1=\"" + num(y) + "\" x2=\"" + num(x + 12) + "\" y2=\"" +
-                 num(ty) + "\" stroke=\"" + std::string(kMarkColour) + "\" stroke-width=\"0.8\"/>";
+        if (ty != spot.y) {
+          out += "<line x1=\"" + num(x + 8) + "\" y1=\"" + num(spot.y) + "\" x2=\"" + num(x + 12) +
+                 "\" y2=\"" + num(ty) + "\" stroke=\"" + std::string(kMarkColour) +
+                 "\" stroke-width=\"0.8\"/>";
         }
         out += text_el(x + 14, ty + 3.5, "", shown);
         last = ty;
@@ -654,16 +680,6 @@ std::string profile_svg(const Profile& p) {
         out += "\n";
       }
       out += "</g>\n";
-    };
-    if (!marks.stray.empty()) group(kPlotTop + 6, marks.stray, "");
-    for (const auto& [layer, texts] : marks.by_layer) {
-      if (layer == 0) continue;
-      const std::size_t i = static_cast<std::size_t>(layer) - 1;
-      const double y = (depth.to_picture(l.top[i]) + depth.to_picture(l.bottom[i])) / 2;
-      group(y, texts, "layer " + std::to_string(p.layers[i].number) + ": ");
-    }
-    if (auto hs = marks.by_layer.find(0); hs != marks.by_layer.end()) {
-      group((base_y + kPlotBottom) / 2, hs->second, "halfspace: ");
     }
     out += "</g>\n";
   }
