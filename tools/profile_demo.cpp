@@ -4,6 +4,7 @@
 //   build/tools/profile_demo one                     one layer over the halfspace
 //   build/tools/profile_demo many                    9999 layers with varied values and some warnings
 //   build/tools/profile_demo hostile                 NaN, infinities, negative thickness, odd titles
+//   build/tools/profile_demo marked                  9999 layers, a warning at every third
 //
 // Render with `rsvg-convert -o example.png example.svg`.
 #include <cmath>
@@ -40,7 +41,7 @@ Profile one() {
 Profile many() {
   Profile p;
   p.title1 = "A 9999-layer model";
-  p.title2 = "Vs growing with depth, with an inversion near 1 km and damping given as Q";
+  p.title2 = "Vs growing with depth, with an inversion near 1500 m and damping given as Q";
   for (int i = 1; i <= 9999; ++i) {
     const double z = i * 0.2;
     // A gradient with a little scatter from layer to layer, an inversion over 400 layers, and Q in
@@ -74,6 +75,14 @@ Profile hostile() {
   return p;
 }
 
+Profile marked() {
+  Profile p = many();
+  p.title1 = "A 9999-layer model with a warning at every third layer";
+  p.marks.clear();
+  for (int i = 3; i <= 9999; i += 3) p.marks.push_back({i, "layer " + std::to_string(i) + " looks odd"});
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,8 +96,10 @@ int main(int argc, char** argv) {
     p = many();
   } else if (which == "hostile") {
     p = hostile();
+  } else if (which == "marked") {
+    p = marked();
   } else {
-    std::fprintf(stderr, "usage: profile_demo [example|one|many|hostile]\n");
+    std::fprintf(stderr, "usage: profile_demo [example|one|many|hostile|marked]\n");
     return 2;
   }
   const std::string svg = stackgen::profile_svg(p);

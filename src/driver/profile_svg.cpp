@@ -223,7 +223,8 @@ constexpr double kPanelGap = 36;  // room for the end labels of two neighbouring
 constexpr double kRightMargin = 14;
 constexpr double kMarksWidth = 170;  // the warnings column, when there are marks
 constexpr double kMarksGap = 26;
-constexpr std::size_t kMarkChars = 30;  // a mark's text beside its dot: 30 characters at 10 px fill 170 px
+constexpr std::size_t kMarkLines = 20;  // lines across the panels for at most 20 marked layers
+constexpr std::size_t kMarkChars = 28;  // a mark's text beside its dot: 28 characters at 10 px fill 160 px
 constexpr double kLinePitch = 8;        // interface lines in the panels only while layers average 8 px
 constexpr double kDepthTickGap = 40;    // depth ticks at least 40 px apart: 13 of them at most
 constexpr double kValueTickGap = 14;    // blank px between two tick labels of a value axis
@@ -623,42 +624,42 @@ std::string profile_svg(const Profile& p) {
                    std::to_string(n) + (n == 1 ? " layer" : " layers") + " over the halfspace");
   }
 
-  // The marks: a red dot at the depth of each layer with warnings, all its texts in a tooltip, and a
-  // faint red line across the panels (left out within 2 px of the one above). Its first text, cut
-  // short, stands beside the dot, or moved down (with a leader) to clear the one above; one that
-  // would have to move more than 3 rows, or below the panels, is left to the tooltip.
+  // The marks: a red dot at the depth of each layer with warnings, all its texts in a tooltip. Its
+  // first text, cut short, stands beside the dot, or moved down (with a leader) to clear the one
+  // above; one that would have to move more than 3 rows, or below the panels, is left to the tooltip.
+  // While the dots are few (no more than 20, half the rows of texts), a faint red line across the
+  // panels shows each one's depth there too; more would wash the panels red.
   if (!marks.empty()) {
     struct Spot {
       double y;
       const std::vector<std::string>* texts;
-      std::string prefix;
+      std::string prefix;  // of each text in the tooltip
+      std::string label;   // of the text beside the dot: the layer number, since dots can crowd
     };
     std::vector<Spot> spots;
-    if (!marks.stray.empty()) spots.push_back({kPlotTop + 6, &marks.stray, ""});
+    if (!marks.stray.empty()) spots.push_back({kPlotTop + 6, &marks.stray, "", ""});
     for (const auto& [layer, texts] : marks.by_layer) {
       if (layer == 0) continue;
       const std::size_t i = static_cast<std::size_t>(layer) - 1;
       const double y = (depth.to_picture(l.top[i]) + depth.to_picture(l.bottom[i])) / 2;
-      spots.push_back({y, &texts, "layer " + std::to_string(p.layers[i].number) + ": "});
+      const std::string number = std::to_string(p.layers[i].number);
+      spots.push_back({y, &texts, "layer " + number + ": ", number + ": "});
     }
     if (auto hs = marks.by_layer.find(0); hs != marks.by_layer.end()) {
-      spots.push_back({(base_y + kPlotBottom) / 2, &hs->second, "halfspace: "});
+      spots.push_back({(base_y + kPlotBottom) / 2, &hs->second, "halfspace: ", ""});
     }
 
     out += "<g id=\"mark-lines\" stroke=\"" + std::string(kMarkColour) +
            "\" stroke-width=\"1\" stroke-opacity=\"0.35\">";
-    double last = -1e9;
-    for (const Spot& spot : spots) {
-      if (spot.y - last < 2) continue;
-      out += line_el(kColumnRight, spot.y, panels_right, spot.y);
-      last = spot.y;
+    if (spots.size() <= kMarkLines) {
+      for (const Spot& spot : spots) out += line_el(kColumnRight, spot.y, panels_right, spot.y);
     }
     out += "</g>\n";
 
     const double x = l.marks_left;
     out += "<g id=\"marks\" font-size=\"10\" fill=\"" + std::string(kMarkColour) + "\">\n";
     out += text_el(x, kPlotTop - 9, "font-size=\"11\"", "warnings");
-    last = -1e9;
+    double last = -1e9;
     for (const Spot& spot : spots) {
       const std::vector<std::string>& texts = *spot.texts;
       std::string tip;
@@ -668,7 +669,8 @@ std::string profile_svg(const Profile& p) {
       const double ty = std::max(spot.y, last + kLabelPitch);
       if (ty - spot.y <= 3 * kLabelPitch && ty <= kPlotBottom + 4) {
         const std::string more = texts.size() > 1 ? " (+" + std::to_string(texts.size() - 1) + ")" : "";
-        const std::string shown = xml_text(texts.front(), kMarkChars - more.size()) + more;
+        const std::string shown =
+            spot.label + xml_text(texts.front(), kMarkChars - more.size() - spot.label.size()) + more;
         if (ty != spot.y) {
           out += "<line x1=\"" + num(x + 8) + "\" y1=\"" + num(spot.y) + "\" x2=\"" + num(x + 12) +
                  "\" y2=\"" + num(ty) + "\" stroke=\"" + std::string(kMarkColour) +

@@ -11,12 +11,14 @@
 //   thickness -3 or NaN in layer 2                            layer 2 drawn with no height, marked
 //   0 layers                                                  the halfspace alone, from depth 0
 //   9999 layers                                               every layer stepped, numbers thinned to
-//                                                             a round stride so none overlap (~0.7 MB)
+//                                                             a round stride so none overlap (0.5 MB;
+//                                                             1.6 MB with a warning at every layer)
 //
 // Value axes take their range from the finite values (Vs and 1/Q from 0, density from its data) and
 // end on round ticks (1, 2 or 5 times a power of ten). Text from the model (titles, marks) is
-// escaped; bytes that are no valid UTF-8 or no XML character become U+FFFD. Every number in the
-// document has two decimals, so the output is the same byte for byte on every run.
+// escaped; bytes that are no valid UTF-8 or no XML character become U+FFFD. Every coordinate has two
+// decimals and no locale changes a digit, so the output is the same byte for byte on every run.
+// docs/profile-example.png is the picture of the shipped example.
 #pragma once
 
 #include <string>

@@ -534,10 +534,10 @@ TEST(ProfileSvgMarks, EveryMarkIsADotAtItsLayerWithAllItsTextsInTheTooltip) {
     std::string tip, shown;
   } want[] = {
       {s.depth.pic_lo + 6, "layer 7 (not in the model): beyond\nlayer -2 (not in the model): before",
-       std::string("layer 7 (not in the model): beyond").substr(0, 24) + "\xE2\x80\xA6 (+1)"},
-      {(y(0) + y(4)) / 2, "layer 1: units?", "units?"},
-      {(y(12) + y(24.5)) / 2, "layer 3: Vs inversion\nlayer 3: second", "Vs inversion (+1)"},
-      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, long_text.substr(0, 29) + "\xE2\x80\xA6"},
+       std::string("layer 7 (not in the model): beyond").substr(0, 22) + "\xE2\x80\xA6 (+1)"},
+      {(y(0) + y(4)) / 2, "layer 1: units?", "1: units?"},
+      {(y(12) + y(24.5)) / 2, "layer 3: Vs inversion\nlayer 3: second", "3: Vs inversion (+1)"},
+      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, long_text.substr(0, 27) + "\xE2\x80\xA6"},
   };
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
