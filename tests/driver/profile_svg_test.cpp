@@ -85,8 +85,8 @@ std::vector<Named> all_kinds() {
     Profile p = example();
     for (int b = 1; b < 256; ++b) p.title1 += static_cast<char>(b);
     p.title1 += "&amp; &<>\"']]> <!-- -->";
-    p.title2 =
-        std::string("\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xEF\xBF\xBE \xC0\xAF \0 \x1b[31m end", 34);
+    const char title2[] = "\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xEF\xBF\xBE \xC0\xAF \0 \x1b[31m end";
+    p.title2 = std::string(title2, sizeof title2 - 1);  // with its NUL byte
     v.push_back({"hostile titles", p});
   }
   {
