@@ -283,7 +283,7 @@ struct Layout {
 
 double damping_as_inverse_q(double d) { return d > 1 ? 1 / d : d; }
 
-// The range of the finite values of `values`, widened to take in `also` when from_zero.
+// The range of the finite values added; non-finite ones are left out.
 struct Range {
   double lo = 0, hi = 0;
   bool any = false;
