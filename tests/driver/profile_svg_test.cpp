@@ -1,0 +1,699 @@
+// The profile picture: a well-formed document for any model, steps that sit at the model's depths
+// and values, round axes that hold every finite value, layer numbers that never overlap, every
+// warning at its layer, a size that grows with the layers only, and a render that shows the lines
+// where the axes put them.
+#include "driver/profile_svg.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/png_pixels.h"
+#include "support/scratch_dir.h"
+#include "support/xml_check.h"
+
+namespace {
+
+using stackgen::Profile;
+using stackgen::ProfileAxis;
+using stackgen::ProfileLayer;
+using stackgen::ProfileScales;
+using testing_support::XmlElement;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kWidth = 900, kHeight = 720;  // the picture's size in px
+
+Profile example() {
+  Profile p;
+  p.title1 = "Site A: three soil layers over weathered rock";
+  p.title2 = "Vs in km/s, density in g/cm3, damping as Q";
+  p.layers = {{1, 4.0f, 0.18f, 1.8f, 10.0f}, {2, 8.0f, 0.30f, 1.9f, 15.0f}, {3, 12.5f, 0.52f, 2.0f, 25.0f}};
+  p.halfspace_vs = 2.5f;
+  p.halfspace_density = 2.4f;
+  return p;
+}
+
+// n layers with varied values: thickness 0.1 to 0.5 m, Vs growing with depth, Q in steps.
+Profile many_layers(int n) {
+  Profile p;
+  p.title1 = "many layers";
+  for (int i = 1; i <= n; ++i) {
+    p.layers.push_back({i, 0.1f + 0.2f * static_cast<float>(i % 3), 0.15f + 0.0002f * static_cast<float>(i),
+                        1.7f + 0.03f * std::sin(static_cast<float>(i)),
+                        10.0f + static_cast<float>(i / 1000)});
+  }
+  p.halfspace_vs = 3.0f;
+  p.halfspace_density = 2.6f;
+  return p;
+}
+
+struct Named {
+  std::string name;
+  Profile p;
+};
+
+// Models of every kind the picture must stand: the ordinary ones and the hostile ones.
+std::vector<Named> all_kinds() {
+  std::vector<Named> v;
+  v.push_back({"example", example()});
+  {
+    Profile p;
+    p.title1 = "halfspace only";
+    p.halfspace_vs = 1.5f;
+    p.halfspace_density = 2.2f;
+    v.push_back({"no layers", p});
+  }
+  v.push_back({"empty profile", Profile{}});
+  {
+    Profile p = example();
+    p.layers.resize(1);
+    v.push_back({"one layer", p});
+  }
+  {
+    Profile p = example();
+    for (int b = 1; b < 256; ++b) p.title1 += static_cast<char>(b);
+    p.title1 += "&amp; &<>\"']]> <!-- -->";
+    const char title2[] = "\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xEF\xBF\xBE \xC0\xAF \0 \x1b[31m end";
+    p.title2 = std::string(title2, sizeof title2 - 1);  // with its NUL byte
+    v.push_back({"hostile titles", p});
+  }
+  {
+    Profile p = example();
+    p.layers = {{1, kNaN, kNaN, kNaN, kNaN},
+                {2, kInf, kInf, kInf, kInf},
+                {3, -kInf, -kInf, -kInf, -kInf},
+                {4, 5.0f, 0.3f, 1.9f, 20.0f}};
+    p.halfspace_vs = kNaN;
+    p.halfspace_density = -kInf;
+    v.push_back({"non-finite values", p});
+  }
+  {
+    Profile p = example();
+    p.layers = {{1, kNaN, kNaN, kNaN, kNaN}};
+    p.halfspace_vs = kNaN;
+    p.halfspace_density = kNaN;
+    v.push_back({"nothing finite", p});
+  }
+  {
+    Profile p = example();
+    p.layers = {{1, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX},
+                {2, FLT_MAX, -FLT_MAX, FLT_TRUE_MIN, -FLT_MAX},
+                {3, FLT_TRUE_MIN, FLT_MIN, -FLT_MAX, 1.0f}};
+    p.halfspace_vs = FLT_MAX;
+    p.halfspace_density = -FLT_MAX;
+    v.push_back({"extreme values", p});
+  }
+  {
+    Profile p = example();
+    p.layers = {{1, FLT_TRUE_MIN, 1e-40f, 1e-41f, 1e-42f}, {2, FLT_TRUE_MIN, 2e-40f, 2e-41f, 2e-42f}};
+    p.halfspace_vs = 3e-40f;
+    p.halfspace_density = 3e-41f;
+    v.push_back({"tiny values", p});
+  }
+  {
+    Profile p = example();
+    p.layers = {{1, 0.0f, 0.2f, 1.8f, 10.0f}, {2, -3.0f, 0.3f, 1.9f, 10.0f}, {3, 0.0f, 0.4f, 2.0f, 10.0f}};
+    v.push_back({"zero and negative thickness", p});
+  }
+  {
+    Profile p = example();
+    p.layers = {{1, 5.0f, 0.2f, 2.0f, 0.0f}, {2, 5.0f, 0.2f, 2.0f, 0.0f}};
+    p.halfspace_vs = 0.2f;
+    p.halfspace_density = 2.0f;
+    v.push_back({"constant values", p});
+  }
+  {
+    Profile p = example();
+    const std::string hostile = "<b>&\"'\x01\xff]]>" + std::string(300, 'x');
+    p.marks = {{0, "halfspace slower than layer 3"},
+               {1, hostile},
+               {1, ""},
+               {2, "second"},
+               {3, "third"},
+               {4, "beyond the last layer"},
+               {-1, "negative"},
+               {INT_MIN, "min"},
+               {INT_MAX, "max"}};
+    v.push_back({"marks everywhere", p});
+  }
+  v.push_back({"9999 layers", many_layers(9999)});
+  {
+    Profile p = many_layers(9999);
+    for (ProfileLayer& l : p.layers) l.vs = kNaN;
+    for (int i = 0; i <= 9999; i += 3) p.marks.push_back({i, "mark " + std::to_string(i)});
+    v.push_back({"9999 layers, all marked", p});
+  }
+  {
+    Profile p = many_layers(2000);
+    p.layers[1000].thickness = 10000.0f;  // one thick layer among thin ones
+    v.push_back({"one thick layer among 2000 thin", p});
+  }
+  return v;
+}
+
+XmlElement parse_ok(const std::string& svg) {
+  testing_support::XmlDocument d = testing_support::parse_xml(svg);
+  EXPECT_EQ(d.error, "");
+  return d.root;
+}
+
+bool parse_number(std::string_view s, double& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+}
+
+struct Point {
+  double x, y;
+};
+
+// The subpaths of a path's d, as drawn by profile_svg: M x y, then H x and V y.
+std::vector<std::vector<Point>> subpaths(const std::string& d) {
+  std::vector<std::vector<Point>> out;
+  std::size_t i = 0;
+  auto next = [&]() {
+    while (i < d.size() && d[i] == ' ') ++i;
+    const std::size_t from = i;
+    while (i < d.size() && d[i] != ' ' && !std::isalpha(static_cast<unsigned char>(d[i]))) ++i;
+    double v = NAN;
+    EXPECT_TRUE(parse_number(d.substr(from, i - from), v)) << d.substr(from, i - from);
+    return v;
+  };
+  while (i < d.size()) {
+    while (i < d.size() && d[i] == ' ') ++i;
+    if (i >= d.size()) break;
+    const char cmd = d[i++];
+    if (cmd == 'M') {
+      const double x = next();
+      out.push_back({{x, next()}});
+    } else if (cmd == 'H' && !out.empty()) {
+      out.back().push_back({next(), out.back().back().y});
+    } else if (cmd == 'V' && !out.empty()) {
+      out.back().push_back({out.back().back().x, next()});
+    } else {
+      ADD_FAILURE() << "unexpected path command " << cmd << " in " << d;
+      break;
+    }
+  }
+  return out;
+}
+
+std::vector<std::vector<Point>> line_of(const XmlElement& root, const char* id) {
+  const XmlElement* e = testing_support::find_id(root, id);
+  if (e == nullptr || e->attribute("d") == nullptr) return {};
+  return subpaths(*e->attribute("d"));
+}
+
+// A step line read back through the axes: (value, depth) at each corner.
+std::vector<std::vector<Point>> in_model_units(const std::vector<std::vector<Point>>& lines,
+                                               const ProfileAxis& x, const ProfileAxis& depth) {
+  std::vector<std::vector<Point>> out = lines;
+  for (auto& line : out) {
+    for (Point& p : line) p = {x.to_value(p.x), depth.to_value(p.y)};
+  }
+  return out;
+}
+
+// How far a value can be from the one drawn: a coordinate has two decimals, so half a hundredth of a
+// px (and a little for the arithmetic), in the units of the axis.
+double tolerance(const ProfileAxis& a) { return 0.0051 * (a.hi - a.lo) / std::fabs(a.pic_hi - a.pic_lo); }
+
+void expect_line(const std::vector<std::vector<Point>>& got, const std::vector<std::vector<Point>>& want,
+                 const ProfileAxis& x, const ProfileAxis& depth, const char* what) {
+  ASSERT_EQ(got.size(), want.size()) << what << ": subpaths";
+  for (std::size_t s = 0; s < want.size(); ++s) {
+    ASSERT_EQ(got[s].size(), want[s].size()) << what << ": corners of subpath " << s;
+    for (std::size_t k = 0; k < want[s].size(); ++k) {
+      EXPECT_NEAR(got[s][k].x, want[s][k].x, tolerance(x)) << what << " value at corner " << k;
+      EXPECT_NEAR(got[s][k].y, want[s][k].y, tolerance(depth)) << what << " depth at corner " << k;
+    }
+  }
+}
+
+// The elements with a given class attribute, or the children of the element with a given id.
+std::vector<const XmlElement*> children_of(const XmlElement& root, const char* id) {
+  std::vector<const XmlElement*> out;
+  const XmlElement* g = testing_support::find_id(root, id);
+  if (g != nullptr) {
+    for (const XmlElement& c : g->children) out.push_back(&c);
+  }
+  return out;
+}
+
+double attr(const XmlElement& e, const char* name) {
+  double v = NAN;
+  const std::string* s = e.attribute(name);
+  EXPECT_TRUE(s != nullptr && parse_number(*s, v)) << e.name << " " << name;
+  return v;
+}
+
+const XmlElement* child(const XmlElement& e, const char* name) {
+  for (const XmlElement& c : e.children) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+TEST(ProfileSvgDocument, IsWellFormedWithEveryCoordinateInsideThePictureForEveryKindOfModel) {
+  for (const Named& m : all_kinds()) {
+    SCOPED_TRACE(m.name);
+    const std::string svg = stackgen::profile_svg(m.p);
+    const testing_support::XmlDocument d = testing_support::parse_xml(svg);
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(stackgen::profile_svg(m.p), svg) << "not the same bytes on a second call";
+    EXPECT_EQ(d.root.name, "svg");
+    ASSERT_NE(d.root.attribute("xmlns"), nullptr);
+    EXPECT_EQ(*d.root.attribute("xmlns"), "http://www.w3.org/2000/svg");
+    ASSERT_FALSE(d.root.children.empty());
+    EXPECT_EQ(d.root.children.front().name, "title");
+    EXPECT_NE(d.root.children.front().text, "");
+
+    // Every coordinate a number, inside the picture.
+    testing_support::for_each_element(d.root, [&](const XmlElement& e) {
+      for (const auto& [key, value] : e.attributes) {
+        const bool is_x = key == "x" || key == "x1" || key == "x2" || key == "cx";
+        const bool is_y = key == "y" || key == "y1" || key == "y2" || key == "cy";
+        const bool is_size = (key == "width" || key == "height" || key == "r") && value.back() != '%';
+        if (!is_x && !is_y && !is_size) continue;
+        double v = NAN;
+        ASSERT_TRUE(parse_number(value, v)) << e.name << " " << key << "=\"" << value << "\"";
+        EXPECT_GE(v, 0) << e.name << " " << key;
+        EXPECT_LE(v, is_x || key == "width" ? kWidth : kHeight) << e.name << " " << key;
+      }
+      if (e.name == "path") {
+        for (const auto& line : subpaths(*e.attribute("d"))) {
+          for (const Point& p : line) {
+            EXPECT_TRUE(p.x >= 0 && p.x <= kWidth && p.y >= 0 && p.y <= kHeight) << p.x << " " << p.y;
+          }
+        }
+      }
+    });
+  }
+}
+
+TEST(ProfileSvgText, TitlesReadBackAsGivenWithEachInvalidByteSequenceAsOneReplacementCharacter) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string given, read;
+  } cases[] = {
+      {"Tom & Jerry <site> \"A\" 'B' ]]>", "Tom & Jerry <site> \"A\" 'B' ]]>"},
+      {"&amp; &#60; &lt;", "&amp; &#60; &lt;"},
+      {"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"},
+      {"tab\there", "tab\there"},
+      {std::string("a\0b", 3), "a" + r + "b"},
+      {"a\x01\x1b\x7f"
+       "b",
+       "a" + r + r +
+           "\x7f"
+           "b"},
+      {"\x80", r},                                  // a continuation byte alone
+      {"\xC3", r},                                  // a lead byte at the end
+      {"\xC3(", r + "("},                           // a lead byte without its continuation
+      {"\xE2\x82", r},                              // a three-byte form cut short
+      {"\xC0\xAF", r + r},                          // an overlong form: C0 never leads
+      {"\xE0\x80\xAF", r},                          // an overlong three-byte form
+      {"\xED\xA0\x80", r},                          // a surrogate
+      {"\xF4\x90\x80\x80", r},                      // beyond U+10FFFF
+      {"\xF8\x88\x80\x80\x80", r + r + r + r + r},  // no five-byte forms
+      {"\xEF\xBF\xBE", r},                          // U+FFFE, no XML character
+      {"\xFF", r},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Profile p = example();
+    p.title1 = c.given;
+    p.title2 = "";
+    p.marks = {{1, c.given}};
+    const XmlElement root = parse_ok(stackgen::profile_svg(p));
+    EXPECT_EQ(root.children.front().text, c.read) << "document title";
+    const XmlElement* shown = testing_support::find_id(root, "title1");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text, c.read) << "title in the picture";
+    const std::vector<const XmlElement*> marks = children_of(root, "marks");
+    ASSERT_EQ(marks.size(), 2u);  // the heading and the mark
+    EXPECT_EQ(child(*marks[1], "title")->text, "layer 1: " + c.read) << "tooltip";
+  }
+}
+
+TEST(ProfileSvgText, BothTitlesFormTheDocumentTitleAndALongOneIsCutOnlyInThePicture) {
+  Profile p = example();
+  XmlElement root = parse_ok(stackgen::profile_svg(p));
+  EXPECT_EQ(root.children.front().text, p.title1 + " \xE2\x80\x94 " + p.title2);
+  EXPECT_EQ(testing_support::find_id(root, "title1")->text, p.title1);
+  EXPECT_EQ(testing_support::find_id(root, "title2")->text, p.title2);
+
+  p.title1 = "";
+  p.title2 = "";
+  root = parse_ok(stackgen::profile_svg(p));
+  EXPECT_EQ(root.children.front().text, "Layered model");
+  EXPECT_EQ(testing_support::find_id(root, "title1"), nullptr);
+
+  std::string long_title;
+  for (int i = 0; i < 40; ++i) long_title += "\xC3\xA9t\xC3\xA9 ";  // 160 characters, 240 bytes
+  p.title1 = long_title;
+  root = parse_ok(stackgen::profile_svg(p));
+  EXPECT_EQ(root.children.front().text, long_title);
+  const std::string shown = testing_support::find_id(root, "title1")->text;
+  ASSERT_GT(shown.size(), 3u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "\xE2\x80\xA6") << "ends in an ellipsis";
+  EXPECT_EQ(long_title.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0)
+      << "a prefix of the title";
+  EXPECT_LT(shown.size(), long_title.size());
+}
+
+TEST(ProfileSvgSteps, VsDensityAndDampingStepAtTheDepthsAndValuesOfTheModel) {
+  const Profile p = example();
+  const ProfileScales s = stackgen::profile_scales(p);
+  EXPECT_DOUBLE_EQ(s.base, 24.5);
+  const double bottom = s.depth.hi;
+  const XmlElement root = parse_ok(stackgen::profile_svg(p));
+  expect_line(
+      in_model_units(line_of(root, "vs-line"), s.vs, s.depth),
+      {{{0.18, 0}, {0.18, 4}, {0.30, 4}, {0.30, 12}, {0.52, 12}, {0.52, 24.5}, {2.5, 24.5}, {2.5, bottom}}},
+      s.vs, s.depth, "Vs");
+  expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
+              {{{1.8, 0}, {1.8, 4}, {1.9, 4}, {1.9, 12}, {2.0, 12}, {2.0, 24.5}, {2.4, 24.5}, {2.4, bottom}}},
+              s.density, s.depth, "density");
+  // Q 10, 15 and 25 drawn as 1/Q, the halfspace at 1/Q = 0.
+  expect_line(
+      in_model_units(line_of(root, "damping-line"), s.damping, s.depth),
+      {{{0.1, 0}, {0.1, 4}, {1 / 15.0, 4}, {1 / 15.0, 12}, {0.04, 12}, {0.04, 24.5}, {0, 24.5}, {0, bottom}}},
+      s.damping, s.depth, "damping");
+
+  // A damping of 1 or less is a 1/Q and drawn as it is.
+  Profile q = example();
+  q.layers[0].damping = 0.05f;
+  q.layers[1].damping = 1.0f;
+  const ProfileScales qs = stackgen::profile_scales(q);
+  const auto damping =
+      in_model_units(line_of(parse_ok(stackgen::profile_svg(q)), "damping-line"), qs.damping, qs.depth);
+  ASSERT_EQ(damping.size(), 1u);
+  EXPECT_NEAR(damping[0][0].x, 0.05, tolerance(qs.damping));
+  EXPECT_NEAR(damping[0][2].x, 1.0, tolerance(qs.damping));
+}
+
+TEST(ProfileSvgSteps, ValueThatCannotBeDrawnLeavesAGapAndIsMarkedAtItsLayer) {
+  Profile p = example();
+  p.layers[1].vs = kNaN;
+  p.layers[2].thickness = -3.0f;  // no height: the halfspace begins at 12 m
+  p.halfspace_density = kInf;
+  const ProfileScales s = stackgen::profile_scales(p);
+  EXPECT_DOUBLE_EQ(s.base, 12);
+  const XmlElement root = parse_ok(stackgen::profile_svg(p));
+  const double bottom = s.depth.hi;
+  expect_line(in_model_units(line_of(root, "vs-line"), s.vs, s.depth),
+              {{{0.18, 0}, {0.18, 4}}, {{0.52, 12}, {0.52, 12}, {2.5, 12}, {2.5, bottom}}}, s.vs, s.depth,
+              "Vs");
+  expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
+              {{{1.8, 0}, {1.8, 4}, {1.9, 4}, {1.9, 12}, {2.0, 12}, {2.0, 12}}}, s.density, s.depth,
+              "density");
+
+  std::vector<std::string> tips;
+  for (const XmlElement* m : children_of(root, "marks")) {
+    if (const XmlElement* t = child(*m, "title")) tips.push_back(t->text);
+  }
+  EXPECT_EQ(tips, (std::vector<std::string>{"layer 2: Vs is NaN: not drawn",
+                                            "layer 3: thickness -3 m is negative: drawn with no height",
+                                            "halfspace: density is +Inf: not drawn"}));
+}
+
+TEST(ProfileScales, AxesEndOnRoundTicksAndHoldEveryFiniteValue) {
+  auto round_step = [](double step) {
+    const double mag = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double f = step / mag;
+    return std::fabs(f - 1) < 1e-9 || std::fabs(f - 2) < 1e-9 || std::fabs(f - 5) < 1e-9;
+  };
+  auto on_tick = [](double v, double step) { return std::fabs(v / step - std::round(v / step)) < 1e-6; };
+  for (const Named& m : all_kinds()) {
+    SCOPED_TRACE(m.name);
+    const ProfileScales s = stackgen::profile_scales(m.p);
+    const struct {
+      const char* name;
+      const ProfileAxis& a;
+    } axes[] = {{"depth", s.depth}, {"vs", s.vs}, {"density", s.density}, {"damping", s.damping}};
+    for (const auto& [name, a] : axes) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(std::isfinite(a.lo) && std::isfinite(a.hi) && std::isfinite(a.step));
+      EXPECT_LT(a.lo, a.hi);
+      EXPECT_GT(a.step, 0);
+      EXPECT_TRUE(round_step(a.step)) << a.step;
+      EXPECT_TRUE(on_tick(a.lo, a.step)) << a.lo << " step " << a.step;
+      EXPECT_TRUE(on_tick(a.hi, a.step)) << a.hi << " step " << a.step;
+      EXPECT_LE((a.hi - a.lo) / a.step, 100.5);
+    }
+    EXPECT_EQ(s.depth.lo, 0);
+    EXPECT_GE(s.depth.hi, s.base * 1.1) << "the halfspace shows below the layers";
+    auto holds = [](const ProfileAxis& a, double v) { return !std::isfinite(v) || (v >= a.lo && v <= a.hi); };
+    for (const ProfileLayer& l : m.p.layers) {
+      EXPECT_TRUE(holds(s.vs, l.vs)) << l.vs;
+      EXPECT_TRUE(holds(s.density, l.density)) << l.density;
+      EXPECT_TRUE(holds(s.damping, l.damping > 1 ? 1 / l.damping : l.damping)) << l.damping;
+    }
+    EXPECT_TRUE(holds(s.vs, m.p.halfspace_vs));
+    EXPECT_TRUE(holds(s.density, m.p.halfspace_density));
+  }
+  // Vs and 1/Q from 0; the example's depth to 30 m.
+  const ProfileScales s = stackgen::profile_scales(example());
+  EXPECT_EQ(s.vs.lo, 0);
+  EXPECT_EQ(s.damping.lo, 0);
+  EXPECT_DOUBLE_EQ(s.depth.hi, 30);
+  EXPECT_GT(s.density.lo, 1) << "density is drawn around its values";
+}
+
+TEST(ProfileSvgLabels, LayerNumbersNeverOverlapAndEachStandsAtItsLayer) {
+  for (const Named& m : all_kinds()) {
+    SCOPED_TRACE(m.name);
+    const ProfileScales s = stackgen::profile_scales(m.p);
+    const ProfileAxis* depth = &s.depth;
+    const XmlElement root = parse_ok(stackgen::profile_svg(m.p));
+    std::vector<double> top, bottom;
+    double z = 0;
+    for (const ProfileLayer& l : m.p.layers) {
+      top.push_back(z);
+      if (std::isfinite(l.thickness) && l.thickness > 0) z += l.thickness;
+      bottom.push_back(z);
+    }
+    double last = -1e9;
+    std::vector<int> numbers;
+    for (const XmlElement* label : children_of(root, "layer-numbers")) {
+      const double y = attr(*label, "y");
+      EXPECT_GE(y - last, 13) << "layer " << label->text << " crowds the one above (11 px text)";
+      last = y;
+      const int k = std::stoi(label->text);
+      ASSERT_GE(k, 1);
+      ASSERT_LE(static_cast<std::size_t>(k), m.p.layers.size());
+      numbers.push_back(k);
+      // The baseline is 4 px below the middle of the layer, or held inside the panel.
+      const double mid = (depth->to_picture(top[k - 1]) + depth->to_picture(bottom[k - 1])) / 2;
+      if (std::fabs(y - 4 - mid) > 0.02) {
+        EXPECT_TRUE(std::fabs(y - depth->pic_lo - 12) < 0.02 || std::fabs(y - depth->pic_hi + 3) < 0.02)
+            << "layer " << k << " at " << y << ", its middle at " << mid;
+      }
+    }
+    if (!m.p.layers.empty()) {
+      ASSERT_FALSE(numbers.empty());
+      EXPECT_EQ(numbers.front(), 1);
+    }
+  }
+  // 9999 layers of nearly equal thickness: numbered at a round stride, and enough of them to read.
+  const XmlElement root = parse_ok(stackgen::profile_svg(many_layers(9999)));
+  const std::vector<const XmlElement*> labels = children_of(root, "layer-numbers");
+  ASSERT_GE(labels.size(), 15u);
+  const int stride = std::stoi(labels[1]->text);
+  const double mag = std::pow(10.0, std::floor(std::log10(stride)));
+  EXPECT_TRUE(stride == mag || stride == 2 * mag || stride == 5 * mag) << stride;
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    EXPECT_EQ(std::stoi(labels[i]->text), stride * static_cast<int>(i)) << "label " << i;
+  }
+}
+
+TEST(ProfileSvgMarks, EveryMarkIsADotAtItsLayerWithAllItsTextsInTheTooltip) {
+  Profile p = example();
+  const std::string long_text = "Vs of the halfspace is not above that of layer 3; " + std::string(150, '.');
+  p.marks = {{3, "Vs inversion"}, {0, long_text}, {1, "units?"},
+             {3, "second"},       {7, "beyond"},  {-2, "before"}};
+  const ProfileScales s = stackgen::profile_scales(p);
+  const XmlElement root = parse_ok(stackgen::profile_svg(p));
+  const std::vector<const XmlElement*> marks = children_of(root, "marks");
+  ASSERT_EQ(marks.size(), 5u);  // the heading and four dots
+  EXPECT_EQ(marks[0]->text, "warnings");
+  auto y = [&](double z) { return s.depth.to_picture(z); };
+  const struct {
+    double cy;
+    std::string tip, shown;
+  } want[] = {
+      {s.depth.pic_lo + 6, "layer 7 (not in the model): beyond\nlayer -2 (not in the model): before",
+       std::string("layer 7 (not in the model): beyond").substr(0, 22) + "\xE2\x80\xA6 (+1)"},
+      {(y(0) + y(4)) / 2, "layer 1: units?", "1: units?"},
+      {(y(12) + y(24.5)) / 2, "layer 3: Vs inversion\nlayer 3: second", "3: Vs inversion (+1)"},
+      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, long_text.substr(0, 27) + "\xE2\x80\xA6"},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const XmlElement& m = *marks[i + 1];
+    ASSERT_NE(child(m, "title"), nullptr);
+    EXPECT_EQ(child(m, "title")->text, want[i].tip);
+    ASSERT_NE(child(m, "circle"), nullptr);
+    EXPECT_NEAR(attr(*child(m, "circle"), "cy"), want[i].cy, 0.006);
+    ASSERT_NE(child(m, "text"), nullptr);
+    EXPECT_EQ(child(m, "text")->text, want[i].shown);
+  }
+
+  // No marks and nothing to mark: no warnings column.
+  EXPECT_EQ(testing_support::find_id(parse_ok(stackgen::profile_svg(example())), "marks"), nullptr);
+}
+
+TEST(ProfileSvgSize, GrowsWithTheLayersOnlyAndStaysUnderTwoMegabytesFor9999) {
+  auto size = [](int n, bool marked) {
+    Profile p = many_layers(n);
+    if (marked) {
+      for (int i = 1; i <= n; ++i) p.marks.push_back({i, "a warning for layer " + std::to_string(i)});
+    }
+    return static_cast<double>(stackgen::profile_svg(p).size());
+  };
+  const double plain = size(9999, false), marked = size(9999, true);
+  EXPECT_LT(plain, 1e6);
+  EXPECT_LT(marked, 2e6) << "a warning at every layer";
+  // Per layer: the three step lines (under 50 bytes) and an interface line in the layer column.
+  EXPECT_LT((plain - size(999, false)) / 9000, 100);
+}
+
+// --------------------------------------------------------------------------------------------------
+// Rendering with rsvg-convert.
+
+std::string find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    std::size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(at, end - at) + "/" + name;
+    if (end > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return "";
+}
+
+// rsvg-convert, or "" with the test skipped (failed under CI=true, where setup must have installed it).
+std::string rsvg_convert() {
+  const std::string path = find_program("rsvg-convert");
+  if (path.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") {
+      ADD_FAILURE() << "rsvg-convert is not installed (scripts/setup installs librsvg2-bin)";
+    }
+  }
+  return path;
+}
+
+// The picture rendered to PNG and decoded, or an image with the error.
+testing_support::PngImage render(const std::string& rsvg, const std::string& svg) {
+  testing_support::ScratchDir dir;
+  const std::string in = dir.file("p.svg"), out = dir.file("p.png");
+  testing_support::write_file(in, svg);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(rsvg.c_str(), rsvg.c_str(), "-o", out.c_str(), in.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  testing_support::PngImage img;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    img.error = "rsvg-convert failed with status " + std::to_string(status);
+    return img;
+  }
+  return testing_support::read_png(testing_support::read_file(out));
+}
+
+bool near_colour(std::array<int, 3> px, std::array<int, 3> c, int within) {
+  return std::abs(px[0] - c[0]) <= within && std::abs(px[1] - c[1]) <= within &&
+         std::abs(px[2] - c[2]) <= within;
+}
+bool is_red(std::array<int, 3> px) { return px[0] > 180 && px[1] < 90 && px[2] < 90; }
+constexpr std::array<int, 3> kVsBlue = {0x1f, 0x5f, 0xbf}, kDensityGreen = {0x2b, 0x8a, 0x3e};
+
+TEST(ProfileSvgRender, TheExampleShowsItsStepsWhereTheAxesPutThem) {
+  const std::string rsvg = rsvg_convert();
+  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)";
+  const Profile p = example();
+  const ProfileScales s = stackgen::profile_scales(p);
+  const testing_support::PngImage img = render(rsvg, stackgen::profile_svg(p));
+  ASSERT_EQ(img.error, "");
+  ASSERT_EQ(img.width, 900);
+  ASSERT_EQ(img.height, 720);
+  int ink = 0, red = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      const auto px = img.pixel(x, y);
+      ink += px[0] < 200 || px[1] < 200 || px[2] < 200;
+      red += is_red(px);
+    }
+  }
+  EXPECT_GT(ink, 900 * 720 / 50) << "the picture is (nearly) blank";
+  EXPECT_EQ(red, 0) << "red is for warnings, and there are none";
+
+  // In the middle row of each layer and of the halfspace, the line's colour is found in its panel
+  // only within 2 px of the value, and there.
+  const struct {
+    const char* what;
+    const ProfileAxis& x;
+    std::array<int, 3> colour;
+    std::vector<double> values;
+  } panels[] = {{"Vs", s.vs, kVsBlue, {0.18, 0.30, 0.52, 2.5}},
+                {"density", s.density, kDensityGreen, {1.8, 1.9, 2.0, 2.4}}};
+  const double mids[] = {2, 8, 18.25, (24.5 + s.depth.hi) / 2};
+  for (const auto& panel : panels) {
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::string(panel.what) + " row " + std::to_string(i));
+      const int row = static_cast<int>(std::lround(s.depth.to_picture(mids[i])));
+      const double want = panel.x.to_picture(panel.values[i]);
+      int found = 0;
+      for (int x = static_cast<int>(panel.x.pic_lo) + 2; x < static_cast<int>(panel.x.pic_hi) - 1; ++x) {
+        if (!near_colour(img.pixel(x, row), panel.colour, 40)) continue;
+        ++found;
+        EXPECT_NEAR(x + 0.5, want, 2.0) << "colour at x " << x;
+      }
+      EXPECT_GE(found, 1) << "no line at x " << want;
+    }
+  }
+}
+
+TEST(ProfileSvgRender, EveryKindOfModelRendersAndShowsItsWarningsInRed) {
+  const std::string rsvg = rsvg_convert();
+  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)";
+  for (const Named& m : all_kinds()) {
+    SCOPED_TRACE(m.name);
+    const std::string svg = stackgen::profile_svg(m.p);
+    const testing_support::PngImage img = render(rsvg, svg);
+    ASSERT_EQ(img.error, "");
+    int ink = 0, red = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        const auto px = img.pixel(x, y);
+        ink += px[0] < 200 || px[1] < 200 || px[2] < 200;
+        red += is_red(px);
+      }
+    }
+    EXPECT_GT(ink, 900 * 720 / 100) << "the picture is (nearly) blank";
+    const bool marked = svg.find("id=\"marks\"") != std::string::npos;
+    if (marked) {
+      EXPECT_GT(red, 20) << "warnings not shown in red";
+    } else {
+      EXPECT_EQ(red, 0);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+// A strict check that a document is well-formed XML 1.0, and the tree of elements it read, so a test
+// can find an element by its id and read its attributes and text with the references resolved.
+//
+//   <a x="1">t &amp; u</a>      well-formed: element a, attribute x = "1", text "t & u"
+//   <a x=1/>                    "attribute value not quoted" (at byte 5)
+//   <a>&nbsp;</a>               "unknown entity &nbsp;"
+//   <a><b></a>                  "end tag </a> does not close <b>"
+//   <a>x < y</a>  <a>R&D</a>    a stray '<' or '&'
+//   <a x="1" x="2"/>            "duplicate attribute x"
+//   bytes C3 28, 01, EF BF BE   no valid UTF-8, or no XML character
+//
+// Checked: the text is valid UTF-8 of XML characters only; an optional XML declaration at the very
+// start; exactly one root element, with only comments, processing instructions and blanks around
+// it; names; attributes quoted, separated by blanks and unique, their values free of '<'; every '&'
+// starts one of the five predefined entities or a character reference to an XML character; no "]]>"
+// in text; comments without "--"; tags balanced. A document type declaration is refused (none of
+// the documents tested has one).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct XmlElement {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;  // values with references resolved
+  std::string text;                                             // the character data directly inside
+  std::vector<XmlElement> children;
+
+  const std::string* attribute(std::string_view key) const {
+    for (const auto& [k, v] : attributes) {
+      if (k == key) return &v;
+    }
+    return nullptr;
+  }
+};
+
+struct XmlDocument {
+  std::string error;  // empty when the document is well-formed
+  XmlElement root;
+};
+
+namespace xml_detail {
+
+inline bool is_char(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+inline void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// "" when `s` is valid UTF-8 (shortest forms, no surrogates, at most U+10FFFF) of XML characters.
+inline std::string check_characters(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return "invalid UTF-8 at byte " + std::to_string(i);
+    std::uint32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+      const auto cb = static_cast<unsigned char>(s[i + k]);
+      if ((cb & 0xC0) != 0x80) return "invalid UTF-8 at byte " + std::to_string(i);
+      c = (c << 6) | (cb & 0x3F);
+    }
+    const std::uint32_t min[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < min[len] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      return "invalid UTF-8 at byte " + std::to_string(i);
+    }
+    if (!is_char(c)) return "character U+" + std::to_string(c) + " not allowed at byte " + std::to_string(i);
+    i += len;
+  }
+  return "";
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view s) : s_(s) {}
+
+  XmlDocument parse() {
+    XmlDocument doc;
+    doc.error = check_characters(s_);
+    if (!doc.error.empty()) return doc;
+    if (s_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;  // a byte order mark
+    if (s_.substr(i_, 5) == "<?xml" && i_ + 5 < s_.size() && is_space(s_[i_ + 5])) declaration();
+    misc();
+    if (ok() && !at("<")) fail("no root element");
+    if (ok()) element(doc.root, 0);
+    misc();
+    if (ok() && i_ < s_.size()) fail("content after the root element");
+    doc.error = error_;
+    return doc;
+  }
+
+ private:
+  bool ok() const { return error_.empty(); }
+  void fail(const std::string& what) {
+    if (ok()) error_ = what + " (at byte " + std::to_string(i_) + ")";
+  }
+  bool at(std::string_view t) const { return s_.substr(i_, t.size()) == t; }
+  static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  static bool name_start(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+  }
+  static bool name_char(unsigned char c) {
+    return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  }
+  bool spaces() {
+    const std::size_t from = i_;
+    while (i_ < s_.size() && is_space(s_[i_])) ++i_;
+    return i_ > from;
+  }
+  std::string name() {
+    const std::size_t from = i_;
+    if (i_ >= s_.size() || !name_start(static_cast<unsigned char>(s_[i_]))) {
+      fail("name expected");
+      return "";
+    }
+    while (i_ < s_.size() && name_char(static_cast<unsigned char>(s_[i_]))) ++i_;
+    return std::string(s_.substr(from, i_ - from));
+  }
+
+  // <?xml version="1.0" (encoding="...")? (standalone="...")? ?>
+  void declaration() {
+    i_ += 5;
+    bool first = true;
+    for (;;) {
+      const bool space = spaces();
+      if (at("?>")) {
+        i_ += 2;
+        break;
+      }
+      if (!space) return fail("blank expected in the XML declaration");
+      const std::string key = name();
+      if (!ok()) return;
+      if ((first && key != "version") || (!first && key != "encoding" && key != "standalone")) {
+        return fail("unexpected " + key + " in the XML declaration");
+      }
+      first = false;
+      std::string value;
+      equals_and_value(value);
+      if (!ok()) return;
+      if (key == "version" && value != "1.0") return fail("XML version " + value);
+    }
+    if (first) fail("no version in the XML declaration");
+  }
+
+  // Comments, processing instructions and blanks between markup outside the root.
+  void misc() {
+    while (ok()) {
+      spaces();
+      if (at("<!--")) {
+        comment();
+      } else if (at("<?")) {
+        pi();
+      } else if (at("<!DOCTYPE")) {
+        fail("document type declarations are not supported");
+      } else {
+        return;
+      }
+    }
+  }
+
+  void comment() {
+    i_ += 4;
+    const std::size_t end = s_.find("--", i_);
+    if (end == std::string_view::npos) return fail("unterminated comment");
+    if (s_.substr(end, 3) != "-->") return fail("'--' inside a comment");
+    i_ = end + 3;
+  }
+
+  void pi() {
+    i_ += 2;
+    const std::string target = name();
+    if (!ok()) return;
+    if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' &&
+        (target[2] | 0x20) == 'l') {
+      return fail("processing instruction named xml");
+    }
+    if (!at("?>") && !spaces()) return fail("blank expected after the processing instruction's target");
+    const std::size_t end = s_.find("?>", i_);
+    if (end == std::string_view::npos) return fail("unterminated processing instruction");
+    i_ = end + 2;
+  }
+
+  // &...; at i_, appended resolved to out.
+  void reference(std::string& out) {
+    const std::size_t semi = s_.find(';', i_);
+    if (semi == std::string_view::npos || semi - i_ > 12) return fail("'&' without a reference");
+    const std::string_view ref = s_.substr(i_ + 1, semi - i_ - 1);
+    if (ref == "amp") {
+      out += '&';
+    } else if (ref == "lt") {
+      out += '<';
+    } else if (ref == "gt") {
+      out += '>';
+    } else if (ref == "quot") {
+      out += '"';
+    } else if (ref == "apos") {
+      out += '\'';
+    } else if (ref.size() >= 2 && ref[0] == '#') {
+      const bool hex = ref[1] == 'x';
+      const std::string_view digits = ref.substr(hex ? 2 : 1);
+      if (digits.empty()) return fail("empty character reference");
+      std::uint32_t c = 0;
+      for (char d : digits) {
+        int v = -1;
+        if (d >= '0' && d <= '9') v = d - '0';
+        if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+        if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+        if (v < 0) return fail("bad digit in a character reference");
+        c = c * (hex ? 16 : 10) + v;
+        if (c > 0x10FFFF) return fail("character reference beyond U+10FFFF");
+      }
+      if (!is_char(c)) return fail("character reference to a character XML does not allow");
+      append_utf8(out, c);
+    } else {
+      return fail("unknown entity &" + std::string(ref) + ";");
+    }
+    i_ = semi + 1;
+  }
+
+  void equals_and_value(std::string& value) {
+    spaces();
+    if (!at("=")) return fail("'=' expected");
+    ++i_;
+    spaces();
+    if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\'')) return fail("attribute value not quoted");
+    const char quote = s_[i_++];
+    while (ok()) {
+      if (i_ >= s_.size()) return fail("unterminated attribute value");
+      const char c = s_[i_];
+      if (c == quote) {
+        ++i_;
+        return;
+      }
+      if (c == '<') return fail("'<' in an attribute value");
+      if (c == '&') {
+        reference(value);
+      } else {
+        // A blank, tab or line end in an attribute value reads as a blank (attribute normalisation).
+        value += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+        ++i_;
+      }
+    }
+  }
+
+  void element(XmlElement& e, int depth) {
+    if (depth > 200) return fail("elements nested too deep");
+    ++i_;  // '<'
+    e.name = name();
+    for (;;) {
+      if (!ok()) return;
+      const bool space = spaces();
+      if (at("/>")) {
+        i_ += 2;
+        return;
+      }
+      if (at(">")) {
+        ++i_;
+        break;
+      }
+      if (!space) return fail("blank expected before an attribute");
+      std::string key = name();
+      if (!ok()) return;
+      if (e.attribute(key) != nullptr) return fail("duplicate attribute " + key);
+      std::string value;
+      equals_and_value(value);
+      e.attributes.emplace_back(std::move(key), std::move(value));
+    }
+    // Content, up to the matching end tag.
+    while (ok()) {
+      if (i_ >= s_.size()) return fail("<" + e.name + "> not closed");
+      if (at("</")) {
+        i_ += 2;
+        const std::string end = name();
+        if (!ok()) return;
+        if (end != e.name) return fail("end tag </" + end + "> does not close <" + e.name + ">");
+        spaces();
+        if (!at(">")) return fail("'>' expected");
+        ++i_;
+        return;
+      }
+      if (at("<!--")) {
+        comment();
+      } else if (at("<![CDATA[")) {
+        const std::size_t end = s_.find("]]>", i_ + 9);
+        if (end == std::string_view::npos) return fail("unterminated CDATA section");
+        e.text += s_.substr(i_ + 9, end - i_ - 9);
+        i_ = end + 3;
+      } else if (at("<?")) {
+        pi();
+      } else if (at("<")) {
+        if (i_ + 1 >= s_.size() || !name_start(static_cast<unsigned char>(s_[i_ + 1])))
+          return fail("stray '<'");
+        e.children.emplace_back();
+        element(e.children.back(), depth + 1);
+      } else if (at("&")) {
+        reference(e.text);
+      } else if (at("]]>")) {
+        return fail("']]>' in text");
+      } else {
+        e.text += s_[i_++];
+      }
+    }
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::string error_;
+};
+
+}  // namespace xml_detail
+
+inline XmlDocument parse_xml(std::string_view doc) { return xml_detail::Parser(doc).parse(); }
+
+// Every element of the tree under `e` (itself first), in document order.
+inline void for_each_element(const XmlElement& e, const std::function<void(const XmlElement&)>& f) {
+  f(e);
+  for (const XmlElement& c : e.children) for_each_element(c, f);
+}
+
+inline const XmlElement* find_id(const XmlElement& e, std::string_view id) {
+  const XmlElement* found = nullptr;
+  for_each_element(e, [&](const XmlElement& x) {
+    const std::string* v = x.attribute("id");
+    if (found == nullptr && v != nullptr && *v == id) found = &x;
+  });
+  return found;
+}
+
+}  // namespace testing_support
