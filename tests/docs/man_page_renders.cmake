@@ -1,0 +1,26 @@
+# Renders the man page PAGE with MANDOC as a terminal would show it, and fails unless the text is
+# there with every section a reader looks for.
+execute_process(COMMAND ${MANDOC} -T utf8 ${PAGE} RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${MANDOC} -T utf8 ${PAGE} failed (${rc}): ${err}")
+endif()
+if(NOT err STREQUAL "")
+  message(FATAL_ERROR "${MANDOC} wrote to standard error: ${err}")
+endif()
+# Terminal output marks bold as c BACKSPACE c and underline as _ BACKSPACE c: reduce both to c.
+string(ASCII 8 bs)
+string(REPLACE "_${bs}" "" plain "${text}")
+string(REGEX REPLACE "${bs}." "" plain "${plain}")
+foreach(heading "NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "CONTROL FILE" "MODEL FILE" "FILES" "EXIT STATUS"
+                "EXAMPLES" "SEE ALSO")
+  string(FIND "${plain}" "\n${heading}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the rendered page has no section ${heading}:\n${plain}")
+  endif()
+endforeach()
+foreach(word "stackgen --check" "--svg" "--version" "--help" "share/doc/stackgen/guide.md")
+  string(FIND "${plain}" "${word}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the rendered page does not show \"${word}\":\n${plain}")
+  endif()
+endforeach()
