@@ -40,13 +40,14 @@ expected=(
   ./usr/share/man/man1/stackgen.1
 )
 for png in "$src"/docs/*.png; do expected+=("./usr/share/doc/stackgen/$(basename "$png")"); done
-listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)
+contents=$(dpkg-deb -c "$deb")
+listed=$(awk '$1 !~ /^d/ { print $6 }' <<<"$contents" | sort)
 wanted=$(printf '%s\n' "${expected[@]}" | sort)
 if [ "$listed" != "$wanted" ]; then
   fail "package contents differ from the expected files:"
   diff <(echo "$wanted") <(echo "$listed") >&2 || true
 fi
-dpkg-deb -c "$deb" | grep -q '^-rwxr-xr-x root/root .* \./usr/bin/stackgen$' ||
+grep -q '^-rwxr-xr-x root/root .* \./usr/bin/stackgen$' <<<"$contents" ||
   fail "usr/bin/stackgen is not an executable owned by root"
 
 # Control fields.
@@ -72,7 +73,8 @@ done
 mkdir "$work/run"
 cp "$docdir"/examples/* "$work/run/"
 status=0
-(cd "$work/run" && printf '\n' | "$root/usr/bin/stackgen" >"$work/stdout" 2>"$work/stderr") || status=$?
+printf '\n' >"$work/stdin"  # Enter at the prompt
+(cd "$work/run" && "$root/usr/bin/stackgen" <"$work/stdin" >"$work/stdout" 2>"$work/stderr") || status=$?
 [ "$status" -eq 0 ] || fail "the packaged program ended with status $status"
 [ ! -s "$work/stderr" ] || fail "the packaged program wrote to standard error: $(cat "$work/stderr")"
 prompt='Enter name of control file (cr=stackgen.ctl; ctl-brk to quit): '
