@@ -42,7 +42,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   if (!fs::exists(dir)) return files;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
-    const std::string rel = fs::relative(e.path(), dir).string();
+    const std::string rel = e.path().lexically_relative(dir).string();  // links not followed
     if (e.is_symlink()) {
       files[rel] = "(link to " + fs::read_symlink(e.path()).string() + ")";
     } else if (e.is_directory()) {
