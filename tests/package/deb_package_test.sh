@@ -58,8 +58,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
-# The program is linked dynamically against the C library: the computed dependencies name it.
-[[ "$(field Depends)" == *libc6* ]] || fail "Depends does not name libc6: '$(field Depends)'"
+# The computed dependencies: none for a statically linked program, the C library's package for a
+# dynamically linked one.
+if file -L "$build/stackgen" | grep -q "static"; then
+  [ -z "$(field Depends)" ] || fail "a static program has no Depends: '$(field Depends)'"
+else
+  [[ "$(field Depends)" == *libc6* ]] || fail "Depends does not name libc6: '$(field Depends)'"
+fi
 
 # The unpacked files are the project's own, and the program converts the shipped example.
 root=$work/root
