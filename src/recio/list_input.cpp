@@ -16,7 +16,7 @@ class ListScan {
   ListScan(Io& io, int unit, const Site& site) : io_(io), unit_(unit), site_(site) {
     // Step 1: the statement's record, even for an empty item list.
     record_ = io_.read_record(unit_, site_);
-    observe_record(io_, unit_, record_, site_);
+    observe_record(io_, unit_, record_, site_, false);
   }
 
   enum class Found { Value, Null, Slash };
@@ -37,7 +37,7 @@ class ListScan {
     for (;;) {
       if (p_ >= record_.size()) {  // values continue over any number of records
         record_ = io_.read_record(unit_, site_);
-        observe_record(io_, unit_, record_, site_);
+        observe_record(io_, unit_, record_, site_, true);
         p_ = 0;
         continue;
       }

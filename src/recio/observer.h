@@ -3,7 +3,7 @@
 // statement only tests a null pointer.
 //
 //   READ 146 (1X, I5, 1X, F6.2) of "     4  30.00", line 17 of a.ctl
-//     -> record_read(99, "a.ctl", 17, "     4  30.00", site 146)
+//     -> record_read(99, "a.ctl", 17, "     4  30.00", site 146, false)
 //        field_seen(0, 1, 5, "    4"),  field_stored(0, item: 4)
 //        field_seen(1, 7, 6, " 30.00"), field_stored(1, item: 30.0)
 //   list-directed READ 131 of "  2  0.50"
@@ -31,9 +31,10 @@ class Observer {
   virtual ~Observer() = default;
 
   // A READ took a record from a unit: the file's name and the record's number in it (the console:
-  // "" and 0), the record exactly as read, the statement.
+  // "" and 0), the record exactly as read, the statement; `continued` when the statement had taken a
+  // record before (a free-form entry that goes on, a format passed with items left).
   virtual void record_read(int unit, std::string_view file, std::int64_t line, std::string_view record,
-                           const Site& site) = 0;
+                           const Site& site, bool continued) = 0;
   // Item `index` of the statement is about to be edited from the characters `text`, which start at
   // column `start` of the record last read and are `width` wide as the format cut them (for a
   // free-form value: the value's own length).

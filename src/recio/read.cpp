@@ -48,8 +48,9 @@ void edit_item(const InItem& item, std::string_view field, int d, const FieldPla
   }
 }
 
-void observe_record(Io& io, int unit, std::string_view record, const Site& site) {
-  if (Observer* o = io.observer()) o->record_read(unit, io.file_name(unit), io.file_line(unit), record, site);
+void observe_record(Io& io, int unit, std::string_view record, const Site& site, bool continued) {
+  if (Observer* o = io.observer())
+    o->record_read(unit, io.file_name(unit), io.file_line(unit), record, site, continued);
 }
 
 void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::string_view field, int d,
@@ -63,7 +64,7 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   // Step 1: the record; end of file is reported by the unit layer, before any item changes.
   std::string_view record = io.read_record(unit, site);
-  observe_record(io, unit, record, site);
+  observe_record(io, unit, record, site, false);
 
   // Step 2: the walk; Tn and nX set the pending position that the next field starts at.
   Walker walk(format);
@@ -76,7 +77,7 @@ void read_items(Io& io, int unit, const Format& format, const Site& site, std::s
     // Items remain at the end of the format: the statement goes on in the next record.
     if (f.new_record) {
       record = io.read_record(unit, site);
-      observe_record(io, unit, record, site);
+      observe_record(io, unit, record, site, true);
     }
     const std::size_t start = static_cast<std::size_t>(f.column);
     const std::size_t width = static_cast<std::size_t>(f.width);

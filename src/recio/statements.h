@@ -86,7 +86,7 @@ void edit_item(const InItem& item, std::string_view field, int d, const FieldPla
 // edit and of the item after it; and told of a record a READ took.
 void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::string_view field, int d,
                         const FieldPlace& place);
-void observe_record(Io& io, int unit, std::string_view record, const Site& site);
+void observe_record(Io& io, int unit, std::string_view record, const Site& site, bool continued);
 
 // The formatted READ statement: one record, the fields cut at the format's positions (positions beyond
 // the record read as blanks), each edited into its item.
