@@ -75,8 +75,10 @@ std::string layers_table(const Collected& c, const Model& m) {
     for (const Field& f : r.fields) row.push_back(field_value(f));
     rows.push_back(std::move(row));
   }
-  std::string out = "layers (model lines " + std::to_string(m.layers.front().line) + "-" +
-                    std::to_string(m.layers.back().line) +
+  const std::int64_t first = m.layers.front().line, last = m.layers.back().line;
+  std::string out = "layers (model " +
+                    (first == last ? "line " + std::to_string(first)
+                                   : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
                     "; thickness in columns 68-77, Vs 79-88, density 90-99, damping 101-110)\n";
   out += table(rows, ~0u, "  ");
   // The damping the output file gets: the model's, or section 8's for every layer.

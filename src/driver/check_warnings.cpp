@@ -560,7 +560,7 @@ std::optional<Warning> stop_of(const Collected& c) {
   const bool created = std::find(c.created.begin(), c.created.end(), s.file) != c.created.end();
 
   if (statement == 85) {
-    w.text = "the control file does not exist: " + message;
+    w.text = message;
   } else if (statement == 81) {
     w.text = "the name is not valid for a control file: " + message;
   } else if (d.unit() == recio::Io::kStdin) {
@@ -592,8 +592,7 @@ std::optional<Warning> stop_of(const Collected& c) {
     const Field* field = took_record && !failing->fields.empty() && !failing->fields.back().stored
                              ? &failing->fields.back()
                              : nullptr;
-    if (field != nullptr && info != nullptr && info->items.size() > 1)
-      where += ", " + std::string(item_name(statement, field->item));
+    if (field != nullptr) where += ", " + std::string(item_name(statement, field->item));
     if (number == 21) {
       w.line = s.line + 1;
       w.text = where + ": the file ends " +
