@@ -9,6 +9,10 @@
 namespace stackgen {
 
 int convert_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+  // One standard input for all runs: an answer typed ahead for a later run's file-name prompt stays.
+  recio::StdinBuffer input;
+  recio::Console shared = console;
+  if (shared.input == nullptr) shared.input = &input;
   int status = 0;
   for (const std::string& file : files) {
     const std::optional<std::string> control(file);
@@ -19,7 +23,7 @@ int convert_files(const std::vector<std::string>& files, const recio::Console& c
       return lines;
     };
     const int s = recio::run_program(
-        console, [&](recio::Io& io) { main_program(io, control); }, named, sys);
+        shared, [&](recio::Io& io) { main_program(io, control); }, named, sys);
     status = std::max(status, s);
   }
   return status;

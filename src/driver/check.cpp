@@ -194,9 +194,13 @@ Collected collect(const std::string& control, const recio::Console& console, rec
 }
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+  // One standard input for all checks (see convert_files).
+  recio::StdinBuffer input;
+  recio::Console shared = console;
+  if (shared.input == nullptr) shared.input = &input;
   int status = 0;
   for (const std::string& file : files) {
-    const Collected c = collect(file, console, sys);
+    const Collected c = collect(file, shared, sys);
     const std::vector<Warning> found = warnings(c);
     (void)recio::write_all(sys, console.out, report(c, found, stop_of(c)));
     status = std::max(status, status_of(c, found));
