@@ -14,6 +14,7 @@ namespace {
 constexpr float kMaxVs = 10.0f;
 constexpr float kMinDensity = 1.0f;
 constexpr float kMaxDensity = 5.0f;
+constexpr std::string_view kMaxVsText = "10", kMinDensityText = "1.0", kMaxDensityText = "5.0";
 // A name entry is read into 60 characters.
 constexpr std::size_t kNameLength = 60;
 
@@ -308,18 +309,19 @@ class Finder {
     if (f == nullptr || !(f->r > kMaxVs)) return;
     add(r.records[f->record], f->start,
         "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is above " +
-            number_text(kMaxVs) +
-            ", not plausible in km/s, the unit of the output's Vs; if it is in m/s, write " +
+            std::string(kMaxVsText) +
+            ": not plausible in km/s, the unit the output takes Vs in; if it is in "
+            "m/s, write " +
             number_text(f->r / 1000.0f));
   }
 
   void plausible_density(const Read& r, std::size_t item) {
     const Field* f = field_of(r, item);
     if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity)) return;
-    std::string text =
-        "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is " +
-        (f->r < kMinDensity ? "below " + number_text(kMinDensity) : "above " + number_text(kMaxDensity)) +
-        ", not plausible in g/cm3, the unit of the output's density";
+    std::string text = "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is " +
+                       (f->r < kMinDensity ? "below " + std::string(kMinDensityText)
+                                           : "above " + std::string(kMaxDensityText)) +
+                       ": not plausible in g/cm3, the unit the output takes density in";
     text += f->r > kMaxDensity ? "; if it is in kg/m3, write " + number_text(f->r / 1000.0f)
                                : "; check its columns and its decimal point";
     add(r.records[f->record], f->start, text);

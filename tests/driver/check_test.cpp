@@ -164,14 +164,14 @@ TEST(CheckWarnings, ModelFileFields) {
       {"the example", {}, "", {}},
       {"density 1.0 and 5.0, Vs 10", {{7, 90, "      1.00"}, {8, 90, "      5.00"}, {9, 79, "     10.00"}}, "", {}},
       {"density below 1.0", {{7, 90, "      0.99"}}, "",
-       {"model.txt:7:90: layer 1: the density 0.99 from \"      0.99\" is below 1, not plausible in g/cm3, the "
-        "unit of the output's density; check its columns and its decimal point"}},
+       {"model.txt:7:90: layer 1: the density 0.99 from \"      0.99\" is below 1.0: not plausible in g/cm3, the "
+        "unit the output takes density in; check its columns and its decimal point"}},
       {"density in kg/m3", {{8, 90, "    1900.0"}}, "",
-       {"model.txt:8:90: layer 2: the density 1900 from \"    1900.0\" is above 5, not plausible in g/cm3, the "
-        "unit of the output's density; if it is in kg/m3, write 1.9"}},
+       {"model.txt:8:90: layer 2: the density 1900 from \"    1900.0\" is above 5.0: not plausible in g/cm3, the "
+        "unit the output takes density in; if it is in kg/m3, write 1.9"}},
       {"Vs above 10", {{9, 79, "     10.01"}}, "",
-       {"model.txt:9:79: layer 3: the Vs 10.01 from \"     10.01\" is above 10, not plausible in km/s, the unit "
-        "of the output's Vs; if it is in m/s, write 0.01001"}},
+       {"model.txt:9:79: layer 3: the Vs 10.01 from \"     10.01\" is above 10: not plausible in km/s, the unit "
+        "the output takes Vs in; if it is in m/s, write 0.01001"}},
       {"a negative thickness", {{7, 68, "      -4.0"}}, "",
        {"model.txt:7:68: layer 1: the thickness (columns 68-77) is not above 0: -4 from \"      -4.0\"; write a "
         "value above 0 with a decimal point in these columns"}},
