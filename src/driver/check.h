@@ -7,7 +7,8 @@
 //                               with columns, text and value), the fields written to the output
 //                               file, the diagnostic that would stop the run, the unread model lines
 //   warnings(collected)      -> "model.txt:5:38: model line 5: the layer count (columns 34-37) runs
-//                               on into column 38 ('0'), ..." (layer 0: no layer)
+//                               on into column 38 ('0'), ..." (layer kNoLayer; on a layer line the
+//                               layer's number, on the halfspace's fields kHalfspace)
 //   stop_of(collected)       -> "model.txt:10:1: layer 4 (line 10): the file ends after line 9: An
 //                               endfile record was detected in a READ statement (unit=99).
 //                               (diagnostic 21, status 12)"
@@ -96,13 +97,17 @@ struct Collected {
   std::vector<Record> unread;        // non-blank model lines after the last line read (complete runs)
 };
 
+// The layer a finding belongs to: 1 to N, or the halfspace, or none.
+inline constexpr int kHalfspace = 0;
+inline constexpr int kNoLayer = -1;
+
 // A finding, at a place in one of the user's files.
 struct Warning {
   std::string file;
   std::int64_t line = 0;
   std::size_t column = 1;  // from 1
   std::string text;
-  int layer = 0;                    // the layer it belongs to, 0 for none
+  int layer = kNoLayer;             // the layer it belongs to (a layer's number, kHalfspace)
   std::vector<std::string> detail;  // lines shown under it: the record and a caret under a column
 
   std::string line_text() const;  // "FILE:LINE:COLUMN: text" ("FILE: text" without a line)

@@ -105,7 +105,7 @@ class Finder {
     for (const Read& r : c_.reads) {
       const int n = ++seen[r.statement];
       if (!complete(r)) continue;
-      layer_ = r.statement == 185 ? n : 0;
+      layer_ = r.statement == 185 ? n : r.statement == 163 ? kHalfspace : kNoLayer;
       where_ =
           r.statement == 185 ? "layer " + std::to_string(n) : std::string(statement_info(r.statement)->where);
       switch (r.statement) {
@@ -140,7 +140,7 @@ class Finder {
           break;
       }
     }
-    layer_ = 0;
+    layer_ = kNoLayer;
     unread_lines();
     asterisks();
     return std::move(out_);
@@ -418,7 +418,7 @@ class Finder {
       }
       if (r == nullptr || r->records.empty()) continue;
       const Field* f = field_of(*r, item);
-      layer_ = r->statement == 185 ? layer : 0;
+      layer_ = r->statement == 185 ? layer : r->statement == 163 && item < 2 ? kHalfspace : kNoLayer;
       where_ = r->statement == 185 ? "layer " + std::to_string(layer)
                                    : std::string(statement_info(r->statement)->where);
       const std::string value = f != nullptr
@@ -435,7 +435,7 @@ class Finder {
   const Collected& c_;
   std::vector<Warning> out_;
   std::string where_;
-  int layer_ = 0;
+  int layer_ = kNoLayer;
 };
 
 }  // namespace
