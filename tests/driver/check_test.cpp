@@ -342,5 +342,49 @@ TEST(CheckModel, AsTheOutputFileHasIt) {
   EXPECT_EQ(m.halfspace_density, 2.4f);
 }
 
+// The check stops where the conversion stops, with the same status, on every end-to-end case that
+// converts stackgen.ctl after Enter at the prompt (its further lines of standard input answer
+// file-name prompts), and leaves the directory exactly as it found it.
+TEST(CheckAgreement, StopsWhereTheConversionStops) {
+  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
+  // What a check cannot meet, since it writes nothing.
+  const std::map<std::string, std::string> unlike = {{"output_device_full", "a write that fails"}};
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(cases)) {
+    const fs::path dir = entry.path();
+    const std::string name = dir.filename().string();
+    const std::string input = fs::exists(dir / "stdin") ? read_file((dir / "stdin").string()) : "";
+    if (!input.starts_with("\n") || !fs::exists(dir / "in" / "stackgen.ctl") || unlike.contains(name))
+      continue;
+    const int expected = fs::exists(dir / "status") ? std::stoi(read_file((dir / "status").string())) : 0;
+
+    ScratchDir work;
+    fs::copy(dir / "in", work.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    auto listing = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& e : fs::recursive_directory_iterator(work.path()))
+        files[e.path().string()] = e.is_symlink() || e.is_directory() ? "" : read_file(e.path().string());
+      return files;
+    };
+    const auto before = listing();
+    write_file(work.file(".stdin"), input.substr(1));
+    const fs::path here = fs::current_path();
+    fs::current_path(work.path());
+    const int in = ::open(".stdin", O_RDONLY);
+    const int null_out = ::open("/dev/null", O_WRONLY);
+    const Collected c =
+        collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
+    ::close(in);
+    ::close(null_out);
+    fs::current_path(here);
+    fs::remove(work.file(".stdin"));
+
+    EXPECT_EQ(c.stop ? c.stop->ended.status : 0, expected) << name;
+    EXPECT_TRUE(listing() == before) << name << ": the check changed the directory";
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+}
+
 }  // namespace
 }  // namespace stackgen::check
