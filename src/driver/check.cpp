@@ -89,8 +89,9 @@ class Collector final : public recio::Observer {
     pending_.push_back(std::move(w));
   }
 
-  void record_written(int unit, std::string_view, const Site& site) override {
+  void record_written(int unit, std::string_view file, std::string_view, const Site& site) override {
     if (unit != Io::kStdout && unit != Io::kStderr) {
+      c_.output = file;
       ++c_.output_lines;
       for (Written& w : pending_) {
         w.statement = outermost(site);
@@ -175,15 +176,13 @@ Collected collect(const std::string& control, const recio::Console& console, rec
       dry);
   c.created = dry.created();
 
-  // The output file's name as the OPEN used it, and the model lines after the last one read.
+  // The output file's name before its first record (a run that stops at once), and the model lines
+  // after the last one read.
   std::string model;
   std::int64_t model_line = 0;
   for (const Read& r : c.reads) {
-    if (r.statement == 100 && !r.fields.empty() && r.fields[0].stored) {
-      const std::string& t = r.fields[0].t;
-      const std::size_t a = t.find_first_not_of(' ');
-      c.output = a == std::string::npos ? "" : t.substr(a, t.find_last_not_of(' ') - a + 1);
-    }
+    if (c.output.empty() && r.statement == 100 && !r.fields.empty() && r.fields[0].stored)
+      c.output = trimmed(r.fields[0].t);
     if (r.statement >= 162 && r.statement <= 185 && !r.records.empty()) {
       model = r.records.back().file;
       model_line = r.records.back().line;

@@ -91,7 +91,7 @@ struct Collected {
   std::vector<Read> reads;
   std::vector<Written> written;
   std::int64_t output_lines = 0;  // records a run would write to the output file
-  std::string output;             // the output file's name ("" before its OPEN)
+  std::string output;             // the output file's name as opened ("" when unknown)
   std::optional<Stop> stop;
   std::vector<std::string> created;  // names a run would create
   std::vector<Record> unread;        // non-blank model lines after the last line read (complete runs)

@@ -11,7 +11,7 @@
 //        field_stored(...), list_ended(9, false)      (the scan stopped after "0.50")
 //   WRITE 200 (1X, F5.2, 1X, F5.2) of 1200.0, 2.4
 //     -> field_written(0, item, 1, 5, "*****"), field_written(1, item, 7, 5, " 2.40"),
-//        record_written(98, " *****  2.40", site 200)
+//        record_written(98, "out.txt", " *****  2.40", site 200)
 //
 // Columns are counted from 0. A field that fails its editor is seen and never stored; the diagnostic
 // follows. The views and items last only for the call.
@@ -47,8 +47,9 @@ class Observer {
   // A WRITE edited item `index` into the field at `column`, `width` wide, as `text`.
   virtual void field_written(std::size_t index, const OutItem& item, int column, int width,
                              std::string_view text) = 0;
-  // A WRITE completed a record and hands it to the unit.
-  virtual void record_written(int unit, std::string_view record, const Site& site) = 0;
+  // A WRITE completed a record and hands it to the unit, connected to the file `file` ("" for the
+  // console).
+  virtual void record_written(int unit, std::string_view file, std::string_view record, const Site& site) = 0;
 };
 
 }  // namespace recio

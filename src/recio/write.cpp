@@ -51,7 +51,7 @@ void write_items(Io& io, int unit, const Format& format, const Site& site, std::
     if (f.new_record) {
       // The format's end was passed with items left: that record is complete, the rest of the
       // statement goes on in a new one from the reversion point.
-      if (o != nullptr) o->record_written(unit, record.view(), site);
+      if (o != nullptr) o->record_written(unit, io.file_name(unit), record.view(), site);
       io.end_record(unit, false, site);
       record = io.begin_record(unit, site);
     }
@@ -64,7 +64,7 @@ void write_items(Io& io, int unit, const Format& format, const Site& site, std::
   }
   // The control descriptors after the last item still run ($ among them).
   walk.finish();
-  if (o != nullptr) o->record_written(unit, record.view(), site);
+  if (o != nullptr) o->record_written(unit, io.file_name(unit), record.view(), site);
   io.end_record(unit, walk.dollar(), site);
 }
 

@@ -57,9 +57,9 @@ class Recorder final : public Observer {
     log.push_back("wrote " + std::to_string(index) + " at " + std::to_string(column) + " width " +
                   std::to_string(width) + " |" + std::string(text) + "|");
   }
-  void record_written(int unit, std::string_view record, const Site& site) override {
-    log.push_back("record written " + std::to_string(unit) + " |" + std::string(record) + "| at " +
-                  std::to_string(site.line));
+  void record_written(int unit, std::string_view file, std::string_view record, const Site& site) override {
+    log.push_back("record written " + std::to_string(unit) + (file.empty() ? "" : " to a file") + " |" +
+                  std::string(record) + "| at " + std::to_string(site.line));
   }
 };
 
@@ -125,7 +125,8 @@ TEST(Observer, ToldEachFieldAndRecordWritten) {
   write(io, 98, stackgen::kText, at, std::string_view());
   io.close(98, at);
   EXPECT_EQ(rec.log, (Lines{"wrote 0 at 1 width 5 |*****|", "wrote 1 at 7 width 5 | 2.40|",
-                            "record written 98 | *****  2.40| at 200", "record written 98 || at 200"}));
+                            "record written 98 to a file | *****  2.40| at 200",
+                            "record written 98 to a file || at 200"}));
   EXPECT_EQ(read_file(dir.file("out")), " *****  2.40\r\n\r\n");
 }
 
