@@ -2,6 +2,8 @@
 // fixed sections that name the model file and the output file) and the model file, and the program
 // runs on them as a user would, pressing Enter at the prompt. The run must end with status 0, 4, 8 or
 // 12, with nothing on standard error exactly when it is 0, and leave both input files unchanged.
+// Then the check of the same files (stackgen --check) must stop exactly when the run stopped, with
+// its status, and create nothing.
 //
 // The fixed names keep the input away from paths outside the scratch directory. Shared by the
 // libFuzzer target (fuzz/conversion_fuzz.cpp) and the replay of the kept inputs in the tests.
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/check.h"
 #include "driver/stackgen.h"
 
 namespace conversion_fuzz {
@@ -98,6 +101,26 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   if (status != 0 && err.find(" Error occurs at or near line ") == std::string::npos) return "no traceback";
   if (get(ctl) != control) return "the control file changed";
   if (get(mdl) != model) return "the model file changed";
+
+  ::unlink((dir + "/stackgen.out").c_str());
+  if (::chdir(dir.c_str()) != 0) return "cannot enter the directory";
+  console.in = ::open("/dev/null", O_RDONLY);
+  console.out = ::open("/dev/null", O_WRONLY);
+  console.err = console.out;
+  const stackgen::check::Collected c =
+      stackgen::check::collect("stackgen.ctl", console, recio::native_system());
+  const std::string report =
+      stackgen::check::report(c, stackgen::check::warnings(c), stackgen::check::stop_of(c));
+  ::close(console.in);
+  ::close(console.out);
+  const bool created = ::access("stackgen.out", F_OK) == 0;
+  if (::chdir(here) != 0) return "cannot return to the working directory";
+  const int checked = c.stop ? c.stop->ended.status : 0;
+  if (checked != status)
+    return "the check gives " + std::to_string(checked) + ", the run " + std::to_string(status);
+  if (created) return "the check created the output file";
+  if (report.empty()) return "no report";
+  if (get(ctl) != control || get(mdl) != model) return "the check changed an input file";
   return "";
 }
 

@@ -65,7 +65,10 @@ constexpr std::string_view text(std::span<const char> t, std::int32_t n) {
 
 }  // namespace
 
-void main_program(Io& io) {
+const recio::Message kNoControlFile{1002, recio::Severity::Error, recio::Echo::None,
+                                    "The control file named on the command line does not exist."};
+
+void main_program(Io& io, const std::optional<std::string>& control) {
   // The program's variables, alive for the whole run. Every number starts at 0, which is what an entry
   // ended early by a slash leaves in place.
   bool exists = false;
@@ -103,8 +106,15 @@ void main_program(Io& io) {
   float damping_written = 0.0f;
   std::int32_t layer = 0;
 
-  // Console dialogue: ask until a file of the given name exists. Ctrl-Break is the way out.
+  // Console dialogue: ask until a file of the given name exists. Ctrl-Break is the way out. A name
+  // given by the caller is tested once, and the run ends when it names nothing.
+  std::string_view control_file;
   exists = false;
+  if (control) {
+    control_file = *control;
+    exists = io.exists(control_file, Site{&kMain, 81});
+    if (!exists) recio::report(recio::Diagnostic::of(kNoControlFile, control_unit), Site{&kMain, 85});
+  }
   while (!exists) {
     control_name.fill(' ');
     recio::write(io, Io::kStdout, kPromptOut, Site{&kMain, 75}, kPrompt);
@@ -117,12 +127,13 @@ void main_program(Io& io) {
     trim_c(control_name, control_length);
     exists = io.exists(text(control_name, control_length), Site{&kMain, 81});
     if (!exists) recio::write(io, Io::kStdout, kText, Site{&kMain, 83}, kNoFile);
+    control_file = text(control_name, control_length);
   }
 
   // The control file, sections 1 and 2: the model-file name and the output-file name. Their comment
   // blocks are not written anywhere.
   get_lun(io, control_unit);
-  io.open(control_unit, text(control_name, control_length), "unknown", Site{&kMain, 87});
+  io.open(control_unit, control_file, "unknown", Site{&kMain, 87});
   skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 91});
   model_name.fill(' ');
   recio::read(io, control_unit, kText, Site{&kMain, 94}, std::span<char>(model_name));
@@ -135,8 +146,7 @@ void main_program(Io& io) {
   // The output file. An output entry that names the control file or the model file would overwrite an
   // input: the OPEN refuses it before anything is created or written.
   get_lun(io, output_unit);
-  const std::string_view inputs_of_output[] = {text(control_name, control_length),
-                                               text(model_name, model_length)};
+  const std::string_view inputs_of_output[] = {control_file, text(model_name, model_length)};
   io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
           {inputs_of_output, &kOutputIsInput});
 
@@ -230,6 +240,8 @@ void main_program(Io& io) {
   io.close(output_unit, Site{&kMain, 204});
 }
 
-int run(const recio::Console& console) { return recio::run_program(console, main_program); }
+int run(const recio::Console& console) {
+  return recio::run_program(console, [](Io& io) { main_program(io); });
+}
 
 }  // namespace stackgen

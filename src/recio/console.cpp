@@ -27,7 +27,10 @@ std::string_view carriage_control(char first, bool owed, bool console) {
 }
 
 ConsoleIo::ConsoleIo(System& sys, const Console& streams)
-    : sys_(sys), streams_(streams), out_console_(sys.is_terminal(streams.out)) {}
+    : sys_(sys),
+      streams_(streams),
+      out_console_(sys.is_terminal(streams.out)),
+      input_(streams.input != nullptr ? *streams.input : own_input_) {}
 
 // ---- Standard output ------------------------------------------------------------------------------
 
@@ -82,24 +85,24 @@ void ConsoleIo::end_run() {
 // -1 at the end.
 int ConsoleIo::get(const Site& site, bool consume) {
   for (;;) {
-    if (in_ended_) return -1;
-    if (in_pos_ == in_len_) {
-      if (in_buf_.empty()) in_buf_.resize(kReadChunk);
+    if (input_.ended) return -1;
+    if (input_.pos == input_.len) {
+      if (input_.bytes.empty()) input_.bytes.resize(kReadChunk);
       std::size_t got = 0;
-      if (read_some(sys_, streams_.in, in_buf_.data(), in_buf_.size(), got) != 0)
+      if (read_some(sys_, streams_.in, input_.bytes.data(), input_.bytes.size(), got) != 0)
         report(Diagnostic::stream_error("fgets", kStdin), site);
       if (got == 0) {
-        in_ended_ = true;
+        input_.ended = true;
         return -1;
       }
-      in_pos_ = 0;
-      in_len_ = got;
+      input_.pos = 0;
+      input_.len = got;
     }
-    const unsigned char c = static_cast<unsigned char>(in_buf_[in_pos_]);
-    if (consume || c == '\r') ++in_pos_;
+    const unsigned char c = static_cast<unsigned char>(input_.bytes[input_.pos]);
+    if (consume || c == '\r') ++input_.pos;
     if (c == '\r') continue;
     if (c == 26) {
-      in_ended_ = true;
+      input_.ended = true;
       return -1;
     }
     return c;

@@ -23,11 +23,22 @@
 
 namespace recio {
 
-// The console streams a run is connected to: units 5, 6 and 0.
+// Standard input as read ahead of the records taken from it.
+struct StdinBuffer {
+  std::vector<char> bytes;
+  std::size_t pos = 0;
+  std::size_t len = 0;
+  bool ended = false;
+};
+
+// The console streams a run is connected to: units 5, 6 and 0. Runs one after another in a process
+// share `input`, so that what one run read ahead of standard input is there for the next; without
+// it a run has a buffer of its own.
 struct Console {
   Handle in = 0;
   Handle out = 1;
   Handle err = 2;
+  StdinBuffer* input = nullptr;
 };
 
 // What precedes the rest of a new record on standard output.
@@ -72,11 +83,9 @@ class ConsoleIo {
   bool out_open_ = false;  // the last record of standard output was left open by $
   std::string out_record_;
   std::string out_bytes_;
-  // Standard input, read as text through a buffer of our own.
-  std::vector<char> in_buf_;
-  std::size_t in_pos_ = 0;
-  std::size_t in_len_ = 0;
-  bool in_ended_ = false;
+  // Standard input, read as text through a buffer of our own or the one the runs share.
+  StdinBuffer own_input_;
+  StdinBuffer& input_;
   std::string in_record_;
 };
 

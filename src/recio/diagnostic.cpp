@@ -174,6 +174,10 @@ std::string Ended::text() const {
   return t;
 }
 
-void report(const Diagnostic& d, const Site& site) { throw Ended{d, d.lines(site), d.status()}; }
+void report(const Diagnostic& d, const Site& site) {
+  std::vector<int> statements;
+  for (const Site* s = &site; s != nullptr; s = s->caller) statements.push_back(s->line);
+  throw Ended{d, d.lines(site), d.status(), std::move(statements)};
+}
 
 }  // namespace recio

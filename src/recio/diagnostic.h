@@ -115,6 +115,8 @@ struct Ended {
   Diagnostic diagnostic;
   std::vector<std::string> lines;
   int status;
+  // The failing statement's number, then the number of each call that led there (outermost last).
+  std::vector<int> statements = {};
 
   std::string text() const;  // the lines, each followed by '\n'
 };

@@ -140,6 +140,7 @@ std::string_view FileUnit::read_record(const Site& site) {
   last_start_ = pos_;
   pos_ = off;
   last_ = Last::Read;
+  ++line_;  // line counting
   return data;
 }
 
@@ -172,6 +173,7 @@ void FileUnit::end_record(bool left_open, const Site& site) {
 
 void FileUnit::backspace(const Site& site) {
   begin_transfer(site);
+  if (last_ == Last::Read || (last_ == Last::Backspace && line_ > 0)) --line_;  // line counting
   if (last_ == Last::Read || last_ == Last::Write) {
     pos_ = last_start_;
   } else if (pos_ > 0) {

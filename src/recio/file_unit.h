@@ -38,6 +38,9 @@ class FileUnit {
 
   int number() const { return number_; }
   const std::string& name() const { return name_; }
+  // The number of the record last read (0 before the first); BACKSPACE steps it back. Records
+  // written are not counted.
+  std::int64_t line() const { return line_; }
 
   // The unit's next record; end of file is diagnostic 21. The view lasts until the next operation on
   // the unit.
@@ -76,6 +79,8 @@ class FileUnit {
   std::size_t rbuf_len_ = 0;
   std::string record_;  // a record that did not lie in the read buffer whole
   std::string wbuf_;    // the bytes of the record being written
+
+  std::int64_t line_ = 0;  // line counting: records read before pos_
 };
 
 }  // namespace recio

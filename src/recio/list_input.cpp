@@ -1,6 +1,7 @@
 // The list-directed READ statement.
 #include <string>
 
+#include "recio/observer.h"
 #include "recio/statements.h"
 
 namespace recio {
@@ -15,6 +16,7 @@ class ListScan {
   ListScan(Io& io, int unit, const Site& site) : io_(io), unit_(unit), site_(site) {
     // Step 1: the statement's record, even for an empty item list.
     record_ = io_.read_record(unit_, site_);
+    observe_record(io_, unit_, record_, site_, false);
   }
 
   enum class Found { Value, Null, Slash };
@@ -35,6 +37,7 @@ class ListScan {
     for (;;) {
       if (p_ >= record_.size()) {  // values continue over any number of records
         record_ = io_.read_record(unit_, site_);
+        observe_record(io_, unit_, record_, site_, true);
         p_ = 0;
         continue;
       }
@@ -100,6 +103,7 @@ class ListScan {
   }
 
   std::string_view record() const { return record_; }
+  std::size_t stop() const { return p_; }  // where the scan stands in the record
 
  private:
   Io& io_;
@@ -118,19 +122,24 @@ class ListScan {
 
 void read_list_items(Io& io, int unit, const Site& site, std::span<const InItem> items) {
   ListScan scan(io, unit, site);
-  for (const InItem& item : items) {
+  bool slash = false;
+  for (std::size_t index = 0; index < items.size(); ++index) {
     std::size_t start = 0;
     std::size_t length = 0;
     const ListScan::Found found = scan.next(start, length);
-    if (found == ListScan::Found::Slash) return;  // this item and the rest keep their values
+    if (found == ListScan::Found::Slash) {  // this item and the rest keep their values
+      slash = true;
+      break;
+    }
     if (found == ListScan::Found::Null) continue;
 
     // Step 4: the value through the field editors, as wide as the value, d = 0 for reals.
     const std::string_view record = scan.record();
     const std::string_view value = record.substr(start, length);
-    edit_item(item, value, 0, FieldPlace{unit, record, start, length, site});
+    edit_item_observed(io, index, items[index], value, 0, FieldPlace{unit, record, start, length, site});
   }
   // Step 3 of the statement: the rest of the record is ignored; the unit already stands after it.
+  if (Observer* o = io.observer()) o->list_ended(scan.stop(), slash);
 }
 
 }  // namespace recio

@@ -2,6 +2,7 @@
 // into its item; and the report of a field editor's condition, shared with the list-directed READ.
 #include <string>
 
+#include "recio/observer.h"
 #include "recio/statements.h"
 
 namespace recio {
@@ -47,19 +48,37 @@ void edit_item(const InItem& item, std::string_view field, int d, const FieldPla
   }
 }
 
+void observe_record(Io& io, int unit, std::string_view record, const Site& site, bool continued) {
+  if (Observer* o = io.observer())
+    o->record_read(unit, io.file_name(unit), io.file_line(unit), record, site, continued);
+}
+
+void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::string_view field, int d,
+                        const FieldPlace& place) {
+  Observer* o = io.observer();
+  if (o != nullptr) o->field_seen(index, place.start, place.width, field);
+  edit_item(item, field, d, place);
+  if (o != nullptr) o->field_stored(index, item);
+}
+
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   // Step 1: the record; end of file is reported by the unit layer, before any item changes.
   std::string_view record = io.read_record(unit, site);
+  observe_record(io, unit, record, site, false);
 
   // Step 2: the walk; Tn and nX set the pending position that the next field starts at.
   Walker walk(format);
-  for (const InItem& item : items) {
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const InItem& item = items[index];
     // Step 3: cut the field. `A` is as wide as its text item; the descriptor's type always matches
     // the item's in the program's formats, and where it would not the item's type decides the editor
     // (a numeric item under `A` gets an empty field, that is zero).
     const Walker::Field f = walk.next(item.kind == InItem::Text ? static_cast<int>(item.n) : 0);
     // Items remain at the end of the format: the statement goes on in the next record.
-    if (f.new_record) record = io.read_record(unit, site);
+    if (f.new_record) {
+      record = io.read_record(unit, site);
+      observe_record(io, unit, record, site, true);
+    }
     const std::size_t start = static_cast<std::size_t>(f.column);
     const std::size_t width = static_cast<std::size_t>(f.width);
     // Positions beyond the record read as blanks. The numeric editors ignore blanks in every state,
@@ -67,7 +86,8 @@ void read_items(Io& io, int unit, const Format& format, const Site& site, std::s
     // blank-padded field; only the text editor and the echo of 171 and 176 see the padding.
     std::string_view field;
     if (start < record.size()) field = record.substr(start, width);
-    edit_item(item, field, f.data->op == Op::I ? 0 : f.data->d, FieldPlace{unit, record, start, width, site});
+    edit_item_observed(io, index, item, field, f.data->op == Op::I ? 0 : f.data->d,
+                       FieldPlace{unit, record, start, width, site});
   }
 
   // Step 4: the trailing control descriptors; the rest of the record is ignored (the unit already

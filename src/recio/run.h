@@ -5,12 +5,17 @@
 //   int status = run_program(Console{}, [](Io& io) { ... statements ... });
 //     normal end        -> every unit closed, an owed line end of standard output written, 0
 //     a diagnostic      -> its lines on standard error, every unit closed, the severity (4, 8, 12)
+//   run_program(Console{}, program, [](const Ended& e, const Io& io) { ... return e.lines; })
+//     a diagnostic      -> the hook sees it and the unit table before the units close; its lines
+//                          go to standard error instead
 //
 // A failing statement calls `report` (recio/diagnostic.h), which throws `Ended` up to here; nothing
 // in the layer calls exit.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "recio/console.h"
 #include "recio/system.h"
@@ -22,5 +27,12 @@ using Program = std::function<void(Io&)>;
 
 // Runs a main program on the console streams and returns the exit status.
 int run_program(const Console& console, const Program& program, System& sys = native_system());
+
+// The same, with the diagnostic that ends the run handed to `ended` with the unit table as it then
+// stands (every unit still connected); what it returns is written to standard error in place of
+// the diagnostic's lines. The status is the diagnostic's either way.
+using EndedHook = std::function<std::vector<std::string>(const Ended&, const Io&)>;
+int run_program(const Console& console, const Program& program, const EndedHook& ended,
+                System& sys = native_system());
 
 }  // namespace recio

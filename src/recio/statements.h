@@ -82,6 +82,12 @@ struct FieldPlace {
 // a condition is reported at the field's place and ends the run.
 void edit_item(const InItem& item, std::string_view field, int d, const FieldPlace& place);
 
+// The same, with the unit table's observer (recio/observer.h), if any, told of the field before the
+// edit and of the item after it; and told of a record a READ took.
+void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::string_view field, int d,
+                        const FieldPlace& place);
+void observe_record(Io& io, int unit, std::string_view record, const Site& site, bool continued);
+
 // The formatted READ statement: one record, the fields cut at the format's positions (positions beyond
 // the record read as blanks), each edited into its item.
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items);

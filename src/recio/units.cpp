@@ -35,6 +35,16 @@ FileUnit& Io::connected_file(int unit) const {
 
 bool Io::opened(int unit) const { return is_console(unit) || file(unit) != nullptr; }
 
+std::string_view Io::file_name(int unit) const {
+  const FileUnit* f = file(unit);
+  return f == nullptr ? std::string_view() : std::string_view(f->name());
+}
+
+std::int64_t Io::file_line(int unit) const {
+  const FileUnit* f = file(unit);
+  return f == nullptr ? 0 : f->line();
+}
+
 // ---- OPEN, CLOSE, INQUIRE ------------------------------------------------------------------------
 
 void Io::open(int unit, std::string_view name_given, std::string_view status, const Site& site,

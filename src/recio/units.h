@@ -26,6 +26,8 @@
 
 namespace recio {
 
+class Observer;  // recio/observer.h
+
 // A rule of the program that OPEN applies once the name is known (after the file-name prompt, if
 // any): the file may not be one of `inputs` (the same file by its identity, whatever the path);
 // otherwise the OPEN fails with `refusal` before anything is created or written.
@@ -74,6 +76,14 @@ class Io {
   // Lines of standard error, after an owed line end of standard output on a console.
   void write_error_lines(const std::vector<std::string>& lines) { console_.write_error_lines(lines); }
 
+  // For a check of the files (recio/observer.h): the observer the statements tell what they read and
+  // write (none unless set), and a unit's file name and the number of the record last read from it
+  // ("" and 0 for the console or a unit not connected).
+  void observe(Observer* observer) { observer_ = observer; }
+  Observer* observer() const { return observer_; }
+  std::string_view file_name(int unit) const;
+  std::int64_t file_line(int unit) const;
+
  private:
   FileUnit* file(int unit) const;
   FileUnit& connected_file(int unit) const;
@@ -81,6 +91,7 @@ class Io {
   System& sys_;
   ConsoleIo console_;
   std::vector<std::unique_ptr<FileUnit>> files_;  // the connected file units
+  Observer* observer_ = nullptr;
 };
 
 }  // namespace recio

@@ -6,6 +6,7 @@
 // length 0 writes nothing, so (A) with an empty text is an empty record.
 #include <cstring>
 
+#include "recio/observer.h"
 #include "recio/output_edit.h"
 #include "recio/record.h"
 #include "recio/statements.h"
@@ -41,20 +42,29 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
 }  // namespace
 
 void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
+  Observer* const o = io.observer();
   RecordOut record = io.begin_record(unit, site);
   Walker walk(format);
-  for (const OutItem& item : items) {
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const OutItem& item = items[index];
     const Walker::Field f = walk.next(a_width(item));
     if (f.new_record) {
       // The format's end was passed with items left: that record is complete, the rest of the
       // statement goes on in a new one from the reversion point.
+      if (o != nullptr) o->record_written(unit, io.file_name(unit), record.view(), site);
       io.end_record(unit, false, site);
       record = io.begin_record(unit, site);
     }
     edit(record, f, walk.scale(), item);
+    if (o != nullptr && f.width > 0) {
+      const std::string_view text =
+          record.view().substr(static_cast<std::size_t>(f.column), static_cast<std::size_t>(f.width));
+      o->field_written(index, item, f.column, f.width, text);
+    }
   }
   // The control descriptors after the last item still run ($ among them).
   walk.finish();
+  if (o != nullptr) o->record_written(unit, io.file_name(unit), record.view(), site);
   io.end_record(unit, walk.dollar(), site);
 }
 

@@ -1,12 +1,15 @@
 // The built program, run end to end in a temporary directory with real files and standard input.
 //
-// Each directory under cases/ is one run:
+// Each directory under cases/ is one run without arguments:
 //   in/      the files the directory holds before the run (control file, model file, older output)
 //   stdin    what is typed at the console (absent: nothing, the console is at its end)
 //   out/     every file the run creates or changes, with its exact bytes
 //   stdout, stderr, status   what the run writes and its exit status (absent: empty, empty, 0)
 // After the run the directory must hold exactly the files of in/ with those of out/ laid over them:
 // an input file that is not in out/ is unchanged to the byte, and nothing else is left behind.
+//
+// Each directory under cli_cases/ is the same with one more file, `args`: the run's arguments, one
+// per line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -26,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
+const fs::path kCliCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cli_cases";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -73,12 +77,16 @@ class Scratch {
   ~Scratch() { fs::remove_all(root_); }
   fs::path work() const { return root_ / "work"; }
 
-  // Runs the program in work() with `input` as its standard input.
-  Outcome run(const std::string& input) const {
+  // Runs the program in work() with `input` as its standard input and the arguments `args` (none:
+  // the program's name alone, as a user starts it).
+  Outcome run(const std::string& input, const std::vector<std::string>& args = {}) const {
     const fs::path in = root_ / "streams" / "stdin";
     const fs::path out = root_ / "streams" / "stdout";
     const fs::path err = root_ / "streams" / "stderr";
     std::ofstream(in, std::ios::binary) << input;
+    std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
       int fi = ::open(in.c_str(), O_RDONLY);
@@ -88,7 +96,11 @@ class Scratch {
       ::dup2(fi, 0);
       ::dup2(fo, 1);
       ::dup2(fe, 2);
-      ::execl(STACKGEN_BINARY, STACKGEN_BINARY, static_cast<char*>(nullptr));
+      if (args.empty()) {
+        ::execl(STACKGEN_BINARY, STACKGEN_BINARY, static_cast<char*>(nullptr));
+      } else {
+        ::execv(STACKGEN_BINARY, argv.data());
+      }
       _exit(127);
     }
     Outcome o;
@@ -104,24 +116,30 @@ class Scratch {
   fs::path root_;
 };
 
-std::vector<std::string> case_names() {
+std::vector<std::string> case_names(const fs::path& cases) {
   std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(kCases)) {
+  for (const fs::directory_entry& e : fs::directory_iterator(cases)) {
     if (e.is_directory()) names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
-class Conversion : public ::testing::TestWithParam<std::string> {};
+// The lines of an args file, each one argument.
+std::vector<std::string> args_of(const fs::path& file) {
+  std::vector<std::string> args;
+  std::istringstream in(slurp(file));
+  for (std::string line; std::getline(in, line);) args.push_back(line);
+  return args;
+}
 
-TEST_P(Conversion, WritesExactlyTheExpectedFilesAndStreams) {
-  const fs::path dir = kCases / GetParam();
+// Runs the case in `dir` and compares the streams, the status and the directory afterwards.
+void run_case(const fs::path& dir, const std::vector<std::string>& args) {
   Scratch scratch;
   if (fs::exists(dir / "in")) {
     fs::copy(dir / "in", scratch.work(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
-  const Outcome o = scratch.run(slurp_or(dir / "stdin", ""));
+  const Outcome o = scratch.run(slurp_or(dir / "stdin", ""), args);
 
   EXPECT_EQ(o.status, std::stoi(slurp_or(dir / "status", "0")));
   EXPECT_EQ(o.err, slurp_or(dir / "stderr", ""));
@@ -143,7 +161,24 @@ TEST_P(Conversion, WritesExactlyTheExpectedFilesAndStreams) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Conversion, ::testing::ValuesIn(case_names()),
+class Conversion : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Conversion, WritesExactlyTheExpectedFilesAndStreams) { run_case(kCases / GetParam(), {}); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Conversion, ::testing::ValuesIn(case_names(kCases)),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+class CommandLine : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CommandLine, WritesExactlyTheExpectedFilesAndStreams) {
+  const fs::path dir = kCliCases / GetParam();
+  ASSERT_TRUE(fs::exists(dir / "args")) << "a case under cli_cases/ needs an args file";
+  const std::vector<std::string> args = args_of(dir / "args");
+  ASSERT_FALSE(args.empty());
+  run_case(dir, args);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(case_names(kCliCases)),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // The shipped example converts when the user presses Enter, and writes the file the README shows.
@@ -159,6 +194,19 @@ TEST(Example, PressingEnterConvertsTheShippedExample) {
   EXPECT_EQ(slurp(scratch.work() / "model.txt"), slurp(examples / "model.txt"));
   const std::string written = slurp(scratch.work() / "stackgen.out");
   EXPECT_EQ(written, slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out"));
+}
+
+// The shipped example as it stands passes the check without a warning, and the check creates nothing.
+TEST(Example, CheckOfTheShippedExampleIsClean) {
+  const fs::path examples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+  Scratch scratch;
+  for (const char* name : {"stackgen.ctl", "model.txt"}) fs::copy(examples / name, scratch.work() / name);
+  const Outcome o = scratch.run("", {"--check"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_NE(o.out.find("\nno warnings\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\nstatus 0\n"), std::string::npos) << o.out;
+  EXPECT_EQ(snapshot(scratch.work()).size(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// The check of a control file and its model file (`stackgen --check`): the conversion itself runs,
+// statement for statement, on a platform that writes nothing (recio/dry_run.h), with an observer
+// that collects every record and field it reads and every field it writes; the warnings are then
+// found in what was collected, and a report shows it all.
+//
+//   collect("stackgen.ctl")  -> Collected: the READs (statement, records with file and line, fields
+//                               with columns, text and value), the fields written to the output
+//                               file, the diagnostic that would stop the run, the unread model lines
+//   warnings(collected)      -> "model.txt:5:38: model line 5: the layer count (columns 34-37) runs
+//                               on into column 38 ('0'), ..." (layer kNoLayer; on a layer line the
+//                               layer's number, on the halfspace's fields kHalfspace)
+//   stop_of(collected)       -> "model.txt:10:1: layer 4 (line 10): the file ends after line 9: An
+//                               endfile record was detected in a READ statement (unit=99).
+//                               (diagnostic 21, status 12)"
+//   model_of(collected)      -> titles, layers (thickness, Vs, density, damping as written),
+//                               halfspace Vs and density
+//   report(...)              -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
+//
+// Columns in what is collected count from 0; every text shown to the user counts them from 1.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/console.h"
+#include "recio/diagnostic.h"
+#include "recio/statements.h"
+#include "recio/system.h"
+
+namespace stackgen::check {
+
+// A record a READ took: its file and its line there, exactly as read.
+struct Record {
+  std::string file;
+  std::int64_t line = 0;
+  std::string text;
+};
+
+// A field of a formatted READ, or a value of a free-form one.
+struct Field {
+  std::size_t item = 0;    // the item's place in the statement
+  std::size_t record = 0;  // the index of its record in Read::records
+  std::size_t start = 0;   // column, from 0
+  std::size_t width = 0;   // as the format cut it; a free-form value's own length
+  std::string text;        // its characters (beyond the record's end: none)
+  bool stored = false;     // false: its editor refused it, and the diagnostic followed
+  recio::InItem::Kind kind = recio::InItem::Int;
+  std::int32_t i = 0;
+  float r = 0;
+  std::string t;  // a text item, as stored (blank-padded to the item's length)
+};
+
+// One READ statement of the main program.
+struct Read {
+  int statement = 0;  // the main program's statement (a utility's READ: the statement that called it)
+  int inner = 0;      // the READ's own statement (119 in skipcmnt, 100 in skip; otherwise = statement)
+  int unit = 0;
+  bool list = false;  // list-directed
+  std::vector<Record> records;
+  std::vector<Field> fields;
+  std::size_t stop = 0;  // list-directed: where the scan stopped in the last record
+  bool slash = false;    // ... after a slash
+};
+
+// A field written to the output file.
+struct Written {
+  int statement = 0;
+  std::size_t item = 0;
+  std::int64_t line = 0;  // the output file's line
+  recio::OutItem::Kind kind = recio::OutItem::Int;
+  std::int32_t i = 0;
+  float r = 0;
+  int column = 0;
+  int width = 0;
+  std::string text;
+};
+
+// The diagnostic that would stop the conversion, with the failing unit as the unit table had it.
+struct Stop {
+  recio::Ended ended;
+  std::string file;       // "" when the unit is the console or was not connected
+  std::int64_t line = 0;  // its record last read
+};
+
+struct Collected {
+  std::string control;  // the control file's name as given
+  std::vector<Read> reads;
+  std::vector<Written> written;
+  std::int64_t output_lines = 0;  // records a run would write to the output file
+  std::string output;             // the output file's name as opened ("" when unknown)
+  std::optional<Stop> stop;
+  std::vector<std::string> created;  // names a run would create
+  std::vector<Record> unread;        // non-blank model lines after the last line read (complete runs)
+};
+
+// The layer a finding belongs to: 1 to N, or the halfspace, or none.
+inline constexpr int kHalfspace = 0;
+inline constexpr int kNoLayer = -1;
+
+// A finding, at a place in one of the user's files.
+struct Warning {
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t column = 1;  // from 1
+  std::string text;
+  int layer = kNoLayer;             // the layer it belongs to (a layer's number, kHalfspace)
+  std::vector<std::string> detail;  // lines shown under it: the record and a caret under a column
+
+  std::string line_text() const;  // "FILE:LINE:COLUMN: text" ("FILE: text" without a line)
+};
+
+// The model as the output file would have it.
+struct Layer {
+  int number = 0;
+  std::int64_t line = 0;  // in the model file
+  float thickness = 0, vs = 0, density = 0, damping = 0;
+};
+struct Model {
+  std::string title1, title2;
+  std::vector<Layer> layers;
+  float halfspace_vs = 0, halfspace_density = 0;
+};
+
+// What the user wrote where a statement of the main program reads or writes: the section or the
+// model line, and the names of its items.
+struct StatementInfo {
+  int statement;
+  std::string_view where;
+  std::vector<std::string_view> items;
+};
+const StatementInfo* statement_info(int statement);
+
+// How values and places are shown: a real as its shortest exact form ("0.18", "1200", "1e+30"), a
+// text in quotes with a tab as \t, columns from 1 ("34-37", "7").
+std::string number_text(float v);
+std::string field_value(const Field& f);  // a number, or a text item's trimmed characters in quotes
+std::string quoted(std::string_view text);
+std::string columns_text(std::size_t start, std::size_t width);
+std::string trimmed(std::string_view text);  // without leading and trailing blanks
+
+// The check of one control file: runs the conversion on `sys` wrapped so that nothing is written,
+// with the console's streams for the file-name prompt of a blank name. The unread lines of the
+// model file are read afterwards through `sys` itself.
+Collected collect(const std::string& control, const recio::Console& console, recio::System& sys);
+
+std::vector<Warning> warnings(const Collected& c);
+std::optional<Warning> stop_of(const Collected& c);
+Model model_of(const Collected& c);
+
+// The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
+// conversion would stop.
+std::string report(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop);
+int status_of(const Collected& c, const std::vector<Warning>& found);
+
+// `stackgen --check FILE...`: each file checked and its report written to standard output.
+int check_files(const std::vector<std::string>& files, const recio::Console& console,
+                recio::System& sys = recio::native_system());
+
+}  // namespace stackgen::check

@@ -1,0 +1,145 @@
+// The report of `stackgen --check`: every entry and field as read, the layer table, what a run would
+// write, the warnings, and where the conversion would stop.
+#include <algorithm>
+#include <map>
+
+#include "driver/check.h"
+
+namespace stackgen::check {
+namespace {
+
+// Rows of cells, each column as wide as its widest cell (the last one not padded); a column whose
+// bit is set in `right` is aligned to the right.
+std::string table(const std::vector<std::vector<std::string>>& rows, unsigned right,
+                  std::string_view indent) {
+  std::vector<std::size_t> width;
+  for (const auto& row : rows) {
+    if (width.size() < row.size()) width.resize(row.size(), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line(indent);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const std::string pad(width[i] - row[i].size(), ' ');
+      const bool last = i + 1 == row.size();
+      if ((right >> i) & 1u) {
+        line += pad + row[i];
+      } else {
+        line += row[i] + (last ? "" : pad);
+      }
+      if (!last) line += "  ";
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The entries of the control file and the fields of the model file's head, in the order read.
+std::string fields_table(const Collected& c, bool model) {
+  std::vector<std::vector<std::string>> rows = {{"line", "columns", "field", "text", "value"}};
+  for (const Read& r : c.reads) {
+    const bool in_model = r.statement >= 160;
+    if (in_model != model || r.statement == 185 || r.inner != r.statement) continue;
+    const StatementInfo* info = statement_info(r.statement);
+    if (info == nullptr || info->items.empty()) continue;
+    for (const Field& f : r.fields) {
+      if (!f.stored) continue;
+      std::string name = std::string(info->items[f.item]);
+      if (!model) name = std::string(info->where) + ", " + name;
+      const bool text_item = f.kind == recio::InItem::Text;
+      // A text entry shows what it gives; its raw characters only when they differ (leading blanks).
+      std::string raw;
+      if (!text_item) {
+        raw = quoted(f.text);
+      } else if (trimmed(f.text) != std::string_view(f.text).substr(0, f.text.find_last_not_of(' ') + 1)) {
+        raw = quoted(std::string_view(f.text).substr(0, f.text.find_last_not_of(' ') + 1));
+      }
+      rows.push_back({std::to_string(r.records[f.record].line), columns_text(f.start, f.width), name, raw,
+                      field_value(f)});
+    }
+  }
+  if (rows.size() == 1) return "";
+  return table(rows, 1u, "  ");
+}
+
+std::string layers_table(const Collected& c, const Model& m) {
+  if (m.layers.empty()) return "";
+  std::vector<std::vector<std::string>> rows = {{"layer", "line", "thickness", "Vs", "density", "damping"}};
+  std::size_t n = 0;
+  for (const Read& r : c.reads) {
+    if (r.statement != 185 || n >= m.layers.size()) continue;
+    const Layer& l = m.layers[n++];
+    std::vector<std::string> row = {std::to_string(l.number), std::to_string(l.line)};
+    for (const Field& f : r.fields) row.push_back(field_value(f));
+    rows.push_back(std::move(row));
+  }
+  const std::int64_t first = m.layers.front().line, last = m.layers.back().line;
+  std::string out = "layers (model " +
+                    (first == last ? "line " + std::to_string(first)
+                                   : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
+                    "; thickness in columns 68-77, Vs 79-88, density 90-99, damping 101-110)\n";
+  out += table(rows, ~0u, "  ");
+  // The damping the output file gets: the model's, or section 8's for every layer.
+  const Field* override_field = nullptr;
+  for (const Read& r : c.reads)
+    if (r.statement == 150 && r.inner == 150 && !r.fields.empty() && r.fields[0].stored)
+      override_field = &r.fields[0];
+  if (override_field != nullptr && !(override_field->r < 0.0f)) {
+    out += "damping written: " + number_text(m.layers.front().damping) +
+           " for every layer (section 8: " + field_value(*override_field) +
+           (override_field->r > 1.0f ? ", taken as Q" : ", taken as 1/Q") + ")\n";
+  } else {
+    out += "damping written: each layer's own (section 8 is negative)\n";
+  }
+  return out;
+}
+
+std::string file_of(const Collected& c, bool model) {
+  for (const Read& r : c.reads)
+    if ((r.statement >= 160) == model && !r.records.empty()) return r.records.front().file;
+  return "";
+}
+
+}  // namespace
+
+std::string report(const Collected& c, const std::vector<Warning>& found,
+                   const std::optional<Warning>& stop) {
+  std::string out = "check of " + c.control + "\n";
+  if (const std::string ctl = file_of(c, false); !ctl.empty()) {
+    out += "control file " + ctl + "\n" + fields_table(c, false);
+  }
+  if (const std::string model = file_of(c, true); !model.empty()) {
+    out += "model file " + model + "\n" + fields_table(c, true);
+    const Model m = model_of(c);
+    out += layers_table(c, m);
+    bool halfspace = false;
+    for (const Written& w : c.written) halfspace = halfspace || w.statement == 200;
+    if (halfspace) {
+      out += "halfspace: Vs " + number_text(m.halfspace_vs) + ", density " +
+             number_text(m.halfspace_density) + "\n";
+    }
+  }
+  if (!c.output.empty() && (c.output_lines > 0 || !stop)) {
+    const bool created = std::find(c.created.begin(), c.created.end(), c.output) != c.created.end();
+    out += "output file " + c.output + ": not written by the check; a run " +
+           (created ? "creates it and writes " : "overwrites it with ") + std::to_string(c.output_lines) +
+           (c.output_lines == 1 ? " line" : " lines") + (stop ? " before it stops" : "") + "\n";
+  }
+  out += found.empty() ? "no warnings\n" : "warnings: " + std::to_string(found.size()) + "\n";
+  for (const Warning& w : found) out += w.line_text() + "\n";
+  if (stop) {
+    out += "the conversion would stop:\n" + stop->line_text() + "\n";
+    for (const std::string& l : stop->detail) out += "    " + l + "\n";
+  }
+  out += "status " + std::to_string(status_of(c, found)) + "\n\n";
+  return out;
+}
+
+int status_of(const Collected& c, const std::vector<Warning>& found) {
+  if (c.stop) return c.stop->ended.status;
+  return found.empty() ? 0 : 1;
+}
+
+}  // namespace stackgen::check

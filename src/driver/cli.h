@@ -1,0 +1,44 @@
+// The command line: what the arguments ask for, and the program's entry with them.
+//
+//   (no arguments)            -> Dialogue: the prompt, exactly the program without arguments
+//   a.ctl b.ctl               -> Convert {a.ctl, b.ctl}: one run per file, no prompt
+//   --check                   -> Check {stackgen.ctl}
+//   --check a.ctl, a.ctl --check -> Check {a.ctl}
+//   -- --check                -> Convert {--check}: after "--" every argument is a file
+//   --help, --version         -> Help, Version (also with other arguments)
+//   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
+//
+// A lone "-" is a file name; "--" with no file after it is the dialogue, as no arguments are.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/console.h"
+
+namespace stackgen {
+
+struct Command {
+  enum class Mode { Dialogue, Convert, Check, Help, Version, Usage };
+  Mode mode = Mode::Dialogue;
+  std::vector<std::string> files;
+  std::string error;  // Usage: what is wrong
+};
+
+// The arguments after the program's name.
+Command parse_command_line(std::span<const std::string_view> args);
+
+// The exit status of a usage error, and the texts of --help and --version.
+inline constexpr int kUsageStatus = 2;
+std::string usage_text();
+std::string version_text();
+
+// Runs what the command asks for on the console's streams; returns the exit status.
+int run_command(const Command& command, const recio::Console& console);
+
+// The program: without arguments exactly stackgen::run(recio::Console{}).
+int main_with_args(int argc, char** argv);
+
+}  // namespace stackgen

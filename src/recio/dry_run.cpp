@@ -1,0 +1,124 @@
+#include "recio/dry_run.h"
+
+#include <cerrno>
+#include <string_view>
+
+namespace recio {
+namespace {
+
+// An empty regular file: what a created name, and a file not opened, look like.
+FileInfo empty_file(std::uint64_t index) {
+  FileInfo info;
+  info.regular = true;
+  info.seekable = true;
+  info.id = FileId{~std::uint64_t{0}, index};
+  return info;
+}
+
+}  // namespace
+
+int DryRunSystem::key_of(const char* name, Key& key) {
+  const std::string_view n(name);
+  const std::size_t slash = n.find_last_of('/');
+  const std::string dir = slash == std::string_view::npos ? "."
+                          : slash == 0                    ? "/"
+                                                          : std::string(n.substr(0, slash));
+  FileInfo info;
+  if (int err = base_.stat(dir.c_str(), info); err != 0) return err;
+  if (!info.directory) return ENOTDIR;
+  key = Key{info.id.volume, info.id.index,
+            std::string(slash == std::string_view::npos ? n : n.substr(slash + 1))};
+  return 0;
+}
+
+int DryRunSystem::created_index(const char* name) {
+  Key key;
+  if (key_of(name, key) != 0) return -1;
+  auto it = created_keys_.find(key);
+  return it == created_keys_.end() ? -1 : it->second;
+}
+
+int DryRunSystem::create(const char* name) {
+  FileInfo info;
+  if (base_.stat(name, info) == 0) return 0;  // the real call would leave it as it is
+  Key key;
+  // Where the real call would fail for want of a directory, this one fails the same way.
+  if (int err = key_of(name, key); err != 0) return err;
+  if (created_keys_.contains(key)) return 0;
+  created_keys_.emplace(key, static_cast<int>(created_.size()));
+  created_.emplace_back(name);
+  return 0;
+}
+
+int DryRunSystem::stat(const char* name, FileInfo& info) {
+  const int err = base_.stat(name, info);
+  if (err != ENOENT) return err;
+  const int index = created_index(name);
+  if (index < 0) return err;
+  info = empty_file(static_cast<std::uint64_t>(index));
+  return 0;
+}
+
+int DryRunSystem::open(const char* name, Access access, Handle& h) {
+  Open file;
+  FileInfo info;
+  const int err = base_.stat(name, info);
+  if (err != 0 && !(err == ENOENT && created_index(name) >= 0)) return err;
+  // Only a regular file that may be read is opened, and only for reading: a device or a FIFO is
+  // never touched, and a unit opened write-only never reads.
+  if (err == 0 && info.regular && access != Access::WriteOnly) {
+    if (int e = base_.open(name, Access::ReadOnly, file.base); e != 0) return e;
+  }
+  h = next_++;
+  open_.emplace(h, file);
+  return 0;
+}
+
+int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
+  auto it = open_.find(h);
+  if (it == open_.end()) return base_.read(h, buf, n, got);
+  got = 0;
+  Open& f = it->second;
+  if (f.base == kNoHandle) return 0;
+  if (int err = base_.seek(f.base, f.offset); err != 0) return err;
+  const int err = base_.read(f.base, buf, n, got);
+  f.offset += static_cast<std::int64_t>(got);
+  return err;
+}
+
+int DryRunSystem::write(Handle h, const char* buf, std::size_t n, std::size_t& put) {
+  auto it = open_.find(h);
+  if (it == open_.end()) return base_.write(h, buf, n, put);
+  put = n;
+  it->second.offset += static_cast<std::int64_t>(n);
+  return 0;
+}
+
+int DryRunSystem::seek(Handle h, std::int64_t offset) {
+  auto it = open_.find(h);
+  if (it == open_.end()) return base_.seek(h, offset);
+  it->second.offset = offset;
+  return 0;
+}
+
+int DryRunSystem::truncate(Handle h, std::int64_t size) {
+  return open_.contains(h) ? 0 : base_.truncate(h, size);
+}
+
+int DryRunSystem::close(Handle h) {
+  auto it = open_.find(h);
+  if (it == open_.end()) return base_.close(h);
+  const Handle b = it->second.base;
+  open_.erase(it);
+  return b == kNoHandle ? 0 : base_.close(b);
+}
+
+int DryRunSystem::fstat(Handle h, FileInfo& info) {
+  auto it = open_.find(h);
+  if (it == open_.end()) return base_.fstat(h, info);
+  if (it->second.base != kNoHandle) return base_.fstat(it->second.base, info);
+  info = empty_file(~std::uint64_t{0});
+  return 0;
+}
+
+}  // namespace recio

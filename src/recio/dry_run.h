@@ -1,0 +1,66 @@
+// A platform for a run that reads its files and changes none: every call goes to the system it
+// wraps except those that would create, write or cut a file.
+//
+//   create("new.out")         -> nothing created; from now on "new.out" stats as an empty regular file
+//   open("model.txt", ReadWrite) -> opened read-only (a regular file), or not opened at all (anything
+//                                 else: it then reads as empty)
+//   open("new.out", any)      -> not opened: reads as empty
+//   write(h, ...) on a file   -> every byte taken, none written;  truncate -> done, nothing cut
+//   the console's handles     -> passed through unchanged (prompts and diagnostics still appear)
+//
+// A name that would have been created stays known by its directory's identity and its last part, so
+// "./new.out" and "new.out" name one file, as they would on the disk.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "recio/system.h"
+
+namespace recio {
+
+class DryRunSystem final : public System {
+ public:
+  explicit DryRunSystem(System& base) : base_(base) {}
+
+  // The names a run would have created, in the order it would have created them.
+  const std::vector<std::string>& created() const { return created_; }
+
+  int create(const char* name) override;
+  int open(const char* name, Access access, Handle& h) override;
+  int read(Handle h, char* buf, std::size_t n, std::size_t& got) override;
+  int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override;
+  int seek(Handle h, std::int64_t offset) override;
+  int truncate(Handle h, std::int64_t size) override;
+  int close(Handle h) override;
+  int stat(const char* name, FileInfo& info) override;
+  int fstat(Handle h, FileInfo& info) override;
+  bool is_terminal(Handle h) override { return base_.is_terminal(h); }
+
+ private:
+  // A file as this platform has it open: a read-only handle of the base, or none (reads as empty).
+  struct Open {
+    Handle base = kNoHandle;
+    std::int64_t offset = 0;
+  };
+  // The handles of this platform lie far above any descriptor the console can be given.
+  static constexpr Handle kFirstHandle = 1 << 29;
+
+  // The key of a name that would have been created: its directory's identity and its last part.
+  // 0 or the error number the directory gives.
+  using Key = std::tuple<std::uint64_t, std::uint64_t, std::string>;
+  int key_of(const char* name, Key& key);
+  // The index of a created name in created_, or -1.
+  int created_index(const char* name);
+
+  System& base_;
+  std::vector<std::string> created_;
+  std::map<Key, int> created_keys_;
+  std::map<Handle, Open> open_;
+  Handle next_ = kFirstHandle;
+};
+
+}  // namespace recio

@@ -1,0 +1,55 @@
+// An observer of the statements: what each READ took from its unit and stored, and what each WRITE
+// wrote. The unit table holds at most one (`Io::observe`); a normal run holds none, and then every
+// statement only tests a null pointer.
+//
+//   READ 146 (1X, I5, 1X, F6.2) of "     4  30.00", line 17 of a.ctl
+//     -> record_read(99, "a.ctl", 17, "     4  30.00", site 146, false)
+//        field_seen(0, 1, 5, "    4"),  field_stored(0, item: 4)
+//        field_seen(1, 7, 6, " 30.00"), field_stored(1, item: 30.0)
+//   list-directed READ 131 of "  2  0.50"
+//     -> record_read(...), field_seen(0, 2, 1, "2"), field_stored(...), field_seen(1, 5, 4, "0.50"),
+//        field_stored(...), list_ended(9, false)      (the scan stopped after "0.50")
+//   WRITE 200 (1X, F5.2, 1X, F5.2) of 1200.0, 2.4
+//     -> field_written(0, item, 1, 5, "*****"), field_written(1, item, 7, 5, " 2.40"),
+//        record_written(98, "out.txt", " *****  2.40", site 200)
+//
+// Columns are counted from 0. A field that fails its editor is seen and never stored; the diagnostic
+// follows. The views and items last only for the call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "recio/diagnostic.h"
+#include "recio/statements.h"
+
+namespace recio {
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+
+  // A READ took a record from a unit: the file's name and the record's number in it (the console:
+  // "" and 0), the record exactly as read, the statement; `continued` when the statement had taken a
+  // record before (a free-form entry that goes on, a format passed with items left).
+  virtual void record_read(int unit, std::string_view file, std::int64_t line, std::string_view record,
+                           const Site& site, bool continued) = 0;
+  // Item `index` of the statement is about to be edited from the characters `text`, which start at
+  // column `start` of the record last read and are `width` wide as the format cut them (for a
+  // free-form value: the value's own length).
+  virtual void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) = 0;
+  // The field last seen was stored into the item; its variable holds the value.
+  virtual void field_stored(std::size_t index, const InItem& item) = 0;
+  // A list-directed statement ended: its scan stopped at column `stop` of the record last read (the
+  // rest of that record is passed over), after a slash when `slash`.
+  virtual void list_ended(std::size_t stop, bool slash) = 0;
+  // A WRITE edited item `index` into the field at `column`, `width` wide, as `text`.
+  virtual void field_written(std::size_t index, const OutItem& item, int column, int width,
+                             std::string_view text) = 0;
+  // A WRITE completed a record and hands it to the unit, connected to the file `file` ("" for the
+  // console).
+  virtual void record_written(int unit, std::string_view file, std::string_view record, const Site& site) = 0;
+};
+
+}  // namespace recio

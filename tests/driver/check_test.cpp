@@ -1,0 +1,390 @@
+// The check in-process: the shipped example, changed in one place per case, collected by a real run
+// of the conversion (on a platform that writes nothing), then the warnings, the translated
+// diagnostic and the model as the output file would have it.
+#include "driver/check.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace stackgen::check {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
+
+const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+
+// A text edit: `from` replaced by `to` (in the control file), or the characters from column `column`
+// on of model line `line` replaced by `text` (the line is blank-padded first when it is shorter).
+struct Replace {
+  std::string from, to;
+};
+struct Put {
+  int line;
+  std::size_t column;
+  std::string text;
+};
+
+std::string edited_control(const std::vector<Replace>& edits) {
+  std::string ctl = read_file((kExamples / "stackgen.ctl").string());
+  for (const Replace& e : edits) {
+    const std::size_t at = ctl.find(e.from);
+    if (at == std::string::npos) throw std::runtime_error("not in the control file: " + e.from);
+    ctl.replace(at, e.from.size(), e.to);
+  }
+  return ctl;
+}
+
+std::string edited_model(const std::vector<Put>& edits, const std::string& tail = "") {
+  std::vector<std::string> lines;
+  std::string model = read_file((kExamples / "model.txt").string());
+  for (std::size_t a = 0, b; a < model.size(); a = b + 1) {
+    b = model.find('\n', a);
+    if (b == std::string::npos) b = model.size();
+    lines.push_back(model.substr(a, b - a));
+  }
+  for (const Put& e : edits) {
+    std::string& l = lines[static_cast<std::size_t>(e.line - 1)];
+    if (l.size() < e.column - 1 + e.text.size()) l.resize(e.column - 1 + e.text.size(), ' ');
+    l.replace(e.column - 1, e.text.size(), e.text);
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out + tail;
+}
+
+// Runs the check of stackgen.ctl in a scratch directory holding the two files (and nothing else),
+// with standard input at its end; `listing` receives the directory's names afterwards.
+Collected collected(const std::string& control, const std::string& model,
+                    std::vector<std::string>* listing = nullptr) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), control);
+  if (!model.empty()) write_file(dir.file("model.txt"), model);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  const int null_in = ::open("/dev/null", O_RDONLY);
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  Collected c = collect("stackgen.ctl", recio::Console{null_in, null_out, null_out}, recio::native_system());
+  ::close(null_in);
+  ::close(null_out);
+  fs::current_path(here);
+  if (listing != nullptr) {
+    for (const auto& e : fs::directory_iterator(dir.path())) listing->push_back(e.path().filename().string());
+    std::sort(listing->begin(), listing->end());
+  }
+  return c;
+}
+
+std::vector<std::string> warning_lines(const Collected& c) {
+  std::vector<std::string> out;
+  for (const Warning& w : warnings(c)) out.push_back(w.line_text());
+  return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(CheckWarnings, ControlFileEntries) {
+  struct Case {
+    std::string name;
+    std::vector<Replace> edits;
+    Lines expected;
+  };
+  const std::string long_name = "model.txt" + std::string(51, ' ') + "x";
+  // clang-format off
+  const Case cases[] = {
+      {"the example", {}, {}},
+      {"a note after the values", {{"\n  2  0.50\n", "\n  2, 0.50 ! note 3\n"}}, {}},
+      {"a unit after the values", {{"\n  2  0.50\n", "\n  2  0.50 m/s\n"}}, {}},
+      {"a slash before more values", {{"\n  2  0.50\n", "\n  2/ 7\n"}}, {}},
+      {"a null value", {{"\n  2  0.50\n", "\n  ,0.50\n"}}, {}},
+      {"a third value", {{"\n  2  0.50\n", "\n  2  0.50 -4\n"}},
+       {"stackgen.ctl:12:11: section 5: the entry takes 2 values, but \"-4\" follows and is not read (read: "
+        "integer of the first parameter pair 2 from \"2\", real of the first parameter pair 0.5 from \"0.50\"); "
+        "remove the extra value, or write a decimal point where a comma separates digits"}},
+      {"a decimal comma in the first value", {{"\n  2  0.50\n", "\n  2,5 0.50\n"}},
+       {"stackgen.ctl:12:7: section 5: the entry takes 2 values, but \"0.50\" follows and is not read (read: "
+        "integer of the first parameter pair 2 from \"2\", real of the first parameter pair 5 from \"5\"); "
+        "remove the extra value, or write a decimal point where a comma separates digits"}},
+      {"a decimal comma in the second parameter", {{"\n  1.0\n", "\n  1,5\n"}},
+       {"stackgen.ctl:14:4: section 6: a comma between digits (\"1,5\") ends a value: the second parameter "
+        "was read as 1 from \"1\" and \"5\" is not read; write a decimal point: 1.5"}},
+      {"the damping override on the line after its entry", {{"\n-1\n", "\n\n-1\n"}},
+       {"stackgen.ctl:20:1: section 8: the entry's line holds too few values, so line 21 was read for the "
+        "rest (read: damping override -1 from \"-1\"); keep all values of an entry on its line"}},
+      {"a model-file name beyond column 60", {{"\nmodel.txt\n", "\n" + long_name + "\n"}},
+       {"stackgen.ctl:3:61: section 1: the model-file name is longer than 60 characters and is cut: "
+        "\"model.txt\" is used, \"x\" is not; give a shorter name (a relative name counts from the current "
+        "directory)"}},
+      {"section 7 written from column 1", {{"\n     4   0.00\n", "\n6      25.0\n"}},
+       {"stackgen.ctl:17:1: section 7: column 1 is passed over before the layer index (columns 2-6), but it "
+        "holds '6'; read: layer index 0 from a blank field; write each value inside its columns"}},
+      {"section 7 with a value in column 7", {{"\n     4   0.00\n", "\n    12   0.00\n"}}, {}},
+      {"section 7 index across column 7", {{"\n     4   0.00\n", "\n     45  0.00\n"}},
+       {"stackgen.ctl:17:7: section 7: column 7 is passed over between the layer index (columns 2-6) and the "
+        "third-value override (columns 8-13), but it holds '5'; read: layer index 4 from \"    4\", "
+        "third-value override 0 from \"  0.00\"; write each value inside its columns"}},
+      {"section 7 override past column 13", {{"\n     4   0.00\n", "\n     4  30.005\n"}},
+       {"stackgen.ctl:17:14: section 7: the third-value override (columns 8-13) runs on into column 14 "
+        "('5'), which is passed over: it was read as 30 from \" 30.00\"; write it inside columns 8-13, ending "
+        "in column 13"}},
+      {"an override too wide for the output", {{"\n     4   0.00\n", "\n     4 1000.0\n"}},
+       {"stackgen.ctl:17:8: section 7: the third-value override 1000 from \"1000.0\" does not fit the 6 "
+        "columns the output file gives it: line 12 of stackgen.out would hold \"******\"; check the value and "
+        "its unit"}},
+      {"a first integer too wide for the output", {{"\n  2  0.50\n", "\n  123456  0.50\n"}},
+       {"stackgen.ctl:12:3: section 5: the integer of the first parameter pair 123456 from \"123456\" does not "
+        "fit the 5 columns the output file gives it: line 7 of stackgen.out would hold \"*****\"; check the "
+        "value and its unit"}},
+  };
+  // clang-format on
+  const std::string model = edited_model({});
+  for (const Case& c : cases)
+    EXPECT_EQ(warning_lines(collected(edited_control(c.edits), model)), c.expected) << c.name;
+}
+
+TEST(CheckWarnings, ModelFileFields) {
+  struct Case {
+    std::string name;
+    std::vector<Put> edits;
+    std::string tail;  // lines after the last one of the example
+    Lines expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the example", {}, "", {}},
+      {"density 1.0 and 5.0, Vs 10", {{7, 90, "      1.00"}, {8, 90, "      5.00"}, {9, 79, "     10.00"}}, "", {}},
+      {"density below 1.0", {{7, 90, "      0.99"}}, "",
+       {"model.txt:7:90: layer 1: the density 0.99 from \"      0.99\" is below 1.0: not plausible in g/cm3, the "
+        "unit the output takes density in; check its columns and its decimal point"}},
+      {"density in kg/m3", {{8, 90, "    1900.0"}}, "",
+       {"model.txt:8:90: layer 2: the density 1900 from \"    1900.0\" is above 5.0: not plausible in g/cm3, the "
+        "unit the output takes density in; if it is in kg/m3, write 1.9"}},
+      {"Vs above 10", {{9, 79, "     10.01"}}, "",
+       {"model.txt:9:79: layer 3: the Vs 10.01 from \"     10.01\" is above 10: not plausible in km/s, the unit "
+        "the output takes Vs in; if it is in m/s, write 0.01001"}},
+      {"a negative thickness", {{7, 68, "      -4.0"}}, "",
+       {"model.txt:7:68: layer 1: the thickness (columns 68-77) is not above 0: -4 from \"      -4.0\"; write a "
+        "value above 0 with a decimal point in these columns"}},
+      {"a zero halfspace density", {{2, 34, "     0.000"}}, "",
+       {"model.txt:2:34: model line 2: the halfspace density (columns 34-43) is 0 (\"     0.000\"); write a value "
+        "above 0 with a decimal point in these columns"}},
+      {"the halfspace Vs across column 33", {{2, 23, "     2.5000"}}, "",
+       {"model.txt:2:33: model line 2: column 33 is passed over between the halfspace Vs (columns 23-32) and the "
+        "halfspace density (columns 34-43), but it holds '0'; read: halfspace Vs 2.5 from \"     2.500\", "
+        "halfspace density 2.4 from \"     2.400\"; write each value inside its columns"}},
+      {"a thickness begun in column 67", {{7, 67, "14.00000000"}}, "",
+       {"model.txt:7:67: layer 1: the thickness (columns 68-77) begins in column 67 ('1'), which is passed over: "
+        "it was read as 4 from \"4.00000000\"; write it inside columns 68-77"}},
+      {"a damping past column 110", {{8, 101, "     15.005"}}, "",
+       {"model.txt:8:111: layer 2: the damping (columns 101-110) runs on into column 111 ('5'), which is passed "
+        "over: it was read as 15 from \"     15.00\"; write it inside columns 101-110, ending in column 110"}},
+      {"the layer count 10000 over columns 34-38", {{5, 34, "10000"}}, "",
+       {"model.txt:5:38: model line 5: the layer count (columns 34-37) runs on into column 38 ('0'), which is "
+        "passed over: it was read as 1000 from \"1000\"; write it inside columns 34-37, ending in column 37"}},
+      {"a tab in line 2", {{2, 22, "\t"}}, "",
+       {"model.txt:2:22: model line 2: a tab in a fixed-column line: a tab is one column, so the values do not "
+        "stand in the columns they seem to (read: halfspace Vs 2.5, halfspace density 2.4, third value 30); "
+        "replace the tabs by blanks and write each value in its columns (23-32, 34-43, 81-86)"}},
+      {"a third value too wide for the output", {{2, 81, "1000.0"}}, "",
+       {"model.txt:2:81: model line 2: the third value 1000 from \"1000.0\" does not fit the 6 columns the output "
+        "file gives it: line 12 of stackgen.out would hold \"******\"; check the value and its unit"}},
+      {"blank lines after the last layer", {}, "\n   \n\t\n", {}},
+      {"a line after the last layer", {}, "\n    4  bedrock\n",
+       {"model.txt:11:1: after the last layer: 1 line (lines 11-11) follow the last layer line read (line 9; the "
+        "layer count on line 5 is 3) and are not read; correct the layer count, or remove the lines"}},
+      {"a layer count of 0 with layers after it", {{5, 34, "   0"}}, "",
+       {"model.txt:5:34: model line 5: the layer count (columns 34-37) is 0 from \"   0\", but 3 lines (lines "
+        "7-9) follow line 6 and are not read: no layer is converted; write the number of layers in columns "
+        "34-37, ending in column 37"}},
+  };
+  // clang-format on
+  const std::string control = edited_control({});
+  for (const Case& c : cases)
+    EXPECT_EQ(warning_lines(collected(control, edited_model(c.edits, c.tail))), c.expected) << c.name;
+}
+
+// Warnings on a layer line carry the layer's number, the others none.
+TEST(CheckWarnings, BelongToTheirLayer) {
+  const Collected c =
+      collected(edited_control({}), edited_model({{8, 90, "      0.48"}, {2, 23, "  1200.000"}}));
+  std::map<std::string, int> layers;
+  for (const Warning& w : warnings(c)) layers[w.file + ":" + std::to_string(w.line)] = w.layer;
+  EXPECT_EQ(layers, (std::map<std::string, int>{{"model.txt:2", 0}, {"model.txt:8", 2}}));
+}
+
+// A layer count of 0 with nothing after it is what the user meant, and so is a count of 0 on a
+// blank line 5: the model section of the output file then has no layer line.
+TEST(CheckWarnings, NoLayersWithNothingAfterThem) {
+  std::string model = edited_model({{5, 34, "   0"}});
+  model = model.substr(0, model.find("    1  silty"));
+  EXPECT_EQ(warning_lines(collected(edited_control({}), model)), Lines{});
+}
+
+TEST(CheckStop, TheDiagnosticAtItsPlaceInTheUsersFile) {
+  struct Case {
+    std::string name;
+    std::vector<Replace> control;
+    std::string cut;  // the control file ends before this text
+    std::vector<Put> model;
+    std::string line;  // the stop's line_text()
+    Lines detail;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"more layers than lines", {}, "", {{5, 34, "10000"}},
+       "model.txt:10:1: layer 4: the file ends after line 9: An endfile record was detected in a READ "
+       "statement (unit=99). (diagnostic 21, status 12)", {}},
+      {"a letter in the layer count", {}, "", {{5, 34, "  3x"}},
+       "model.txt:5:37: model line 5, layer count: Invalid decimal character x was detected (unit=99). "
+       "(diagnostic 173, status 4)",
+       {"Number of layers:                  3x", std::string(36, ' ') + "^"}},
+      {"a point in the layer index", {{"\n     4   0.00\n", "\n    4.   0.00\n"}}, "", {},
+       "stackgen.ctl:17:6: section 7, layer index: Invalid decimal character . was detected (unit=99). "
+       "(diagnostic 173, status 4)",
+       {"    4.   0.00", "     ^"}},
+      {"a thickness out of range", {}, "", {{8, 68, "    1.0E39"}},
+       "model.txt:8:68: layer 2, thickness: Real number (    1.0e39)is out of range (unit=99). (diagnostic "
+       "176, status 8)",
+       {"    2  dense sand                                        4.0           1.0E39      0.300       1.90  "
+        "     15.0", std::string(67, ' ') + "^"}},
+      {"section 5 on the next comment line", {{"\n  2  0.50\n", "\n  2\n"}}, "", {},
+       "stackgen.ctl:13:1: section 5, real of the first parameter pair: Invalid decimal character ! was "
+       "detected (unit=99). (diagnostic 173, status 4)",
+       {"! Second parameter: a real", "^"}},
+      {"a control file that ends in section 6", {}, "  1.0\n", {},
+       "stackgen.ctl:14:1: section 6, comment block: the file ends after line 13: An endfile record was "
+       "detected in a READ statement (unit=99). (diagnostic 21, status 12)",
+       {}},
+      {"the output file in a missing directory", {{"\nstackgen.out\n", "\nnone/stackgen.out\n"}}, "", {},
+       "stackgen.ctl:5:1: section 2, output-file name \"none/stackgen.out\": An I/O error was detected (system "
+       "call=open, errno=2, system message=\"no such file or directory\", unit=98). (diagnostic 22, status 12)",
+       {}},
+      {"the output file is the control file", {{"\nstackgen.out\n", "\nstackgen.ctl\n"}}, "", {},
+       "stackgen.ctl:5:1: section 2, output-file name \"stackgen.ctl\": The output file named in the control file "
+       "is one of its input files (unit=98). (diagnostic 1001, status 8)",
+       {}},
+      {"the model reaches the output by another path", {{"\nmodel.txt\n", "\n./stackgen.out\n"}}, "", {},
+       "stackgen.ctl:3:1: section 1, model-file name \"./stackgen.out\": The output file named in the control "
+       "file is one of its input files (unit=99). (diagnostic 1001, status 8)",
+       {}},
+      {"a blank output name and no console input", {{"\nstackgen.out\n", "\n\n"}}, "", {},
+       "stackgen.ctl:5:1: section 2, output-file name \"\": the entry is blank, so the name was asked for at the "
+       "console: An endfile record was detected in a READ statement (unit= 5). (diagnostic 21, status 12)",
+       {}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string control = edited_control(c.control);
+    if (!c.cut.empty()) control = control.substr(0, control.find(c.cut));
+    const std::optional<Warning> stop = stop_of(collected(control, edited_model(c.model)));
+    ASSERT_TRUE(stop.has_value()) << c.name;
+    EXPECT_EQ(stop->line_text(), c.line) << c.name;
+    EXPECT_EQ(stop->detail, c.detail) << c.name;
+  }
+}
+
+// A model file that does not exist is reported where section 1 names it, and the check creates it
+// no more than the output file.
+TEST(CheckStop, AMissingModelFileIsReportedNotCreated) {
+  Lines listing;
+  const Collected c = collected(edited_control({{"\nmodel.txt\n", "\nmodle.txt\n"}}), "", &listing);
+  ASSERT_TRUE(stop_of(c).has_value());
+  EXPECT_EQ(
+      stop_of(c)->line_text(),
+      "stackgen.ctl:3:1: section 1, model-file name \"modle.txt\": the model file does not exist: a run "
+      "creates it empty and stops at its first line: An endfile record was detected in a READ statement "
+      "(unit=99). (diagnostic 21, status 12)");
+  EXPECT_EQ(c.created, (Lines{"stackgen.out", "modle.txt"}));
+  EXPECT_EQ(listing, Lines{"stackgen.ctl"});
+  EXPECT_EQ(status_of(c, warnings(c)), 12);
+}
+
+TEST(CheckStatus, CleanWarningsOrTheSeverity) {
+  const std::string control = edited_control({});
+  const Collected clean = collected(control, edited_model({}));
+  const Collected warned = collected(control, edited_model({{7, 90, "      0.48"}}));
+  const Collected stopped = collected(control, edited_model({{5, 34, "  3x"}}));
+  EXPECT_EQ(status_of(clean, warnings(clean)), 0);
+  EXPECT_EQ(status_of(warned, warnings(warned)), 1);
+  EXPECT_EQ(status_of(stopped, warnings(stopped)), 4);
+}
+
+// The data a drawing of the profile takes: titles, layers with the damping the output file gets
+// (section 8's 50 is Q: 1/50 for every layer), the halfspace.
+TEST(CheckModel, AsTheOutputFileHasIt) {
+  const Model m = model_of(collected(edited_control({{"\n-1\n", "\n50\n"}}), edited_model({})));
+  EXPECT_EQ(m.title1, "Site A: three soil layers over weathered rock");
+  EXPECT_EQ(m.title2, "Vs in km/s, density in g/cm3, damping as Q");
+  ASSERT_EQ(m.layers.size(), 3u);
+  const float q = 1.0f / 50.0f;
+  const Layer expected[] = {
+      {1, 7, 4.0f, 0.18f, 1.8f, q}, {2, 8, 8.0f, 0.3f, 1.9f, q}, {3, 9, 12.5f, 0.52f, 2.0f, q}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Layer& l = m.layers[i];
+    EXPECT_EQ(l.number, expected[i].number);
+    EXPECT_EQ(l.line, expected[i].line);
+    EXPECT_EQ(l.thickness, expected[i].thickness);
+    EXPECT_EQ(l.vs, expected[i].vs);
+    EXPECT_EQ(l.density, expected[i].density);
+    EXPECT_EQ(l.damping, expected[i].damping);
+  }
+  EXPECT_EQ(m.halfspace_vs, 2.5f);
+  EXPECT_EQ(m.halfspace_density, 2.4f);
+}
+
+// The check stops where the conversion stops, with the same status, on every end-to-end case that
+// converts stackgen.ctl after Enter at the prompt (its further lines of standard input answer
+// file-name prompts), and leaves the directory exactly as it found it.
+TEST(CheckAgreement, StopsWhereTheConversionStops) {
+  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
+  // What a check cannot meet, since it writes nothing.
+  const std::map<std::string, std::string> unlike = {{"output_device_full", "a write that fails"}};
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(cases)) {
+    const fs::path dir = entry.path();
+    const std::string name = dir.filename().string();
+    const std::string input = fs::exists(dir / "stdin") ? read_file((dir / "stdin").string()) : "";
+    if (!input.starts_with("\n") || !fs::exists(dir / "in" / "stackgen.ctl") || unlike.contains(name))
+      continue;
+    const int expected = fs::exists(dir / "status") ? std::stoi(read_file((dir / "status").string())) : 0;
+
+    ScratchDir work;
+    fs::copy(dir / "in", work.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    auto listing = [&] {
+      std::map<std::string, std::string> files;
+      for (const auto& e : fs::recursive_directory_iterator(work.path()))
+        files[e.path().string()] = e.is_symlink() || e.is_directory() ? "" : read_file(e.path().string());
+      return files;
+    };
+    const auto before = listing();
+    write_file(work.file(".stdin"), input.substr(1));
+    const fs::path here = fs::current_path();
+    fs::current_path(work.path());
+    const int in = ::open(".stdin", O_RDONLY);
+    const int null_out = ::open("/dev/null", O_WRONLY);
+    const Collected c =
+        collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
+    ::close(in);
+    ::close(null_out);
+    fs::current_path(here);
+    fs::remove(work.file(".stdin"));
+
+    EXPECT_EQ(c.stop ? c.stop->ended.status : 0, expected) << name;
+    EXPECT_TRUE(listing() == before) << name << ": the check changed the directory";
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
+}
+
+}  // namespace
+}  // namespace stackgen::check

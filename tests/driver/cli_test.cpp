@@ -1,0 +1,61 @@
+// The command line as parse_command_line reads it: which mode, which control files, which error.
+#include "driver/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stackgen {
+namespace {
+
+using Mode = Command::Mode;
+using Args = std::vector<std::string_view>;
+using Files = std::vector<std::string>;
+
+TEST(CommandLine, ModesFilesAndErrors) {
+  struct Case {
+    Args args;
+    Mode mode;
+    Files files;
+    std::string error;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{},                              Mode::Dialogue, {},                 ""},
+      {{"--"},                          Mode::Dialogue, {},                 ""},
+      {{"a.ctl"},                       Mode::Convert,  {"a.ctl"},          ""},
+      {{"a.ctl", "b.ctl", "a.ctl"},     Mode::Convert,  {"a.ctl", "b.ctl", "a.ctl"}, ""},
+      {{"-"},                           Mode::Convert,  {"-"},              ""},
+      {{""},                            Mode::Convert,  {""},               ""},
+      {{"--", "--check", "-x"},         Mode::Convert,  {"--check", "-x"},  ""},
+      {{"--check"},                     Mode::Check,    {"stackgen.ctl"},   ""},
+      {{"--check", "a.ctl"},            Mode::Check,    {"a.ctl"},          ""},
+      {{"a.ctl", "--check", "b.ctl"},   Mode::Check,    {"a.ctl", "b.ctl"}, ""},
+      {{"--check", "--", "--help"},     Mode::Check,    {"--help"},         ""},
+      {{"--check", "--check"},          Mode::Check,    {"stackgen.ctl"},   ""},
+      {{"--help"},                      Mode::Help,     {},                 ""},
+      {{"a.ctl", "--help", "--check"},  Mode::Help,     {},                 ""},
+      {{"--version", "--help"},         Mode::Help,     {},                 ""},
+      {{"--version", "a.ctl"},          Mode::Version,  {},                 ""},
+      {{"--frob"},                      Mode::Usage,    {},                 "unknown option '--frob'"},
+      {{"a.ctl", "-x"},                 Mode::Usage,    {},                 "unknown option '-x'"},
+      {{"--check=a.ctl"},               Mode::Usage,    {},                 "unknown option '--check=a.ctl'"},
+      {{"--Check"},                     Mode::Usage,    {},                 "unknown option '--Check'"},
+      {{"--frob", "--help"},            Mode::Usage,    {},                 "unknown option '--frob'"},
+      {{"--help", "--frob"},            Mode::Usage,    {},                 "unknown option '--frob'"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string shown;
+    for (std::string_view a : c.args) shown += " [" + std::string(a) + "]";
+    const Command got = parse_command_line(c.args);
+    EXPECT_EQ(got.mode, c.mode) << shown;
+    EXPECT_EQ(got.files, c.files) << shown;
+    EXPECT_EQ(got.error, c.error) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace stackgen

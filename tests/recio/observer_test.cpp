@@ -1,0 +1,238 @@
+// The seams a check of the files uses: what an observer is told by the READ and WRITE statements,
+// the record number a file unit counts, the hook of the run frame, and the platform that writes
+// nothing.
+#include "recio/observer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/formats.h"
+#include "read_fixture.h"
+#include "recio/dry_run.h"
+#include "recio/run.h"
+#include "support/scratch_dir.h"
+
+namespace recio {
+namespace {
+
+using read_fixture::kUnit;
+using read_fixture::UnitOnFile;
+using stackgen::kMain;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
+using Lines = std::vector<std::string>;
+
+// Writes down every call, one line each.
+class Recorder final : public Observer {
+ public:
+  Lines log;
+
+  void record_read(int unit, std::string_view, std::int64_t line, std::string_view record, const Site& site,
+                   bool continued) override {
+    log.push_back((continued ? "more " : "record ") + std::to_string(unit) + " line " + std::to_string(line) +
+                  " |" + std::string(record) + "| at " + std::to_string(site.line));
+  }
+  void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) override {
+    log.push_back("seen " + std::to_string(index) + " at " + std::to_string(start) + " width " +
+                  std::to_string(width) + " |" + std::string(text) + "|");
+  }
+  void field_stored(std::size_t index, const InItem& item) override {
+    std::string v;
+    if (item.kind == InItem::Int) v = std::to_string(*static_cast<const std::int32_t*>(item.p));
+    if (item.kind == InItem::Real) v = std::to_string(*static_cast<const float*>(item.p));
+    if (item.kind == InItem::Text) v = std::string(static_cast<const char*>(item.p), item.n);
+    log.push_back("stored " + std::to_string(index) + " " + v);
+  }
+  void list_ended(std::size_t stop, bool slash) override {
+    log.push_back("list stopped at " + std::to_string(stop) + (slash ? " after a slash" : ""));
+  }
+  void field_written(std::size_t index, const OutItem&, int column, int width,
+                     std::string_view text) override {
+    log.push_back("wrote " + std::to_string(index) + " at " + std::to_string(column) + " width " +
+                  std::to_string(width) + " |" + std::string(text) + "|");
+  }
+  void record_written(int unit, std::string_view file, std::string_view record, const Site& site) override {
+    log.push_back("record written " + std::to_string(unit) + (file.empty() ? "" : " to a file") + " |" +
+                  std::string(record) + "| at " + std::to_string(site.line));
+  }
+};
+
+TEST(Observer, ToldWhatEachStatementReadAndStored) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::function<void(Io&, const Site&)> statement;
+    Lines log;
+  };
+  std::int32_t i = 0;
+  float r = 0;
+  std::array<char, 4> t{};
+  // clang-format off
+  const Case cases[] = {
+      {"fixed columns", "x\n     4  30.00 rest\n",
+       [&](Io& io, const Site& s) { read_list(io, kUnit, s); read(io, kUnit, stackgen::kLayerIndexPair, s, i, r); },
+       {"record 99 line 1 |x| at 146", "list stopped at 0",
+        "record 99 line 2 |     4  30.00 rest| at 146", "seen 0 at 1 width 5 |    4|", "stored 0 4",
+        "seen 1 at 7 width 6 | 30.00|", "stored 1 30.000000"}},
+      {"a field beyond a short record", "  7\n",
+       [&](Io& io, const Site& s) { read(io, kUnit, stackgen::kLayerIndexPair, s, i, r); },
+       {"record 99 line 1 |  7| at 146", "seen 0 at 1 width 5 | 7|", "stored 0 7",
+        "seen 1 at 7 width 6 ||", "stored 1 0.000000"}},
+      {"a text", "abcdef\n",
+       [&](Io& io, const Site& s) { read(io, kUnit, stackgen::kText, s, std::span<char>(t)); },
+       {"record 99 line 1 |abcdef| at 146", "seen 0 at 0 width 4 |abcd|", "stored 0 abcd"}},
+      {"a field its editor refuses", "    4x 30.00\n",
+       [&](Io& io, const Site& s) { read(io, kUnit, stackgen::kLayerIndexPair, s, i, r); },
+       {"record 99 line 1 |    4x 30.00| at 146", "seen 0 at 1 width 5 |   4x|"}},
+      {"free-form over three records", "\n  2\n 0.5 7\n",
+       [&](Io& io, const Site& s) { read_list(io, kUnit, s, i, r); },
+       {"record 99 line 1 || at 146", "more 99 line 2 |  2| at 146", "seen 0 at 2 width 1 |2|", "stored 0 2",
+        "more 99 line 3 | 0.5 7| at 146", "seen 1 at 1 width 3 |0.5|", "stored 1 0.500000",
+        "list stopped at 4"}},
+      {"free-form with a null and a repeat", ",2*0.25\n",
+       [&](Io& io, const Site& s) { read_list(io, kUnit, s, i, r, r); },
+       {"record 99 line 1 |,2*0.25| at 146", "seen 1 at 3 width 4 |0.25|", "stored 1 0.250000",
+        "seen 2 at 3 width 4 |0.25|", "stored 2 0.250000", "list stopped at 7"}},
+      {"free-form ended by a slash", "25/ 3\n",
+       [&](Io& io, const Site& s) { read_list(io, kUnit, s, i, r); },
+       {"record 99 line 1 |25/ 3| at 146", "seen 0 at 0 width 2 |25|", "stored 0 25",
+        "list stopped at 3 after a slash"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    UnitOnFile f(c.bytes);
+    Recorder rec;
+    f.io().observe(&rec);
+    (void)f.diagnostic([&] { c.statement(f.io(), f.site()); });
+    EXPECT_EQ(rec.log, c.log) << c.name;
+  }
+}
+
+TEST(Observer, ToldEachFieldAndRecordWritten) {
+  ScratchDir dir;
+  Io io(Console{-1, -1, -1});
+  Recorder rec;
+  io.observe(&rec);
+  const Site at{&kMain, 200};
+  io.open(98, dir.file("out"), "unknown", at);
+  write(io, 98, stackgen::kHalfspaceOut, at, 1200.0f, 2.4f);
+  write(io, 98, stackgen::kText, at, std::string_view());
+  io.close(98, at);
+  EXPECT_EQ(rec.log, (Lines{"wrote 0 at 1 width 5 |*****|", "wrote 1 at 7 width 5 | 2.40|",
+                            "record written 98 to a file | *****  2.40| at 200",
+                            "record written 98 to a file || at 200"}));
+  EXPECT_EQ(read_file(dir.file("out")), " *****  2.40\r\n\r\n");
+}
+
+// The number of the record last read, as a comment block and its entry move it: two lines read,
+// the second stepped back over and read again.
+TEST(FileLine, CountsRecordsReadAndStepsBackWithBackspace) {
+  UnitOnFile f("! a\n! b\nentry\nnext\n");
+  Io& io = f.io();
+  Lines seen;
+  auto note = [&](std::string_view what) {
+    seen.push_back(std::string(what) + " " + std::to_string(io.file_line(kUnit)));
+  };
+  note("open");
+  (void)io.read_record(kUnit, f.site());
+  (void)io.read_record(kUnit, f.site());
+  (void)io.read_record(kUnit, f.site());
+  note("three read");
+  io.backspace(kUnit, f.site());
+  note("backspace");
+  io.backspace(kUnit, f.site());
+  note("backspace again");
+  EXPECT_EQ(io.read_record(kUnit, f.site()), "! b");
+  note("read");
+  EXPECT_EQ(io.file_line(Io::kStdin), 0);
+  EXPECT_EQ(io.file_line(42), 0);
+  EXPECT_EQ(io.file_name(42), "");
+  EXPECT_EQ(seen, (Lines{"open 0", "three read 3", "backspace 2", "backspace again 1", "read 2"}));
+}
+
+// The hook sees the diagnostic, its statements and the failing unit before the units close, and
+// its lines replace the diagnostic's on standard error.
+TEST(RunHook, SeesTheDiagnosticBeforeTheUnitsClose) {
+  ScratchDir dir;
+  write_file(dir.file("in"), "only line\n");
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  std::vector<int> statements;
+  std::string file;
+  std::int64_t line = -1;
+  const int status = run_program(
+      Console{-1, -1, err},
+      [&](Io& io) {
+        const Site call{&kMain, 91};
+        io.open(99, dir.file("in"), "unknown", call);
+        (void)io.read_record(99, call);
+        (void)io.read_record(99, Site{&stackgen::kSkipcmnt, 119, &call});
+      },
+      [&](const Ended& e, const Io& io) {
+        statements = e.statements;
+        file = io.file_name(e.diagnostic.unit());
+        line = io.file_line(e.diagnostic.unit());
+        return Lines{"instead"};
+      });
+  ::close(err);
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(statements, (std::vector<int>{119, 91}));
+  EXPECT_EQ(file, dir.file("in"));
+  EXPECT_EQ(line, 1);
+  EXPECT_EQ(read_file(dir.file("err")), "instead\n");
+}
+
+// The platform that writes nothing, under the unit table as a check uses it: a missing file is
+// opened, written and closed and never exists; an existing file is read, written over and cut, and
+// keeps every byte; a name created by one path is the same file by another.
+TEST(DryRun, CreatesWritesAndCutsNothing) {
+  ScratchDir dir;
+  write_file(dir.file("in"), "one\ntwo\nthree\n");
+  DryRunSystem dry(native_system());
+  {
+    Io io(Console{-1, -1, -1}, dry);
+    const Site at{&kMain, 103};
+    io.open(98, dir.file("new.out"), "unknown", at);
+    io.write_record(98, "a record", false, at);
+    io.close(98, at);
+    io.open(99, dir.file("in"), "unknown", at);
+    EXPECT_EQ(io.read_record(99, at), "one");
+    io.write_record(99, "x", false, at);
+    io.close(99, at);
+    EXPECT_TRUE(io.exists(dir.file("new.out"), at));
+    EXPECT_TRUE(io.exists(dir.file(".") + "/new.out", at));
+    EXPECT_FALSE(io.exists(dir.file("other.out"), at));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("new.out")));
+  EXPECT_EQ(read_file(dir.file("in")), "one\ntwo\nthree\n");
+  EXPECT_EQ(dry.created(), Lines{dir.file("new.out")});
+
+  FileInfo a, b;
+  ASSERT_EQ(dry.stat(dir.file("new.out").c_str(), a), 0);
+  ASSERT_EQ(dry.stat((dir.path() / "." / "new.out").c_str(), b), 0);
+  EXPECT_TRUE(a.regular);
+  EXPECT_EQ(a.size, 0);
+  EXPECT_EQ(a.id, b.id);
+  // Where the real call would fail for want of a directory, so does this one.
+  EXPECT_EQ(dry.create(dir.file("none/new.out").c_str()), ENOENT);
+  EXPECT_EQ(dry.create(dir.file("in/new.out").c_str()), ENOTDIR);
+}
+
+// The console's streams are not the platform's own handles: they pass through.
+TEST(DryRun, PassesTheConsoleThrough) {
+  ScratchDir dir;
+  const int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  DryRunSystem dry(native_system());
+  std::size_t put = 0;
+  EXPECT_EQ(dry.write(out, "shown\n", 6, put), 0);
+  ::close(out);
+  EXPECT_EQ(read_file(dir.file("out")), "shown\n");
+}
+
+}  // namespace
+}  // namespace recio
