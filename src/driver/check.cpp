@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "driver/check_picture.h"
+#include "driver/profile_svg.h"
 #include "driver/stackgen.h"
 #include "recio/dry_run.h"
 #include "recio/file_unit.h"
@@ -192,7 +194,8 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   return c;
 }
 
-int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
+                const std::string& svg) {
   // One standard input for all checks (see convert_files).
   recio::StdinBuffer input;
   recio::Console shared = console;
@@ -203,6 +206,16 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     const std::vector<Warning> found = warnings(c);
     (void)recio::write_all(sys, console.out, report(c, found, stop_of(c)));
     status = std::max(status, status_of(c, found));
+    if (svg.empty()) continue;
+    std::vector<std::string> inputs{file};
+    for (const Read& r : c.reads)
+      for (const Record& rec : r.records) inputs.push_back(rec.file);
+    const PictureResult picture =
+        write_picture(svg, profile_svg(profile_of(model_of(c), found)), inputs, sys);
+    if (picture.status != 0) {
+      (void)recio::write_all(sys, console.err, "stackgen: " + picture.message + "\n");
+      status = std::max(status, picture.status);
+    }
   }
   return status;
 }

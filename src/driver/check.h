@@ -156,8 +156,10 @@ Model model_of(const Collected& c);
 std::string report(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop);
 int status_of(const Collected& c, const std::vector<Warning>& found);
 
-// `stackgen --check FILE...`: each file checked and its report written to standard output.
+// `stackgen --check FILE...`: each file checked and its report written to standard output. With
+// `svg` (one file), the picture of the profile read is written there too (driver/check_picture.h);
+// a picture that is not written is said on standard error, and its status (8 or 12) counts.
 int check_files(const std::vector<std::string>& files, const recio::Console& console,
-                recio::System& sys = recio::native_system());
+                recio::System& sys = recio::native_system(), const std::string& svg = "");
 
 }  // namespace stackgen::check

@@ -4,6 +4,8 @@
 //   a.ctl b.ctl               -> Convert {a.ctl, b.ctl}: one run per file, no prompt
 //   --check                   -> Check {stackgen.ctl}
 //   --check a.ctl, a.ctl --check -> Check {a.ctl}
+//   --check --svg p.svg a.ctl -> Check {a.ctl}, the picture to p.svg (also --svg=p.svg)
+//   --svg p.svg a.ctl         -> Usage: "--svg goes with --check"
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
@@ -24,6 +26,7 @@ struct Command {
   enum class Mode { Dialogue, Convert, Check, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
+  std::string svg;    // Check: where the picture of the profile goes ("" for none)
   std::string error;  // Usage: what is wrong
 };
 

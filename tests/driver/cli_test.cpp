@@ -20,6 +20,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
     Mode mode;
     Files files;
     std::string error;
+    std::string svg = "";
   };
   // clang-format off
   const Case cases[] = {
@@ -45,6 +46,13 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--Check"},                     Mode::Usage,    {},                 "unknown option '--Check'"},
       {{"--frob", "--help"},            Mode::Usage,    {},                 "unknown option '--frob'"},
       {{"--help", "--frob"},            Mode::Usage,    {},                 "unknown option '--frob'"},
+      {{"--check", "--svg", "p.svg"},   Mode::Check,    {"stackgen.ctl"},   "", "p.svg"},
+      {{"--svg=p.svg", "a.ctl", "--check"}, Mode::Check, {"a.ctl"},          "", "p.svg"},
+      {{"--check", "--svg", "--", "a"}, Mode::Check,    {"a"},              "", "--"},  // the next argument is the name
+      {{"--check", "--svg"},            Mode::Usage,    {},                 "option '--svg' needs a file name"},
+      {{"--check", "--svg="},           Mode::Usage,    {},                 "option '--svg' needs a file name"},
+      {{"--svg", "p.svg", "a.ctl"},     Mode::Usage,    {},                 "--svg goes with --check"},
+      {{"--check", "--svg", "p", "a", "b"}, Mode::Usage, {},                "--svg takes one control file"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -54,6 +62,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
     EXPECT_EQ(got.mode, c.mode) << shown;
     EXPECT_EQ(got.files, c.files) << shown;
     EXPECT_EQ(got.error, c.error) << shown;
+    EXPECT_EQ(got.svg, c.svg) << shown;
   }
 }
 
