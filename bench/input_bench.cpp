@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/values.h"
 #include "driver/formats.h"
 #include "recio/input_edit.h"
 #include "recio/statements.h"
@@ -19,35 +20,7 @@
 
 namespace {
 
-// E10.3 fields |-d.dddE+dd| with random digits, signs and exponents from -37 to 37: text that the
-// editor and strtof read alike (strtof skips the leading blank of a positive value).
-std::vector<std::string> e10_3_fields(std::size_t n) {
-  std::vector<std::string> out;
-  std::uint64_t s = 12345;
-  auto next = [&](int m) {
-    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(m));
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string f;
-    f += next(2) ? '-' : ' ';
-    f += static_cast<char>('1' + next(9));
-    f += '.';
-    for (int k = 0; k < 3; ++k) f += static_cast<char>('0' + next(10));
-    const int e = next(75) - 37;
-    f += 'E';
-    f += e < 0 ? '-' : '+';
-    f += static_cast<char>('0' + (e < 0 ? -e : e) / 10);
-    f += static_cast<char>('0' + (e < 0 ? -e : e) % 10);
-    out.push_back(f);
-  }
-  return out;
-}
-
-const std::vector<std::string>& fields() {
-  static const std::vector<std::string> f = e10_3_fields(1024);
-  return f;
-}
+using bench_values::fields;
 
 void BM_ReadRealE10_3(benchmark::State& state) {
   const auto& f = fields();

@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/values.h"
+
 // The only places that name the program's editors.
 #include "recio/input_edit.h"
 #include "recio/output_edit.h"
@@ -39,54 +41,10 @@ bool editor_read_e10_3(std::string_view field, float& v) { return recio::read_re
 
 // ---- The values -------------------------------------------------------------------------------------
 
-constexpr std::size_t kValues = 4096;  // as output_bench.cpp: a power of two, the index wraps with a mask
-constexpr std::size_t kFields = 1024;  // as input_bench.cpp
-
-// output_bench.cpp's values: spread evenly in logarithm over 0.001 to 99999, both signs.
-const std::vector<float>& values() {
-  static const std::vector<float> v = [] {
-    std::vector<float> out(kValues);
-    std::uint64_t s = 0x9E3779B97F4A7C15ull;
-    for (float& x : out) {
-      s ^= s << 13;
-      s ^= s >> 7;
-      s ^= s << 17;
-      double u = static_cast<double>(s >> 11) / 9007199254740992.0;
-      x = static_cast<float>(std::pow(10.0, -3.0 + 8.0 * u));
-      if (x >= 99999.0f) x = 99999.0f;
-      if (s & 1) x = -x;
-    }
-    return out;
-  }();
-  return v;
-}
-
-// input_bench.cpp's fields: E10.3 as |-d.dddE+dd| with random digits, signs and exponents -37 to 37.
-const std::vector<std::string>& fields() {
-  static const std::vector<std::string> out = [] {
-    std::vector<std::string> f;
-    std::uint64_t s = 12345;
-    auto next = [&](int m) {
-      s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-      return static_cast<int>((s >> 33) % static_cast<std::uint64_t>(m));
-    };
-    for (std::size_t i = 0; i < kFields; ++i) {
-      std::string t;
-      t += next(2) ? '-' : ' ';
-      t += static_cast<char>('1' + next(9));
-      t += '.';
-      for (int k = 0; k < 3; ++k) t += static_cast<char>('0' + next(10));
-      const int e = next(75) - 37;
-      t += 'E';
-      t += e < 0 ? '-' : '+';
-      t += static_cast<char>('0' + (e < 0 ? -e : e) / 10);
-      t += static_cast<char>('0' + (e < 0 ? -e : e) % 10);
-      f.push_back(t);
-    }
-    return f;
-  }();
-  return out;
-}
+using bench_values::fields;
+using bench_values::kFields;
+using bench_values::kValues;
+using bench_values::values;
 
 // ---- The library sides ------------------------------------------------------------------------------
 

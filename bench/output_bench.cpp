@@ -5,8 +5,9 @@
 //   build/bench/output_bench
 //
 // The values are 4096 floats spread evenly in logarithm over 0.001 to 99999 with both signs (the
-// span of layer thicknesses, velocities, densities and damping), the same for every benchmark, so
-// that F8.2 never turns to asterisks and both sides write fields of the same width.
+// span of layer thicknesses, velocities, densities and damping), the same for every benchmark
+// (bench/values.h). Under F8.2 the negatives of -10000 and beyond turn to asterisks (6 % of them);
+// libc_compare_bench.cpp times the values both sides write alike apart.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,29 +15,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/values.h"
 #include "recio/output_edit.h"
 
 namespace {
 
-constexpr std::size_t kValues = 4096;  // a power of two: the index wraps with a mask
-
-const std::vector<float>& values() {
-  static const std::vector<float> v = [] {
-    std::vector<float> out(kValues);
-    std::uint64_t s = 0x9E3779B97F4A7C15ull;  // xorshift64 state, any nonzero seed
-    for (float& x : out) {
-      s ^= s << 13;
-      s ^= s >> 7;
-      s ^= s << 17;
-      double u = static_cast<double>(s >> 11) / 9007199254740992.0;  // 2^53: uniform in [0, 1)
-      x = static_cast<float>(std::pow(10.0, -3.0 + 8.0 * u));        // 10^-3 .. 10^5
-      if (x >= 99999.0f) x = 99999.0f;
-      if (s & 1) x = -x;
-    }
-    return out;
-  }();
-  return v;
-}
+using bench_values::kValues;
+using bench_values::values;
 
 template <class Edit>
 void run(benchmark::State& state, Edit edit) {
