@@ -91,7 +91,8 @@ int info_of(HANDLE oh, FileInfo& info) {
   info.directory = (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info.regular = !info.directory;
   info.seekable = info.regular;
-  info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow);
+  info.size =
+      static_cast<std::int64_t>((static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow);
   info.id = FileId{fi.dwVolumeSerialNumber,
                    (static_cast<std::uint64_t>(fi.nFileIndexHigh) << 32) | fi.nFileIndexLow};
   return 0;
@@ -158,10 +159,11 @@ class WindowsSystem final : public System {
   int close(Handle h) override { return _close(h) != 0 ? errno : 0; }
 
   int stat(const char* name, FileInfo& info) override {
-    // Access 0: only the object's attributes, which a file that another program holds without
-    // sharing still gives; FILE_FLAG_BACKUP_SEMANTICS opens a directory too.
-    const HANDLE oh = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    // Only the object's attributes, which a file that another program holds without sharing still
+    // gives; FILE_FLAG_BACKUP_SEMANTICS opens a directory too. A link is followed, as by stat.
+    const HANDLE oh =
+        CreateFileA(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (oh == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
     int err = info_of(oh, info);
     if (err == 0 && GetFileType(oh) != FILE_TYPE_DISK) info.id = id_of_name(name);

@@ -53,7 +53,8 @@ if [ ! -f "$exe" ]; then
 fi
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no offer to install Mono or Gecko into the prefix
+# No offer to install Mono or Gecko into the prefix, and no menu entries of it in the home directory.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/stackgen_wine.XXXXXX")
 started_server=0

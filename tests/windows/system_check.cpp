@@ -205,10 +205,25 @@ void files(System& sys) {
   check(sys.seek(h, 100) == 0 && read_rest(sys, h).empty(), "read past the end: nothing");
 
   // Others may read and write the file while it is open here.
-  const HANDLE other = CreateFileA("new.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE other =
+      CreateFileA("new.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   check(other != INVALID_HANDLE_VALUE, "another program opens the open file to read and write");
   if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+
+  // A file that another program holds without sharing: it exists, with its kind and identity, but
+  // does not open.
+  put_file("locked.txt", "locked\r\n");
+  const HANDLE lock = CreateFileA("locked.txt", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  check(lock != INVALID_HANDLE_VALUE, "another program holds locked.txt without sharing");
+  FileInfo locked;
+  check(sys.stat("locked.txt", locked) == 0 && locked.regular && locked.size == 8, "stat of a file held");
+  Handle l = recio::kNoHandle;
+  const int held = sys.open("locked.txt", Access::ReadOnly, l);
+  check(held == EACCES, "open of a file held without sharing: errno " + str(held));
+  if (held == 0) sys.close(l);
+  if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
 
   // Cut to a length; the file keeps what lies before it.
   FileInfo info;
