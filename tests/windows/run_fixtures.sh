@@ -41,16 +41,18 @@ declare -A note=(
   [output_is_model_link]="the Unix symbolic link, which wine follows"
 )
 
-wine=${WINE:-/usr/lib/wine/wine64}
+wine_loader=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
-if [ ! -x "$wine" ]; then
-  echo "no wine64 loader at $wine: install it with scripts/setup" >&2
+if [ ! -x "$wine_loader" ]; then
+  echo "no wine64 loader at $wine_loader: install it with scripts/setup" >&2
   exit 2
 fi
 if [ ! -f "$exe" ]; then
   echo "no executable $exe: build it with cmake/mingw-w64-x86_64.cmake (see README.md)" >&2
   exit 2
 fi
+# Every program under a time limit, so that a run that hangs fails instead of stopping ./test.
+wine=(timeout 300 "$wine_loader")
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
 export WINEDEBUG=-all
 # No offer to install Mono or Gecko into the prefix, and no menu entries of it in the home directory.
@@ -69,7 +71,7 @@ trap cleanup EXIT
 # one persistent wineserver for every run (Debian's wrapper would end it after each program).
 if [ ! -d "$WINEPREFIX/drive_c" ]; then
   echo "creating the wine prefix $WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1
+  "${wine[@]}" wineboot -i >/dev/null 2>&1
   "$wineserver" -w
 fi
 "$wineserver" -p </dev/null >/dev/null 2>&1 && started_server=1
@@ -84,7 +86,7 @@ skipped=0
 check_exe=$(dirname "$exe")/system_check.exe
 if [ -f "$check_exe" ]; then
   mkdir -p "$scratch/system_check/plain" "$scratch/system_check/console"
-  if (cd "$scratch/system_check/plain" && "$wine" "$check_exe" </dev/null >"$scratch/system_check/out" 2>&1); then
+  if (cd "$scratch/system_check/plain" && "${wine[@]}" "$check_exe" </dev/null >"$scratch/system_check/out" 2>&1); then
     passed=$((passed + 1))
     echo "PASS system_check$(grep '^SKIP' "$scratch/system_check/out" | sed 's/^SKIP /; skipped: /' | tr -d '\n')"
   else
@@ -92,8 +94,11 @@ if [ -f "$check_exe" ]; then
     echo "FAIL system_check"
     sed 's/^/  /' "$scratch/system_check/out"
   fi
-  if (cd "$scratch/system_check/console" &&
-      script -qec "'$wine' '$check_exe' --console" /dev/null </dev/null >"$scratch/system_check/tty" 2>&1); then
+  if ! script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+    skipped=$((skipped + 1))
+    echo "SKIP system_check --console: script(1) gets no terminal here"
+  elif (cd "$scratch/system_check/console" &&
+        script -qec "timeout --foreground 300 '$wine_loader' '$check_exe' --console" /dev/null </dev/null >/dev/null 2>&1); then
     passed=$((passed + 1))
     echo "PASS system_check --console"
   else
@@ -132,7 +137,7 @@ for name in "${names[@]}"; do
   if [ -f "$case_dir/stdin" ]; then cp "$case_dir/stdin" "$run/streams/stdin"; else : >"$run/streams/stdin"; fi
 
   status=0
-  (cd "$run/work" && "$wine" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+  (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
     status=$?
 
   problems=()
@@ -194,7 +199,7 @@ if [ -n "$zip" ]; then
     cmp -s "$src" "$unpacked/$top/$f" || problems+=("$f differs from the source tree")
   done
   work=$unpacked/$top/examples
-  (cd "$work" && printf '\n' | "$wine" "$pkg_exe" >"$unpacked/stdout" 2>"$unpacked/stderr") ||
+  (cd "$work" && printf '\n' | "${wine[@]}" "$pkg_exe" >"$unpacked/stdout" 2>"$unpacked/stderr") ||
     problems+=("the example's run ended with status $?")
   cmp -s "$unpacked/stdout" "$here/tests/driver/cases/worked/stdout" || problems+=("the example's stdout differs")
   [ ! -s "$unpacked/stderr" ] || problems+=("the example's stderr is not empty")
