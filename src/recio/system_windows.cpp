@@ -130,9 +130,9 @@ class WindowsSystem final : public System {
     got = 0;
     const HANDLE oh = os_handle(h);
     if (is_console(oh)) {
-      // A console read that Ctrl-C or Ctrl-Break interrupts succeeds with no bytes and the error
+      // A console read that Ctrl-C interrupts succeeds with no bytes and the error
       // ERROR_OPERATION_ABORTED; it is not the end of the input. As EINTR it is asked again, and the
-      // default action of the key ends the process meanwhile.
+      // default action of the key, run on a thread of its own, ends the process meanwhile.
       DWORD k = 0;
       SetLastError(NO_ERROR);
       if (ReadFile(oh, buf, chunk(n), &k, nullptr) == 0) return errno_of(GetLastError());
