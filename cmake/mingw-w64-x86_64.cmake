@@ -1,7 +1,7 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (package g++-mingw-w64-x86-64-posix, which
-# scripts/setup installs when STACKGEN_SETUP_WINDOWS=1):
+# scripts/setup installs):
 #
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DBUILD_TESTING=OFF
 #   cmake --build build-windows --target stackgen && (cd build-windows && cpack -G ZIP)
 #
 # The runtime libraries are linked in statically, so stackgen.exe runs on its own without any DLL

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Runs every end-to-end fixture of tests/driver/cases with the Windows build of stackgen under wine64,
-# as tests/driver/end_to_end_test.cpp runs them with the Linux build. A skeleton for the coming
-# Windows port: not part of ./test or CI yet.
+# Runs the Windows build of stackgen under wine64: every end-to-end fixture of tests/driver/cases (as
+# tests/driver/end_to_end_test.cpp runs them with the Linux build) and those of tests/windows/cases
+# (names with backslashes and drive letters, names in other letter case), and the checks of the
+# platform file (system_check.exe, when it lies beside the program). ./test runs it.
 #
-# Usage: tests/windows/run_fixtures.sh [STACKGEN_EXE] [CASE...]
-#   STACKGEN_EXE  default build-windows/stackgen.exe
-#   CASE          names of directories under tests/driver/cases (default: all of them)
-# Needs wine64 (STACKGEN_SETUP_WINDOWS=1 scripts/setup). WINEPREFIX defaults to a prefix beside the
-# executable; the first start creates it, which takes about ten seconds.
+# Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [STACKGEN_EXE] [CASE...]
+#   --zip PACKAGE  also check the package: exactly stackgen.exe, the guide with its pictures and the
+#                  example in it, the program needs no DLL but the system's, and it converts the example
+#   STACKGEN_EXE   default build-windows/stackgen.exe
+#   CASE           names of cases (directories of tests/driver/cases or tests/windows/cases;
+#                  default: all of them). VERBOSE=1 shows what differs.
+# Needs wine64 (scripts/setup installs it). WINEPREFIX defaults to a prefix beside the executable;
+# the first run creates it (about ten seconds). One wineserver serves every run of the script.
 #
 # A fixture is a directory with
 #   in/      the files the working directory holds before the run
@@ -15,40 +19,114 @@
 #   out/     every file the run creates or changes, with its exact bytes
 #   stdout, stderr, status   what the run writes and its exit status (absent: empty, empty, 0)
 # and the run passes when the streams and the status are the same to the byte and the working
-# directory then holds exactly in/ with out/ laid over it.
+# directory then holds exactly in/ with out/ laid over it. Each case runs in SCRATCH/NAME/work, and
+# drive S: is SCRATCH, so a case may name its files as S:\NAME\work\...
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+zip=""
+if [ "${1:-}" = --zip ]; then
+  zip=$(realpath "$2")
+  shift 2
+fi
 exe=$(realpath "${1:-$here/build-windows/stackgen.exe}")
 shift || true
-cases_dir=$here/tests/driver/cases
 
-wine=${WINE:-/usr/lib/wine/wine64}
-if [ ! -x "$wine" ]; then
-  echo "no wine64 loader at $wine: install it with STACKGEN_SETUP_WINDOWS=1 scripts/setup" >&2
+# Fixtures that cannot mean on Windows what they mean on Linux, each with the reason. None so far:
+# output_device_full names /dev/full, which wine reaches as Z:\dev\full, the Unix device, so the
+# failed write is checked here too (on Windows the name is \dev\full on the current drive).
+declare -A skip=()
+# Notes printed with a passing case.
+declare -A note=(
+  [output_device_full]="/dev/full is the Unix device through wine's drive Z:"
+  [output_is_model_link]="the Unix symbolic link, which wine follows"
+)
+
+wine_loader=${WINE:-/usr/lib/wine/wine64}
+wineserver=${WINESERVER:-/usr/lib/wine/wineserver}
+if [ ! -x "$wine_loader" ]; then
+  echo "no wine64 loader at $wine_loader: install it with scripts/setup" >&2
   exit 2
 fi
 if [ ! -f "$exe" ]; then
   echo "no executable $exe: build it with cmake/mingw-w64-x86_64.cmake (see README.md)" >&2
   exit 2
 fi
+# Every program under a time limit, so that a run that hangs fails instead of stopping ./test.
+wine=(timeout 300 "$wine_loader")
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
 export WINEDEBUG=-all
-# Create the prefix first, so that wine's own messages about it do not land in a run's stderr.
-[ -d "$WINEPREFIX" ] || "$wine" wineboot -i >/dev/null 2>&1
+# No offer to install Mono or Gecko into the prefix, and no menu entries of it in the home directory.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/stackgen_wine.XXXXXX")
+started_server=0
+cleanup() {
+  rm -f "$WINEPREFIX/dosdevices/s:"
+  [ "$started_server" = 1 ] && "$wineserver" -k 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Create the prefix first, so that wine's own messages about it do not land in a run's stderr; then
+# one persistent wineserver for every run (Debian's wrapper would end it after each program).
+if [ ! -d "$WINEPREFIX/drive_c" ]; then
+  echo "creating the wine prefix $WINEPREFIX"
+  "${wine[@]}" wineboot -i >/dev/null 2>&1
+  "$wineserver" -w
+fi
+"$wineserver" -p </dev/null >/dev/null 2>&1 && started_server=1
+ln -sfn "$scratch" "$WINEPREFIX/dosdevices/s:"
+
+failed=0
+passed=0
+skipped=0
+
+# The checks of the platform file, once on files and pipes and once with a console (script(1) gives
+# the program a terminal, which wine turns into a console).
+check_exe=$(dirname "$exe")/system_check.exe
+if [ -f "$check_exe" ]; then
+  mkdir -p "$scratch/system_check/plain" "$scratch/system_check/console"
+  if (cd "$scratch/system_check/plain" && "${wine[@]}" "$check_exe" </dev/null >"$scratch/system_check/out" 2>&1); then
+    passed=$((passed + 1))
+    echo "PASS system_check$(grep '^SKIP' "$scratch/system_check/out" | sed 's/^SKIP /; skipped: /' | tr -d '\n')"
+  else
+    failed=$((failed + 1))
+    echo "FAIL system_check"
+    sed 's/^/  /' "$scratch/system_check/out"
+  fi
+  if ! script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+    skipped=$((skipped + 1))
+    echo "SKIP system_check --console: script(1) gets no terminal here"
+  elif (cd "$scratch/system_check/console" &&
+        script -qec "timeout --foreground 300 '$wine_loader' '$check_exe' --console" /dev/null </dev/null >/dev/null 2>&1); then
+    passed=$((passed + 1))
+    echo "PASS system_check --console"
+  else
+    failed=$((failed + 1))
+    echo "FAIL system_check --console (run it on a terminal to see which check)"
+  fi
+fi
 
 if [ $# -gt 0 ]; then
   names=("$@")
 else
   names=()
-  for d in "$cases_dir"/*/; do names+=("$(basename "$d")"); done
+  for d in "$here"/tests/driver/cases/*/ "$here"/tests/windows/cases/*/; do names+=("$(basename "$d")"); done
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/stackgen_wine.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-passed=0
-failed=0
 for name in "${names[@]}"; do
-  case_dir=$cases_dir/$name
+  case_dir=$here/tests/driver/cases/$name
+  [ -d "$case_dir" ] || case_dir=$here/tests/windows/cases/$name
+  if [ ! -d "$case_dir" ]; then
+    failed=$((failed + 1))
+    echo "FAIL $name: no such case"
+    continue
+  fi
+  if [ -n "${skip[$name]:-}" ]; then
+    skipped=$((skipped + 1))
+    echo "SKIP $name: ${skip[$name]}"
+    continue
+  fi
   run=$scratch/$name
   mkdir -p "$run/work" "$run/expected" "$run/streams"
   if [ -d "$case_dir/in" ]; then
@@ -59,7 +137,7 @@ for name in "${names[@]}"; do
   if [ -f "$case_dir/stdin" ]; then cp "$case_dir/stdin" "$run/streams/stdin"; else : >"$run/streams/stdin"; fi
 
   status=0
-  (cd "$run/work" && "$wine" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+  (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
     status=$?
 
   problems=()
@@ -78,7 +156,7 @@ for name in "${names[@]}"; do
 
   if [ ${#problems[@]} -eq 0 ]; then
     passed=$((passed + 1))
-    echo "PASS $name"
+    echo "PASS $name${note[$name]:+ (${note[$name]})}"
   else
     failed=$((failed + 1))
     echo "FAIL $name: $(IFS=';'; echo "${problems[*]}")"
@@ -90,5 +168,50 @@ for name in "${names[@]}"; do
     fi
   fi
 done
-echo "$passed passed, $failed failed"
+
+# The package: its files, the program's imports, and the example converted by the program from it.
+if [ -n "$zip" ]; then
+  problems=()
+  version=$(basename "$zip" | sed -n 's/^stackgen-\(.*\)-win64\.zip$/\1/p')
+  top=stackgen-$version-win64
+  expected=("$top/stackgen.exe" "$top/guide.md" "$top/examples/" "$top/examples/stackgen.ctl"
+            "$top/examples/model.txt")
+  for png in "$here"/docs/*.png; do [ -e "$png" ] && expected+=("$top/$(basename "$png")"); done
+  listed=$(cmake -E tar tf "$zip" | sort)
+  want=$(printf '%s\n' "${expected[@]}" | sort)
+  [ "$listed" = "$want" ] || problems+=("holds $(echo "$listed" | tr '\n' ' ')")
+  unpacked=$scratch/package
+  mkdir -p "$unpacked"
+  (cd "$unpacked" && cmake -E tar xf "$zip")
+  pkg_exe=$unpacked/$top/stackgen.exe
+  # Only DLLs of the system itself: no runtime of the compiler beside the program.
+  dlls=$(x86_64-w64-mingw32-objdump -p "$pkg_exe" 2>/dev/null | sed -n 's/^[[:space:]]*DLL Name: //p' | sort -u)
+  [ -n "$dlls" ] || problems+=("no imports read from stackgen.exe")
+  for dll in $dlls; do
+    case "${dll,,}" in
+      kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll | ntdll.dll) ;;
+      *) problems+=("needs $dll") ;;
+    esac
+  done
+  for f in guide.md examples/stackgen.ctl examples/model.txt; do
+    src=$here/docs/$f
+    [ "$f" = guide.md ] || src=$here/$f
+    cmp -s "$src" "$unpacked/$top/$f" || problems+=("$f differs from the source tree")
+  done
+  work=$unpacked/$top/examples
+  (cd "$work" && printf '\n' | "${wine[@]}" "$pkg_exe" >"$unpacked/stdout" 2>"$unpacked/stderr") ||
+    problems+=("the example's run ended with status $?")
+  cmp -s "$unpacked/stdout" "$here/tests/driver/cases/worked/stdout" || problems+=("the example's stdout differs")
+  [ ! -s "$unpacked/stderr" ] || problems+=("the example's stderr is not empty")
+  cmp -s "$work/stackgen.out" "$here/tests/driver/example.out" || problems+=("the example's output differs")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS package $(basename "$zip") (imports: $(echo $dlls))"
+  else
+    failed=$((failed + 1))
+    echo "FAIL package $(basename "$zip"): $(IFS=';'; echo "${problems[*]}")"
+  fi
+fi
+
+echo "windows: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
