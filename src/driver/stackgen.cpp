@@ -230,6 +230,10 @@ void main_program(Io& io) {
   io.close(output_unit, Site{&kMain, 204});
 }
 
-int run(const recio::Console& console) { return recio::run_program(console, main_program); }
+int run(const recio::Console& console) { return run(console, recio::native_system()); }
+
+int run(const recio::Console& console, recio::System& sys) {
+  return recio::run_program(console, main_program, sys);
+}
 
 }  // namespace stackgen

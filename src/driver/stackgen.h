@@ -9,6 +9,7 @@
 #pragma once
 
 #include "recio/console.h"
+#include "recio/system.h"
 #include "recio/units.h"
 
 namespace stackgen {
@@ -20,5 +21,7 @@ void main_program(recio::Io& io);
 
 // One run on the given console streams; returns the exit status.
 int run(const recio::Console& console);
+// The same on another platform (a test double, an in-memory file system).
+int run(const recio::Console& console, recio::System& sys);
 
 }  // namespace stackgen

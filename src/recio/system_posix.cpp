@@ -72,6 +72,22 @@ class PosixSystem final : public System {
   }
 
   bool is_terminal(Handle h) override { return ::isatty(h) == 1; }
+
+  int fill_standard_streams() override {
+    // Descriptors are handed out lowest first, so with 0 .. fd - 1 open the null device lands on fd.
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (got < 0) return errno;
+      if (got != fd) {  // only if another thread opened one meanwhile
+        const int moved = ::dup2(got, fd);
+        const int err = errno;
+        ::close(got);
+        if (moved < 0) return err;
+      }
+    }
+    return 0;
+  }
 };
 
 }  // namespace
