@@ -10,6 +10,9 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of read() at a time
 constexpr std::size_t kBackChunk = 4096;       // bytes read at a time while looking back for a line end
 
+// An open refused for its access mode, which another mode may get around.
+bool refused(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
+
 }  // namespace
 
 int read_some(System& sys, Handle h, char* buf, std::size_t n, std::size_t& got) {
@@ -63,9 +66,11 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
   if (stat_err == 0 && !info.seekable) {
     err = sys_.open(name_.c_str(), reading ? Access::ReadOnly : Access::WriteOnly, h_);
   } else {
+    // Only a refusal moves on to the next access mode: any other failure (EIO, say) is reported as it
+    // is, rather than as the failure of a later write on a handle opened for reading only.
     for (Access access : {Access::ReadWrite, Access::ReadOnly, Access::WriteOnly}) {
       err = sys_.open(name_.c_str(), access, h_);
-      if (err == 0) break;
+      if (err == 0 || !refused(err)) break;
     }
   }
   if (err != 0) {
