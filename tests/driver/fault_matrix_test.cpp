@@ -20,9 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "driver/stackgen.h"
@@ -161,18 +161,30 @@ std::string judge(const Outcome& o, const std::string& clean, const std::string&
   if (o.status == 0)
     return o.err.empty() && o.output == clean ? "" : "status 0 but not the clean run's result";
   if (o.status != 12) return "status " + std::to_string(o.status);
-  static const std::regex kIoError(
-      "An I/O error was detected \\((system call=([a-z]+), errno=[0-9]+, system message=\"[^\"]*\"|C "
-      "library=[a-z]+), unit=( ?[0-9]+)\\)\\.\n Error occurs at or near line ([0-9]+) of (_[A-Za-z]+_*) "
-      "*\n[\\s\\S]*");
-  static const std::regex kPromptEnd(
-      "An endfile record was detected in a READ statement \\(unit= 5\\)\\.\n"
-      " Error occurs at or near line 78 of _MAIN__   \n");
-  std::smatch m;
-  if (call == Call::Stat && std::regex_match(o.err, kPromptEnd)) return "";
-  if (!std::regex_match(o.err, m, kIoError)) return "not an I/O error: " + o.err;
-  const int unit = std::stoi(m[3].str());
-  const Statement at{m[5].str(), std::stoi(m[4].str())};
+  const std::string prompt_end =
+      "An endfile record was detected in a READ statement (unit= 5).\n"
+      " Error occurs at or near line 78 of _MAIN__   \n";
+  if (call == Call::Stat && o.err == prompt_end) return "";
+  // An I/O error of one of its two forms, then the traceback's first line.
+  const std::string_view err = o.err;
+  const std::string_view message = err.substr(0, err.find('\n'));
+  const std::string_view rest = err.substr(std::min(err.size(), message.size() + 1));
+  const std::string_view trace = rest.substr(0, rest.find('\n'));
+  const bool system_call = message.starts_with("An I/O error was detected (system call=") &&
+                           message.find(", errno=") != std::string_view::npos &&
+                           message.find(", system message=\"") != std::string_view::npos;
+  const bool library = message.starts_with("An I/O error was detected (C library=");
+  const std::size_t unit_at = message.rfind(", unit=");
+  if (!(system_call || library) || unit_at == std::string_view::npos || !message.ends_with(")."))
+    return "not an I/O error: " + o.err;
+  const int unit = std::atoi(std::string(message.substr(unit_at + 7)).c_str());
+  constexpr std::string_view kAt = " Error occurs at or near line ";
+  const std::size_t of = trace.find(" of ");
+  if (!trace.starts_with(kAt) || of == std::string_view::npos) return "no traceback: " + o.err;
+  std::string_view proc = trace.substr(of + 4);
+  while (proc.ends_with(' ')) proc.remove_suffix(1);
+  const Statement at{std::string(proc),
+                     std::atoi(std::string(trace.substr(kAt.size(), of - kAt.size())).c_str())};
   if (!statements_of(unit).contains(at))
     return "unit " + std::to_string(unit) + " at line " + std::to_string(at.second) + " of " + at.first;
   return "";
