@@ -1,9 +1,9 @@
 // One fuzz input through every READ the program makes: the bytes become a file (held in memory, see
-// fuzz/memory_system.h), read to its end by
-// the formatted READ of each input format and by list-directed READs; the same bytes also go to the
-// integer and real field editors as one field. Every statement must either store its items or end
-// with one of the input diagnostics (21, 171, 173, 176, 182, 185), never crash, hang or read out of
-// bounds. Returns "" or a description of what went wrong.
+// fuzz/memory_system.h), read to its end by the formatted READ of each input format and by
+// list-directed READs; the same bytes also go to the integer and real field editors as one field.
+// Every statement must either store its items or end with one of the input diagnostics (21, 171, 173,
+// 176, 182, 185), never crash, hang or read out of bounds, and the file must stay unchanged and be
+// closed at the end. Returns "" or a description of what went wrong.
 //
 // Shared by the libFuzzer target (fuzz/read_fuzz.cpp) and the replay of the kept inputs in the tests.
 #pragma once

@@ -187,7 +187,9 @@ RecordOut FileUnit::begin_record(const Site& site) {
   wbuf_.resize(wbuf_whole_);  // nothing of a record whose statement failed
   if (wbuf_whole_ == 0) {
     wbuf_off_ = pos_;
-    wbuf_.reserve(kFlushAt + 256);  // room for one more record of the program's before a write
+    // Room for the records up to kFlushAt and the one that passes it: the program's longest record
+    // is 82 bytes with its line end (a copied comment line), so no reallocation comes in between.
+    wbuf_.reserve(kFlushAt + 128);
   }
   return RecordOut(wbuf_);
 }
