@@ -8,7 +8,8 @@
 //   std::size_t got;  sys.read(h, buf, sizeof buf, got);                 // got 0 at the end of the file
 //
 // Each member makes exactly one call: EINTR and partial transfers come back to the caller as they
-// are (the units retry them; see `write_all` and `read_some` in recio/file_unit.h).
+// are (the units retry them; see `write_all` and `read_some` in recio/file_unit.h). A write to a pipe
+// whose reader has gone is EPIPE, never the end of the process.
 #pragma once
 
 #include <cerrno>

@@ -1,5 +1,8 @@
-// The platform on POSIX systems: one system call per member.
+// The platform on POSIX systems: one system call per member (a write holds SIGPIPE back around its
+// call).
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,10 +44,23 @@ class PosixSystem final : public System {
     return r < 0 ? errno : 0;
   }
 
+  // A write to a pipe or FIFO whose reader has gone fails with EPIPE, which the caller reports,
+  // instead of ending the process with SIGPIPE before anyone is told which record was lost: the signal
+  // is held back around the call and, when the call raised it, taken away again.
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
-    ssize_t r = ::write(h, buf, n);
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const ssize_t r = ::write(h, buf, n);
+    const int err = r < 0 ? errno : 0;
+    if (err == EPIPE && !sigismember(&before, SIGPIPE)) {
+      const timespec now{0, 0};
+      sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     put = r < 0 ? 0 : static_cast<std::size_t>(r);
-    return r < 0 ? errno : 0;
+    return err;
   }
 
   int seek(Handle h, std::int64_t offset) override {

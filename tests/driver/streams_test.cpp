@@ -98,9 +98,10 @@ class FifoPeer {
     ::mkfifo(path_.c_str(), 0644);
     thread_ = std::thread([=, this] { feed(bytes, pieces, gap); });
   }
-  FifoPeer(std::string path, std::chrono::milliseconds late) : path_(std::move(path)) {
+  FifoPeer(std::string path, std::chrono::milliseconds late, std::size_t at_most = std::string::npos)
+      : path_(std::move(path)) {
     ::mkfifo(path_.c_str(), 0644);
-    thread_ = std::thread([=, this] { drain(late); });
+    thread_ = std::thread([=, this] { drain(late, at_most); });
   }
   ~FifoPeer() { finish(); }
 
@@ -136,12 +137,14 @@ class FifoPeer {
     }
     ::close(fd);
   }
-  void drain(std::chrono::milliseconds late) {
+  void drain(std::chrono::milliseconds late, std::size_t at_most) {
     std::this_thread::sleep_for(late);
     const int fd = ::open(path_.c_str(), O_RDONLY);
     if (fd < 0) return;
     char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got_.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n;
+         got_.size() < at_most && (n = ::read(fd, buf, std::min(sizeof buf, at_most - got_.size()))) > 0;)
+      got_.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
   }
 
@@ -247,6 +250,27 @@ TEST(Fifos, OutputReachesALateReader) {
   const Outcome o = run_in(dir, "\n");
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(reader.finish(), example_out());
+}
+
+// A reader that leaves before the end: the write that finds no reader is reported (EPIPE) at its
+// statement, rather than the process ending by SIGPIPE without a word. The output (a copied block of
+// 3000 lines, about 240 KB) is larger than a pipe holds, so the program must meet the closed end.
+TEST(Fifos, ReaderThatLeavesIsReported) {
+  ScratchDir dir;
+  std::string control = control_naming("model.txt", "out.fifo");
+  std::string block;
+  for (int i = 0; i < 3000; ++i) block += "! line " + std::to_string(i) + "\n";
+  const std::size_t section3 = control.find("\nout.fifo\n") + 10;
+  control.insert(section3, block);
+  write_file(dir.file("stackgen.ctl"), control);
+  write_file(dir.file("model.txt"), example_model());
+  FifoPeer reader(dir.file("out.fifo"), std::chrono::milliseconds(0), 100);
+  const Outcome o = run_in(dir, "\n");
+  EXPECT_EQ(reader.finish().size(), 100u);
+  EXPECT_EQ(o.status, 12);
+  EXPECT_EQ(o.err,
+            "An I/O error was detected (system call=write, errno=32, system message=\"broken pipe\", "
+            "unit=98).\n Error occurs at or near line 110 of _MAIN__   \n");
 }
 
 TEST(Devices, NullDevice) {
