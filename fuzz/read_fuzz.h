@@ -1,14 +1,12 @@
-// One fuzz input through every READ the program makes: the bytes become a file, read to its end by
-// the formatted READ of each input format and by list-directed READs; the same bytes also go to the
-// integer and real field editors as one field. Every statement must either store its items or end
-// with one of the input diagnostics (21, 171, 173, 176, 182, 185), never crash, hang or read out of
-// bounds. Returns "" or a description of what went wrong.
+// One fuzz input through every READ the program makes: the bytes become a file (held in memory, see
+// fuzz/memory_system.h), read to its end by the formatted READ of each input format and by
+// list-directed READs; the same bytes also go to the integer and real field editors as one field.
+// Every statement must either store its items or end with one of the input diagnostics (21, 171, 173,
+// 176, 182, 185), never crash, hang or read out of bounds, and the file must stay unchanged and be
+// closed at the end. Returns "" or a description of what went wrong.
 //
 // Shared by the libFuzzer target (fuzz/read_fuzz.cpp) and the replay of the kept inputs in the tests.
 #pragma once
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <bit>
@@ -19,6 +17,7 @@
 #include <string_view>
 
 #include "driver/formats.h"
+#include "memory_system.h"
 #include "recio/statements.h"
 #include "recio/units.h"
 
@@ -35,33 +34,8 @@ using stackgen::kText;
 inline constexpr recio::Site kSite{&kMain, 1};
 inline constexpr int kUnit = 99;
 
-// A file of this process's own for the input bytes, removed when the process ends.
-inline const std::string& scratch_file() {
-  struct Scratch {
-    std::string path;
-    Scratch() {
-      const char* dir = std::getenv("TMPDIR");
-      path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/stackgen-read-fuzz-" +
-             std::to_string(::getpid());
-    }
-    ~Scratch() { ::unlink(path.c_str()); }
-  };
-  static const Scratch scratch;
-  return scratch.path;
-}
-
-inline bool write_scratch(const std::uint8_t* data, std::size_t size) {
-  const int fd = ::open(scratch_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  return done == size;
-}
+// The input bytes as a file on a platform held in memory.
+inline constexpr const char* kFile = "input";
 
 inline std::string_view first_line(std::string_view text) { return text.substr(0, text.find('\n')); }
 
@@ -107,11 +81,12 @@ inline std::string check_diagnostic(const recio::Ended& e, const char* statement
 // Runs one kind of statement on the file from its start until it ends with a diagnostic. Every
 // statement uses at least one record, so records + 1 statements always reach the end of the file.
 template <class Statement>
-std::string read_to_end(std::size_t records, const char* name, Statement statement) {
-  recio::Io io(recio::Console{-1, -1, -1});
+std::string read_to_end(fuzz_support::MemorySystem& sys, std::size_t records, const char* name,
+                        Statement statement) {
+  recio::Io io(recio::Console{-1, -1, -1}, sys);
   std::string problem;
   try {
-    io.open(kUnit, scratch_file(), "unknown", kSite);
+    io.open(kUnit, kFile, "unknown", kSite);
     for (std::size_t n = 0; n <= records; ++n) statement(io);
     problem = std::string(name) + ": no end after every record was read";
   } catch (const recio::Ended& e) {
@@ -148,7 +123,8 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string problem = check_editors(bytes, static_cast<int>(size % 8));
   if (!problem.empty()) return problem;
-  if (!write_scratch(data, size)) return "";  // no room for the file: nothing to test here
+  fuzz_support::MemorySystem sys;
+  sys.files[kFile] = std::string(bytes);
 
   // Line feeds bound the number of records.
   std::size_t records = 1;
@@ -156,7 +132,7 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
 
   using recio::Io;
   auto run = [&](const char* name, auto statement) {
-    if (problem.empty()) problem = read_to_end(records, name, statement);
+    if (problem.empty()) problem = read_to_end(sys, records, name, statement);
   };
   run("(A) into 60", [](Io& io) {
     std::array<char, 60> t;
@@ -194,6 +170,8 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
     recio::read_list(io, kUnit, kSite, a, i, b);
   });
   run("list: no items", [](Io& io) { recio::read_list(io, kUnit, kSite); });
+  if (problem.empty() && sys.files[kFile] != bytes) return "the file changed";
+  if (problem.empty() && sys.open_handles() != 0) return "the file was left open";
   return problem;
 }
 

@@ -82,9 +82,7 @@ void main_program(Io& io, const std::optional<std::string>& control) {
   std::int32_t first_title_length = 0;
   Line80 second_title;
   std::int32_t second_title_length = 0;
-  Line80 blank_line;
-  blank_line.fill(' ');
-  CommentLines comment_lines(20, blank_line);  // grows when a block has more lines
+  CommentLines comment_lines;  // as many lines as a block has
   std::int32_t comment_count = 0;
   std::int32_t control_unit = 0;
   std::int32_t output_unit = 0;
@@ -150,11 +148,13 @@ void main_program(Io& io, const std::optional<std::string>& control) {
   io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
           {inputs_of_output, &kOutputIsInput});
 
-  // The comment block the last skipcmnt read, copied line by line, all 80 characters of each, by the
-  // WRITE statement numbered `line`.
+  // The comment block the last skipcmnt read (its comment_count lines), copied line by line, all 80
+  // characters of each, by the WRITE statement numbered `line`.
   auto copy_comments = [&](int line) {
-    for (std::int32_t i = 0; i < comment_count; ++i)
-      recio::write(io, output_unit, kText, Site{&kMain, line}, text(comment_lines[i], 80));
+    for (std::string_view kept : comment_lines) {
+      const Line80 padded = CommentLines::padded(kept);
+      recio::write(io, output_unit, kText, Site{&kMain, line}, text(padded, 80));
+    }
   };
 
   // Section 3: comment block copied, first title.
@@ -240,8 +240,10 @@ void main_program(Io& io, const std::optional<std::string>& control) {
   io.close(output_unit, Site{&kMain, 204});
 }
 
-int run(const recio::Console& console) {
-  return recio::run_program(console, [](Io& io) { main_program(io); });
+int run(const recio::Console& console) { return run(console, recio::native_system()); }
+
+int run(const recio::Console& console, recio::System& sys) {
+  return recio::run_program(console, [](Io& io) { main_program(io); }, sys);
 }
 
 }  // namespace stackgen

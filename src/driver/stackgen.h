@@ -13,6 +13,7 @@
 
 #include "recio/console.h"
 #include "recio/diagnostic.h"
+#include "recio/system.h"
 #include "recio/units.h"
 
 namespace stackgen {
@@ -31,5 +32,7 @@ extern const recio::Message kNoControlFile;
 
 // One run on the given console streams; returns the exit status.
 int run(const recio::Console& console);
+// The same on another platform (a test double, an in-memory file system).
+int run(const recio::Console& console, recio::System& sys);
 
 }  // namespace stackgen

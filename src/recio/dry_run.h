@@ -39,6 +39,7 @@ class DryRunSystem final : public System {
   int stat(const char* name, FileInfo& info) override;
   int fstat(Handle h, FileInfo& info) override;
   bool is_terminal(Handle h) override { return base_.is_terminal(h); }
+  int fill_standard_streams() override { return base_.fill_standard_streams(); }
 
  private:
   // A file as this platform has it open: a read-only handle of the base, or none (reads as empty).

@@ -10,6 +10,9 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of read() at a time
 constexpr std::size_t kBackChunk = 4096;       // bytes read at a time while looking back for a line end
 
+// An open refused for its access mode, which another mode may get around.
+bool refused(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }
+
 }  // namespace
 
 int read_some(System& sys, Handle h, char* buf, std::size_t n, std::size_t& got) {
@@ -19,11 +22,12 @@ int read_some(System& sys, Handle h, char* buf, std::size_t n, std::size_t& got)
   }
 }
 
-int write_all(System& sys, Handle h, std::string_view bytes) {
+int write_all(System& sys, Handle h, std::string_view bytes, std::size_t& written) {
+  written = 0;
   int stalls = 0;
-  while (!bytes.empty()) {
+  while (written < bytes.size()) {
     std::size_t put = 0;
-    const int err = sys.write(h, bytes.data(), bytes.size(), put);
+    const int err = sys.write(h, bytes.data() + written, bytes.size() - written, put);
     if (err == EINTR) continue;
     if (err != 0) return err;
     if (put == 0) {
@@ -31,31 +35,55 @@ int write_all(System& sys, Handle h, std::string_view bytes) {
       continue;
     }
     stalls = 0;
-    bytes.remove_prefix(std::min(put, bytes.size()));
+    written += std::min(put, bytes.size() - written);
   }
   return 0;
+}
+
+int write_all(System& sys, Handle h, std::string_view bytes) {
+  std::size_t written = 0;
+  return write_all(sys, h, bytes, written);
 }
 
 FileUnit::~FileUnit() {
   if (h_ != kNoHandle) sys_.close(h_);
 }
 
-void FileUnit::fail_call(std::string_view call, int err, const Site& site) const {
-  report(Diagnostic::io_error(call, err, number_), site);
+void FileUnit::fail_call(CallError e, const Site& site) const {
+  report(Diagnostic::io_error(e.call, e.err, number_), site);
 }
 
-// The first READ, WRITE or BACKSPACE opens the file: read-write, else read-only, else write-only.
-void FileUnit::begin_transfer(const Site& site) {
+// The first READ, WRITE or BACKSPACE opens the file. A file that cannot seek is opened only for what
+// this transfer does: opened read-write, a FIFO would have the program as a writer of its own, and a
+// READ would wait for ever once the real writer has closed it.
+void FileUnit::begin_transfer(bool reading, const Site& site) {
   if (h_ != kNoHandle) return;
   FileInfo info;
-  if (sys_.stat(name_.c_str(), info) == 0 && info.directory) report(Diagnostic::directory(number_), site);
+  const int stat_err = sys_.stat(name_.c_str(), info);
+  if (stat_err == 0 && info.directory) report(Diagnostic::directory(number_), site);
+  if (stat_err != 0 && !names_nothing(stat_err)) fail_call({"stat", stat_err}, site);
   int err = 0;
-  for (Access access : {Access::ReadWrite, Access::ReadOnly, Access::WriteOnly}) {
-    err = sys_.open(name_.c_str(), access, h_);
-    if (err == 0) break;
-    h_ = kNoHandle;
+  if (stat_err == 0 && !info.seekable) {
+    err = sys_.open(name_.c_str(), reading ? Access::ReadOnly : Access::WriteOnly, h_);
+  } else {
+    // Only a refusal moves on to the next access mode: any other failure (EIO, say) is reported as it
+    // is, rather than as the failure of a later write on a handle opened for reading only.
+    for (Access access : {Access::ReadWrite, Access::ReadOnly, Access::WriteOnly}) {
+      err = sys_.open(name_.c_str(), access, h_);
+      if (err == 0 || !refused(err)) break;
+    }
   }
-  if (err != 0) fail_call("open", err, site);
+  if (err != 0) {
+    h_ = kNoHandle;
+    fail_call({"open", err}, site);
+  }
+  // What the handle is decides whether records collect and whether the file can be cut.
+  if (int ferr = sys_.fstat(h_, info); ferr != 0) {
+    sys_.close(h_);
+    h_ = kNoHandle;
+    fail_call({"fstat", ferr}, site);
+  }
+  collects_ = info.regular;
   h_off_ = 0;
   rbuf_.resize(kReadChunk);
 }
@@ -65,7 +93,7 @@ std::size_t FileUnit::available(std::int64_t off, const Site& site) {
   if (off >= rbuf_off_ && off < rbuf_off_ + static_cast<std::int64_t>(rbuf_len_))
     return static_cast<std::size_t>(rbuf_off_ + static_cast<std::int64_t>(rbuf_len_) - off);
   if (h_off_ != off) {
-    if (int err = sys_.seek(h_, off); err != 0) fail_call("lseek", err, site);
+    if (int err = sys_.seek(h_, off); err != 0) fail_call({"lseek", err}, site);
   }
   h_off_ = off;
   rbuf_off_ = off;
@@ -73,7 +101,7 @@ std::size_t FileUnit::available(std::int64_t off, const Site& site) {
   std::size_t got = 0;
   if (int err = read_some(sys_, h_, rbuf_.data(), rbuf_.size(), got); err != 0) {
     h_off_ = -1;
-    fail_call("read", err, site);
+    fail_call({"read", err}, site);
   }
   rbuf_len_ = got;
   h_off_ += static_cast<std::int64_t>(got);
@@ -81,7 +109,16 @@ std::size_t FileUnit::available(std::int64_t off, const Site& site) {
 }
 
 std::string_view FileUnit::read_record(const Site& site) {
-  begin_transfer(site);
+  begin_transfer(true, site);
+  flush(site);
+  if (replay_) {  // after BACKSPACE: the record last read, still in the buffer it was read into
+    replay_ = false;
+    last_start_ = pos_;
+    pos_ = last_end_;
+    last_ = Last::Read;
+    ++line_;  // line counting
+    return last_data_;
+  }
   auto at = [&](std::int64_t off) { return rbuf_.data() + (off - rbuf_off_); };
 
   std::int64_t off = pos_;
@@ -141,53 +178,97 @@ std::string_view FileUnit::read_record(const Site& site) {
   pos_ = off;
   last_ = Last::Read;
   ++line_;  // line counting
+  last_data_ = data;
+  last_end_ = off;
   return data;
 }
 
 RecordOut FileUnit::begin_record(const Site& site) {
-  begin_transfer(site);
-  wbuf_.clear();
+  begin_transfer(false, site);
+  replay_ = false;
+  wbuf_.resize(wbuf_whole_);  // nothing of a record whose statement failed
+  if (wbuf_whole_ == 0) {
+    wbuf_off_ = pos_;
+    // Room for the records up to kFlushAt and the one that passes it: the program's longest record
+    // is 82 bytes with its line end (a copied comment line), so no reallocation comes in between.
+    wbuf_.reserve(kFlushAt + 128);
+  }
   return RecordOut(wbuf_);
 }
 
 void FileUnit::end_record(bool left_open, const Site& site) {
-  // Each record goes to the file in one write during its own statement, so that a failure is
-  // reported there and every record written before it is in the file.
   rbuf_len_ = 0;  // what was read ahead may be overwritten
   if (!left_open) wbuf_.append("\r\n");
-  if (h_off_ != pos_) {
-    if (int err = sys_.seek(h_, pos_); err != 0) fail_call("lseek", err, site);
-  }
-  h_off_ = pos_;
-  if (int err = write_all(sys_, h_, wbuf_); err != 0) {
-    h_off_ = -1;          // unknown after a partial write
-    last_ = Last::Write;  // CLOSE cuts what part of the record did reach the file
-    fail_call("write", err, site);
-  }
   last_start_ = pos_;
-  pos_ += static_cast<std::int64_t>(wbuf_.size());
-  h_off_ = pos_;
-  write_end_ = pos_;
+  pos_ = wbuf_off_ + static_cast<std::int64_t>(wbuf_.size());
+  wbuf_whole_ = wbuf_.size();
+  wbuf_ends_.push_back(wbuf_whole_);
   last_ = Last::Write;
+  wrote_ = true;
+  // A FIFO, a device or a terminal gets each record during its own WRITE, so that whoever reads it
+  // sees the records as they come and a failure is reported at the record's statement.
+  if (!collects_ || wbuf_whole_ >= kFlushAt) flush(site);
+}
+
+// The whole records collected go to the file. After a failure the file holds a prefix of them:
+// write_end_ becomes the end of the last whole record that reached it, and what did not reach it is
+// dropped (the failure is reported, and the run ends).
+CallError FileUnit::write_collected() {
+  if (wbuf_whole_ == 0) return {};
+  const std::string_view bytes(wbuf_.data(), wbuf_whole_);
+  CallError failed;
+  std::size_t written = 0;
+  if (h_off_ != wbuf_off_) {
+    if (int err = sys_.seek(h_, wbuf_off_); err != 0) failed = {"lseek", err};
+  }
+  if (!failed) {
+    h_off_ = wbuf_off_;
+    if (int err = write_all(sys_, h_, bytes, written); err != 0) failed = {"write", err};
+  }
+  std::size_t whole = bytes.size();
+  if (failed) {
+    h_off_ = -1;
+    whole = 0;
+    for (std::size_t end : wbuf_ends_)
+      if (end <= written) whole = end;
+  } else {
+    h_off_ = wbuf_off_ + static_cast<std::int64_t>(written);
+  }
+  write_end_ = wbuf_off_ + static_cast<std::int64_t>(whole);
+  if (failed) pos_ = write_end_;
+  wbuf_off_ = pos_;
+  wbuf_.clear();
+  wbuf_whole_ = 0;
+  wbuf_ends_.clear();
+  return failed;
+}
+
+void FileUnit::flush(const Site& site) {
+  if (CallError e = write_collected()) fail_call(e, site);
 }
 
 void FileUnit::backspace(const Site& site) {
-  begin_transfer(site);
+  begin_transfer(true, site);
+  flush(site);
   if (last_ == Last::Read || (last_ == Last::Backspace && line_ > 0)) --line_;  // line counting
-  if (last_ == Last::Read || last_ == Last::Write) {
+  if (last_ == Last::Read) {
+    replay_ = true;  // the next READ takes the record from memory: no seek, so a pipe works too
+    pos_ = last_start_;
+  } else if (last_ == Last::Write) {
     pos_ = last_start_;
   } else if (pos_ > 0) {
+    replay_ = false;
     // No record to return to is known: the record before pos starts after the last LF that lies
     // before pos - 1 (the byte at pos - 1 is that record's own LF, or its last byte at the end).
     std::int64_t start = 0;
     char buf[kBackChunk];
     for (std::int64_t hi = pos_ - 1; hi > 0 && start == 0;) {
       const std::int64_t lo = std::max<std::int64_t>(0, hi - static_cast<std::int64_t>(sizeof buf));
-      if (int err = sys_.seek(h_, lo); err != 0) fail_call("lseek", err, site);
+      if (int err = sys_.seek(h_, lo); err != 0) fail_call({"lseek", err}, site);
       std::size_t got = 0;
       const int err = read_some(sys_, h_, buf, static_cast<std::size_t>(hi - lo), got);
       h_off_ = -1;
-      if (err != 0) fail_call("read", err, site);
+      if (err != 0) fail_call({"read", err}, site);
       for (std::size_t i = got; i-- > 0;) {
         if (buf[i] == '\n') {
           start = lo + static_cast<std::int64_t>(i) + 1;
@@ -202,22 +283,41 @@ void FileUnit::backspace(const Site& site) {
   last_ = Last::Backspace;
 }
 
-void FileUnit::close(const Site* site) {
-  if (h_ == kNoHandle) return;
+// After a WRITE, cuts the file after the last whole record when it is longer (only a regular file
+// has a length: a device such as /dev/null takes records but cannot be cut), then closes it.
+CallError FileUnit::finish() {
   const Handle h = h_;
   h_ = kNoHandle;
+  CallError failed;
   if (last_ == Last::Write) {
-    // An older, longer file keeps nothing beyond the last record written. Only regular files can be
-    // cut: a device such as /dev/null takes records but has no length.
     FileInfo info;
-    if (sys_.fstat(h, info) == 0 && info.regular && info.size > write_end_) {
-      if (int err = sys_.truncate(h, write_end_); err != 0 && site != nullptr) {
-        sys_.close(h);
-        fail_call("ftruncate", err, *site);
-      }
+    if (int err = sys_.fstat(h, info); err != 0) {
+      failed = {"fstat", err};
+    } else if (info.regular && info.size > write_end_) {
+      if (int terr = sys_.truncate(h, write_end_); terr != 0) failed = {"ftruncate", terr};
     }
   }
-  if (int err = sys_.close(h); err != 0 && site != nullptr) fail_call("close", err, *site);
+  if (int err = sys_.close(h); err != 0 && !failed) failed = {"close", err};
+  return failed;
+}
+
+void FileUnit::close(const Site& site) {
+  if (h_ == kNoHandle) return;
+  const CallError flushed = write_collected();
+  const CallError closed = finish();
+  if (flushed) fail_call(flushed, site);
+  if (closed) fail_call(closed, site);
+}
+
+CallError FileUnit::flush_at_end() {
+  if (h_ == kNoHandle) return {};
+  return write_collected();
+}
+
+CallError FileUnit::close_at_end() {
+  if (h_ == kNoHandle) return {};
+  const CallError closed = finish();
+  return wrote_ ? closed : CallError{};
 }
 
 }  // namespace recio

@@ -5,10 +5,21 @@
 //   bytes "abc\rjunk\ndef"    -> records "abc", "def" (after a lone CR nothing up to the LF counts)
 //   write "one", "two" (left open), "three" -> "one\r\ntwothree\r\n"
 //   100 old lines, 20 records written, CLOSE -> the 20 records and nothing of the old tail
+//   READ, BACKSPACE, READ     -> the same record twice, the second time from memory (also on a pipe)
 //
-// The file is opened at the unit's first transfer (read-write, else read-only, else write-only), not
-// at OPEN. Every failure is reported through `report` at the statement's site: 72 for a directory,
-// 22 for a platform call, 21 at the end of the file.
+// Where records reach the file:
+//   a regular file            the records collect in the buffer and are written once it holds
+//                             kFlushAt bytes, and at CLOSE, BACKSPACE, a READ of the unit, before
+//                             the console is written to, and at the end of the run
+//   a FIFO, device, terminal  one write per record, during its own WRITE
+// A write that fails is reported at the statement that makes it; the file then holds whole records
+// only (CLOSE and the end of the run cut it back to the end of the last whole record it received).
+//
+// The file is opened at the unit's first transfer, not at OPEN: a regular file read-write, else
+// read-only, else write-only; a file that cannot seek (a FIFO, a device) only for what that transfer
+// does, read-only for a READ or BACKSPACE, write-only for a WRITE, so that the program is never a
+// writer of a FIFO it reads. Every failure is reported through `report` at the statement's site: 72
+// for a directory, 22 for a platform call, 21 at the end of the file.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +33,26 @@
 
 namespace recio {
 
+// A platform call that failed (err not 0), for a report made later or by the caller.
+struct CallError {
+  std::string_view call;
+  int err = 0;
+  explicit operator bool() const { return err != 0; }
+};
+
 // One read() into buf, retried after EINTR. 0 or the error number.
 int read_some(System& sys, Handle h, char* buf, std::size_t n, std::size_t& got);
 // All of the bytes, retried after EINTR and partial writes; a write that makes no progress
-// kMaxStalls times in a row is EIO. 0 or the error number.
+// kMaxStalls times in a row is EIO. 0 or the error number; `written` is how many bytes went out.
+int write_all(System& sys, Handle h, std::string_view bytes, std::size_t& written);
 int write_all(System& sys, Handle h, std::string_view bytes);
 inline constexpr int kMaxStalls = 100;
+
+// Bytes of records collected for a regular file before they are written. The largest output file
+// (9999 layer lines of 55 bytes and the rest, about 560 KB) then takes 9 writes instead of 10,019;
+// a larger buffer saves almost no further time, as each write of 64 KiB already costs far more in
+// copying than in the call itself.
+inline constexpr std::size_t kFlushAt = 64 * 1024;
 
 class FileUnit {
  public:
@@ -53,32 +78,54 @@ class FileUnit {
   // BACKSPACE: back to the start of the record last read (or written), exactly one record.
   void backspace(const Site& site);
 
-  // CLOSE with disposition keep: after a WRITE the file is cut after the last record written. With
-  // no site (the end of a run after a diagnostic) a failure is not reported.
-  void close(const Site* site);
+  // The records collected so far reach the file; a failure is reported at `site`.
+  void flush(const Site& site);
+
+  // CLOSE with disposition keep: every record collected reaches the file, which after a WRITE is cut
+  // after the last whole record it holds.
+  void close(const Site& site);
+
+  // The end of the run, without a statement: the same two steps apart, each returning its failure
+  // instead of reporting it (the run frame reports it after any diagnostic that ended the run).
+  // Closing reports nothing for a unit that wrote nothing.
+  CallError flush_at_end();
+  CallError close_at_end();
 
  private:
   enum class Last { None, Read, Write, Backspace };
 
-  void begin_transfer(const Site& site);
+  void begin_transfer(bool reading, const Site& site);
   std::size_t available(std::int64_t off, const Site& site);
-  [[noreturn]] void fail_call(std::string_view call, int err, const Site& site) const;
+  CallError write_collected();
+  CallError finish();
+  [[noreturn]] void fail_call(CallError e, const Site& site) const;
 
   System& sys_;
   int number_;
   std::string name_;
   Handle h_ = kNoHandle;          // open for transfer when not kNoHandle
+  bool collects_ = false;         // records collect in wbuf_ (a regular file)
   std::int64_t h_off_ = 0;        // the handle's own file offset, -1 when unknown
   std::int64_t pos_ = 0;          // start of the next record read, or where the next record is written
   std::int64_t last_start_ = -1;  // start of the record last read or written
-  std::int64_t write_end_ = 0;    // end of the last record written
+  std::int64_t write_end_ = 0;    // end of the last whole record the file holds or will hold
+  bool wrote_ = false;            // a record was written (the file is cut at the end)
   Last last_ = Last::None;
   // Read buffer: the file's bytes [rbuf_off_, rbuf_off_ + rbuf_len_).
   std::vector<char> rbuf_;
   std::int64_t rbuf_off_ = 0;
   std::size_t rbuf_len_ = 0;
   std::string record_;  // a record that did not lie in the read buffer whole
-  std::string wbuf_;    // the bytes of the record being written
+  // The record last read and where it ends: after BACKSPACE the next READ takes it from here.
+  std::string_view last_data_;
+  std::int64_t last_end_ = 0;
+  bool replay_ = false;
+  // Write buffer: whole records for the file from offset wbuf_off_ on, the ends of those records
+  // (relative to wbuf_off_), and after them the record being built.
+  std::string wbuf_;
+  std::int64_t wbuf_off_ = 0;
+  std::size_t wbuf_whole_ = 0;
+  std::vector<std::size_t> wbuf_ends_;
 
   std::int64_t line_ = 0;  // line counting: records read before pos_
 };

@@ -5,6 +5,10 @@
 //   int status = run_program(Console{}, [](Io& io) { ... statements ... });
 //     normal end        -> every unit closed, an owed line end of standard output written, 0
 //     a diagnostic      -> its lines on standard error, every unit closed, the severity (4, 8, 12)
+//     a diagnostic, then the end-of-run write of collected records fails
+//                       -> both diagnostics in that order (the second with the first's traceback),
+//                          the higher severity
+//     standard error closed at the start -> it is the null device for the run, no file takes it
 //   run_program(Console{}, program, [](const Ended& e, const Io& io) { ... return e.lines; })
 //     a diagnostic      -> the hook sees it and the unit table before the units close; its lines
 //                          go to standard error instead

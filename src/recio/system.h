@@ -8,9 +8,11 @@
 //   std::size_t got;  sys.read(h, buf, sizeof buf, got);                 // got 0 at the end of the file
 //
 // Each member makes exactly one call: EINTR and partial transfers come back to the caller as they
-// are (the units retry them; see `write_all` and `read_some` in recio/file_unit.h).
+// are (the units retry them; see `write_all` and `read_some` in recio/file_unit.h). A write to a pipe
+// whose reader has gone is EPIPE, never the end of the process.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,7 +55,17 @@ class System {
   virtual int fstat(Handle h, FileInfo& info) = 0;
   // The console.
   virtual bool is_terminal(Handle h) = 0;
+  // Each of the descriptors of standard input, output and error that is closed is opened on the
+  // null device (input for reading, the two others for writing), so that no file opened later takes
+  // one of their numbers and receives what is meant for the console. 0 or the error number.
+  virtual int fill_standard_streams() = 0;
 };
+
+// Whether a failed stat says that the name reaches no object this process can use: then creating or
+// opening it reports the reason. Any other failure (EIO, ENOMEM, ...) is an I/O error of its own.
+inline bool names_nothing(int err) {
+  return err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == ELOOP || err == EACCES;
+}
 
 // The platform the program runs on.
 System& native_system();

@@ -1,5 +1,8 @@
-// The platform on POSIX systems: one system call per member.
+// The platform on POSIX systems: one system call per member (a write holds SIGPIPE back around its
+// call).
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,10 +44,23 @@ class PosixSystem final : public System {
     return r < 0 ? errno : 0;
   }
 
+  // A write to a pipe or FIFO whose reader has gone fails with EPIPE, which the caller reports,
+  // instead of ending the process with SIGPIPE before anyone is told which record was lost: the signal
+  // is held back around the call and, when the call raised it, taken away again.
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
-    ssize_t r = ::write(h, buf, n);
+    sigset_t pipe, before;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &before);
+    const ssize_t r = ::write(h, buf, n);
+    const int err = r < 0 ? errno : 0;
+    if (err == EPIPE && !sigismember(&before, SIGPIPE)) {
+      const timespec now{0, 0};
+      sigtimedwait(&pipe, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     put = r < 0 ? 0 : static_cast<std::size_t>(r);
-    return r < 0 ? errno : 0;
+    return err;
   }
 
   int seek(Handle h, std::int64_t offset) override {
@@ -72,6 +88,22 @@ class PosixSystem final : public System {
   }
 
   bool is_terminal(Handle h) override { return ::isatty(h) == 1; }
+
+  int fill_standard_streams() override {
+    // Descriptors are handed out lowest first, so with 0 .. fd - 1 open the null device lands on fd.
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (got < 0) return errno;
+      if (got != fd) {  // only if another thread opened one meanwhile
+        const int moved = ::dup2(got, fd);
+        const int err = errno;
+        ::close(got);
+        if (moved < 0) return err;
+      }
+    }
+    return 0;
+  }
 };
 
 }  // namespace

@@ -54,17 +54,28 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
   if (file(unit) != nullptr) close(unit, site);  // OPEN of a connected unit closes it first
 
   std::string name(trim_blanks(name_given));
-  if (name.empty()) name = console_.prompt_for_name(unit, site);
+  if (name.empty()) {
+    flush_files(site);
+    name = console_.prompt_for_name(unit, site);
+  }
   if (!valid_name(name)) report(Diagnostic::open_name(unit), site);
 
+  // A stat that fails for another reason than a name that reaches nothing leaves unknown whether the
+  // file exists and whether it is one of the inputs: reported, since the answer decides what is
+  // written where.
   FileInfo info;
-  const bool exists = sys_.stat(name.c_str(), info) == 0;
+  const int stat_err = sys_.stat(name.c_str(), info);
+  if (stat_err != 0 && !names_nothing(stat_err)) report(Diagnostic::io_error("stat", stat_err, unit), site);
+  const bool exists = stat_err == 0;
   if (exists && rule.refusal != nullptr) {
     for (std::string_view input : rule.inputs) {
       const std::string other(trim_blanks(input));
+      if (!valid_name(other)) continue;
       FileInfo other_info;
-      if (valid_name(other) && sys_.stat(other.c_str(), other_info) == 0 && other_info.id == info.id)
-        report(Diagnostic::of(*rule.refusal, unit), site);
+      const int other_err = sys_.stat(other.c_str(), other_info);
+      if (other_err != 0 && !names_nothing(other_err))
+        report(Diagnostic::io_error("stat", other_err, unit), site);
+      if (other_err == 0 && other_info.id == info.id) report(Diagnostic::of(*rule.refusal, unit), site);
     }
   }
   // A missing file exists, empty, from this OPEN on, whatever happens later.
@@ -80,7 +91,7 @@ void Io::close(int unit, const Site& site) {
   // The unit is disconnected whatever the close reports.
   std::unique_ptr<FileUnit> f = std::move(*it);
   files_.erase(it);
-  f->close(&site);
+  f->close(site);
 }
 
 bool Io::exists(std::string_view name_given, const Site& site) {
@@ -105,6 +116,7 @@ RecordOut Io::begin_record(int unit, const Site& site) {
 }
 
 void Io::end_record(int unit, bool left_open, const Site& site) {
+  if (unit == kStdout || unit == kStderr) flush_files(site);
   if (unit == kStdout) return console_.end_record(left_open, site);
   if (unit == kStderr) return console_.end_error_record();
   connected_file(unit).end_record(left_open, site);
@@ -123,10 +135,30 @@ void Io::backspace(int unit, const Site& site) {
 
 // ---- End of run -----------------------------------------------------------------------------------
 
-void Io::end_run() {
-  for (auto& f : files_) f->close(nullptr);
+void Io::flush_files(const Site& site) {
+  for (auto& f : files_) f->flush(site);
+}
+
+std::vector<Diagnostic> Io::flush_files_at_end() {
+  std::vector<Diagnostic> failures;
+  for (auto& f : files_)
+    if (CallError e = f->flush_at_end()) failures.push_back(Diagnostic::io_error(e.call, e.err, f->number()));
+  return failures;
+}
+
+std::vector<Diagnostic> Io::close_files_at_end() {
+  std::vector<Diagnostic> failures;
+  for (auto& f : files_)
+    if (CallError e = f->close_at_end()) failures.push_back(Diagnostic::io_error(e.call, e.err, f->number()));
   files_.clear();
-  console_.end_run();
+  return failures;
+}
+
+std::vector<Diagnostic> Io::end_run() {
+  std::vector<Diagnostic> failures = flush_files_at_end();
+  for (Diagnostic& d : close_files_at_end()) failures.push_back(d);
+  end_console();
+  return failures;
 }
 
 }  // namespace recio

@@ -68,10 +68,19 @@ class Io {
   // One whole record.
   void write_record(int unit, std::string_view record, bool left_open, const Site& site);
 
-  // End of run: every unit open for transfer is closed as by CLOSE, and an owed line end of standard
-  // output is written. A failure here is not reported: the program closes its own files, and after a
-  // diagnostic there is no second one.
-  void end_run();
+  // Every record collected in a file unit's buffer reaches its file; a failure is reported at
+  // `site`. Called before anything is written to the console, so that what a person sees keeps the
+  // order of the statements.
+  void flush_files(const Site& site);
+
+  // End of run, in three steps for the run frame: every record collected reaches its file; every
+  // unit open for transfer is closed as by CLOSE; an owed line end of standard output is written.
+  // The failures of the first two are returned, not reported (the run frame reports them after a
+  // diagnostic that ended the run). end_run does all three.
+  std::vector<Diagnostic> flush_files_at_end();
+  std::vector<Diagnostic> close_files_at_end();
+  void end_console() { console_.end_run(); }
+  std::vector<Diagnostic> end_run();
 
   // Lines of standard error, after an owed line end of standard output on a console.
   void write_error_lines(const std::vector<std::string>& lines) { console_.write_error_lines(lines); }

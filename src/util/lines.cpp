@@ -57,10 +57,26 @@ void skip(recio::Io& io, const std::int32_t& unit, const std::int32_t& count, co
   }
 }
 
+void CommentLines::add(std::string_view line) {
+  line = line.substr(0, kWidth);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  bytes_ += static_cast<char>(line.size());
+  bytes_ += line;
+  ++count_;
+}
+
+Line80 CommentLines::padded(std::string_view kept) {
+  Line80 line;
+  line.fill(' ');
+  kept.copy(line.data(), std::min(kept.size(), line.size()));
+  return line;
+}
+
 void skipcmnt(recio::Io& io, const std::int32_t& unit, CommentLines& lines, std::int32_t& count,
               const recio::Site& call) {
   // Step 1: nothing stored yet.
   count = 0;
+  lines.clear();
   Line80 line;
   for (;;) {
     // Step 2: the next record into a blank line of 80; a longer record's rest is not kept.
@@ -68,12 +84,8 @@ void skipcmnt(recio::Io& io, const std::int32_t& unit, CommentLines& lines, std:
     recio::read(io, unit, kText, recio::Site{&kSkipcmnt, kSkipcmntRead, &call}, std::span<char>(line));
     // Step 3: the first line of a block is always a comment line, whatever it holds.
     if (count == 0 || is_comment_mark(line[0])) {
-      // Step 4: store it as the next element; the block grows past the lines the array holds.
-      if (static_cast<std::size_t>(count) < lines.size()) {
-        lines[static_cast<std::size_t>(count)] = line;
-      } else {
-        lines.push_back(line);
-      }
+      // Step 4: store it as the next line.
+      lines.add(std::string_view(line.data(), line.size()));
       ++count;
       continue;
     }

@@ -16,7 +16,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "recio/diagnostic.h"
 #include "recio/units.h"
@@ -26,9 +27,47 @@ namespace stackgen {
 // A comment line and a title: 80 characters, blank-padded, never terminated by a zero byte.
 using Line80 = std::array<char, 80>;
 
-// A comment block: its lines from element 0 on; the count of lines stored is kept beside it. The
-// vector grows when a block has more lines than it holds, so no line is ever dropped.
-using CommentLines = std::vector<Line80>;
+// A comment block, held in memory in proportion to its bytes: each line's kept characters (its first
+// 80, without the trailing blanks, which the copy restores) after one byte with their count.
+//
+//   add("! a")  add(80 blanks)  add("!" + 99 x)  -> lines "! a", "", "!" + 79 x (2 + 4 + 81 bytes)
+//   padded("! a")                               -> "! a" and 77 blanks
+class CommentLines {
+ public:
+  static constexpr std::size_t kWidth = 80;
+
+  void clear() {
+    bytes_.clear();
+    count_ = 0;
+  }
+  void add(std::string_view line);
+  std::int32_t size() const { return count_; }
+
+  // The lines in order, each as kept.
+  class Iterator {
+   public:
+    explicit Iterator(const char* p) : p_(p) {}
+    std::string_view operator*() const { return {p_ + 1, static_cast<unsigned char>(*p_)}; }
+    Iterator& operator++() {
+      p_ += 1 + static_cast<unsigned char>(*p_);
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+
+   private:
+    const char* p_;
+  };
+  Iterator begin() const { return Iterator(bytes_.data()); }
+  Iterator end() const { return Iterator(bytes_.data() + bytes_.size()); }
+
+  // A kept line as the output file gets it: 80 characters, blank-padded.
+  static Line80 padded(std::string_view kept);
+
+ private:
+  std::string bytes_;
+  std::int32_t count_ = 0;
+};
+static_assert(CommentLines::kWidth <= 255, "a line's count must fit its byte");
 
 // The utilities' traceback names and statement numbers are in driver/formats.h.
 
@@ -44,8 +83,8 @@ void get_lun(const recio::Io& io, std::int32_t& unit);
 void skip(recio::Io& io, const std::int32_t& unit, const std::int32_t& count, const recio::Site& call);
 
 // Reads the comment block at the unit's position: the first line always, then every line whose first
-// character is '!' or '|'. Stores the lines from element 0 on (80 characters each: a longer line is
-// cut, a shorter one blank-padded), sets `count`, and steps back over the first line that is not a
+// character is '!' or '|'. Stores the lines in place of those held before (each as its first 80
+// characters), sets `count` to their number, and steps back over the first line that is not a
 // comment line, so that the caller's next READ reads it.
 void skipcmnt(recio::Io& io, const std::int32_t& unit, CommentLines& lines, std::int32_t& count,
               const recio::Site& call);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/formats.h"
+#include "support/faulty_system.h"
 #include "support/scratch_dir.h"
 
 namespace recio {
@@ -100,6 +101,19 @@ TEST(CarriageControl, DiagnosticEndsTheRunWithItsStatus) {
   ::close(in);
   ::close(out);
   ::close(err);
+}
+
+// Without a safe place for the standard streams the program does not run at all: a file it opened
+// could take a closed stream's descriptor.
+TEST(RunFrame, NoNullDeviceForAClosedStreamEndsTheRunAtOnce) {
+  testing_support::FaultySystem sys;
+  sys.inject(testing_support::Call::Streams, 1, testing_support::Fault::Error, EMFILE);
+  bool ran = false;
+  EXPECT_EQ(run_program(
+                Console{-1, -1, -1}, [&](Io&) { ran = true; }, sys),
+            12);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(sys.count(testing_support::Call::Open), 0);
 }
 
 // On a terminal: the prompt starts with a carriage return, a continuation follows the open record,

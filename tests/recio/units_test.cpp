@@ -11,13 +11,19 @@
 #include <vector>
 
 #include "driver/formats.h"
+#include "recio/run.h"
+#include "recio/statements.h"
 #include "support/diagnostic.h"
+#include "support/faulty_system.h"
 #include "support/scratch_dir.h"
 
 namespace recio {
 namespace {
 
+using testing_support::Call;
 using testing_support::diagnostic_of;
+using testing_support::Fault;
+using testing_support::FaultySystem;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
@@ -228,6 +234,208 @@ TEST(Write, FullDeviceIsSystemCallWriteAtTheWrite) {
             "An I/O error was detected (system call=write, errno=28, system message=\"no space left on "
             "device\", unit=98).");
   io.end_run();
+}
+
+// ---- Collected output ------------------------------------------------------------------------------
+
+// Records numbered from 0, "record 0\r\n" ... : the bytes of the first n.
+std::string numbered(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "record " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// Whether `file` is `all` cut after one of its records (every record ends with CR LF).
+bool whole_prefix(const std::string& file, const std::string& all) {
+  return all.starts_with(file) && (file.empty() || file.ends_with("\r\n"));
+}
+
+TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
+  ScratchDir dir;
+  FaultySystem sys;
+  Io io(Console{}, sys);
+  io.open(98, dir.file("out"), "unknown", kAt);
+  const int n = 20000;  // about 290 KB
+  for (int i = 0; i < n; ++i) io.write_record(98, "record " + std::to_string(i), false, kAt);
+  const std::string before_close = read_file(dir.file("out"));
+  io.close(98, kAt);
+  const std::string all = numbered(n);
+  EXPECT_EQ(read_file(dir.file("out")), all);
+  EXPECT_LE(sys.count(Call::Write), static_cast<int>(all.size() / kFlushAt) + 1);
+  EXPECT_TRUE(whole_prefix(before_close, all));
+  EXPECT_GE(all.size() - before_close.size(), 0u);
+  EXPECT_LT(all.size() - before_close.size(), kFlushAt + 20);
+}
+
+// Before the console is written to, and before the unit is read or stepped back, every record
+// collected is in the file.
+TEST(CollectedOutput, InTheFileBeforeTheConsoleIsWrittenAndBeforeAReadOfTheUnit) {
+  ScratchDir dir;
+  write_file(dir.file("out"), "old\r\nold\r\nold\r\n");
+  const int out = ::open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT, 0644);
+  const int err = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT, 0644);
+  Io io(Console{-1, out, err});
+  io.open(98, dir.file("out"), "unknown", kAt);
+  io.write_record(98, "one", false, kAt);
+  io.write_record(Io::kStdout, " shown", false, kAt);
+  EXPECT_EQ(read_file(dir.file("out")), "one\r\nold\r\nold\r\n");
+  io.write_record(98, "two", false, kAt);
+  io.write_record(Io::kStderr, "error line", false, kAt);
+  EXPECT_EQ(read_file(dir.file("out")), "one\r\ntwo\r\nold\r\n");
+  io.write_record(98, "three", false, kAt);
+  io.backspace(98, kAt);  // back to "three", which is in the file, and written over
+  EXPECT_EQ(read_file(dir.file("out")), "one\r\ntwo\r\nthree\r\n");
+  io.write_record(98, "3", false, kAt);
+  EXPECT_EQ(io.read_record(98, kAt), "ee");  // the rest of the old "three", read after the new "3"
+  io.end_run();
+  ::close(out);
+  ::close(err);
+  EXPECT_EQ(read_file(dir.file("stdout")), "shown\n");
+  EXPECT_EQ(read_file(dir.file("stderr")), "error line\n");
+}
+
+// A write that fails is reported at the statement that makes it, and the file keeps only the whole
+// records that reached it: a short write followed by a failure leaves part of a record on the disk,
+// which the end of the run cuts away, together with any older tail.
+TEST(CollectedOutput, FailedWriteLeavesWholeRecordsOnly) {
+  struct Case {
+    const char* name;
+    Fault first;     // the first write
+    int err_second;  // the second write fails with this error
+  };
+  const Case cases[] = {{"short then ENOSPC", Fault::Short, ENOSPC},
+                        {"interrupted then EIO", Fault::Interrupt, EIO},
+                        {"zero then ENOSPC", Fault::Zero, ENOSPC}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.file("out"), std::string(500000, 'o'));  // an older, longer file
+    FaultySystem sys;
+    sys.inject(Call::Write, 1, c.first);
+    sys.inject(Call::Write, 2, Fault::Error, c.err_second);
+    Io io(Console{-1, -1, -1}, sys);
+    io.open(98, dir.file("out"), "unknown", kAt);
+    const int n = 20000;
+    int failed_at = -1;
+    recio::Ended e = testing_support::ended_by([&] {
+      for (int i = 0; i < n; ++i) {
+        failed_at = i;
+        io.write_record(98, "record " + std::to_string(i), false, Site{&stackgen::kMain, 192});
+      }
+    });
+    EXPECT_EQ(e.status, 12);
+    EXPECT_EQ(e.text(), "An I/O error was detected (system call=write, errno=" +
+                            std::to_string(c.err_second) + ", system message=\"" +
+                            (c.err_second == ENOSPC ? "no space left on device" : "input/output error") +
+                            "\", unit=98).\n Error occurs at or near line 192 of _MAIN__   \n");
+    EXPECT_LT(failed_at, n - 1);  // reported at the WRITE that made the write, not later
+    EXPECT_TRUE(io.end_run().empty());
+    const std::string file = read_file(dir.file("out"));
+    EXPECT_TRUE(whole_prefix(file, numbered(n))) << file.size();
+    EXPECT_LT(file.size(), kFlushAt);
+  }
+}
+
+// After a diagnostic, the write of the records still collected happens at the end of the run. Its
+// failure is reported after the diagnostic, with that diagnostic's traceback, and the status is the
+// higher of the two; the cut that follows leaves whole records only.
+TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
+  struct Case {
+    const char* name;
+    const char* stdin_bytes;
+    Call call;
+    int status;
+    std::string first;  // the diagnostic that ended the run, without its traceback
+    std::string second;
+  };
+  const Case cases[] = {
+      {"write after an end of file", "", Call::Write, 12,
+       "An endfile record was detected in a READ statement (unit= 5).\n",
+       "An I/O error was detected (system call=write, errno=28, system message=\"no space left on device\", "
+       "unit=98).\n"},
+      {"write after a warning", "1x\n", Call::Write, 12,
+       "Invalid decimal character x was detected (unit= 5).\n"
+       "(the relative position causing an error in a record = 1 )\n1x\n ?\n",
+       "An I/O error was detected (system call=write, errno=28, system message=\"no space left on device\", "
+       "unit=98).\n"},
+      {"cut after a warning", "1x\n", Call::Truncate, 12,
+       "Invalid decimal character x was detected (unit= 5).\n"
+       "(the relative position causing an error in a record = 1 )\n1x\n ?\n",
+       "An I/O error was detected (system call=ftruncate, errno=28, system message=\"no space left on "
+       "device\", "
+       "unit=98).\n"},
+      {"fstat after a warning", "1x\n", Call::Fstat, 12,
+       "Invalid decimal character x was detected (unit= 5).\n"
+       "(the relative position causing an error in a record = 1 )\n1x\n ?\n",
+       "An I/O error was detected (system call=fstat, errno=28, system message=\"no space left on device\", "
+       "unit=98).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.file("out"), std::string(1000, 'o'));
+    write_file(dir.file("in"), c.stdin_bytes);
+    const int in = ::open(dir.file("in").c_str(), O_RDONLY);
+    const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+    FaultySystem sys;
+    // The fstat of the first transfer is the first; the one of the cut the second.
+    sys.inject(c.call, c.call == Call::Fstat ? 2 : 1, Fault::Error, ENOSPC);
+    auto program = [&](Io& io) {
+      io.open(98, dir.file("out"), "unknown", Site{&stackgen::kMain, 103});
+      io.write_record(98, "kept", false, Site{&stackgen::kMain, 110});
+      std::int32_t n = 0;
+      recio::read_list(io, Io::kStdin, Site{&stackgen::kMain, 78}, n);
+      recio::read_list(io, Io::kStdin, Site{&stackgen::kMain, 78}, n);
+    };
+    EXPECT_EQ(run_program(Console{in, -1, err}, program, sys), c.status);
+    const std::string trace = " Error occurs at or near line 78 of _MAIN__   \n";
+    EXPECT_EQ(read_file(dir.file("err")), c.first + trace + c.second + trace);
+    const std::string file = read_file(dir.file("out"));
+    // A failed write leaves nothing of the record; a failed cut (or the fstat before it) the old tail.
+    EXPECT_EQ(file, c.call == Call::Write ? "" : "kept\r\n" + std::string(994, 'o'));
+    ::close(in);
+    ::close(err);
+  }
+}
+
+TEST(CollectedOutput, FstatFailingAtCloseIsReportedThere) {
+  ScratchDir dir;
+  write_file(dir.file("out"), std::string(1000, 'o'));
+  FaultySystem sys;
+  sys.inject(Call::Fstat, 2, Fault::Error, EIO);  // the first is the first transfer's
+  Io io(Console{-1, -1, -1}, sys);
+  io.open(98, dir.file("out"), "unknown", kAt);
+  io.write_record(98, "new", false, kAt);
+  EXPECT_EQ(first_line(diagnostic_of([&] { io.close(98, kAt); })),
+            "An I/O error was detected (system call=fstat, errno=5, system message=\"input/output error\", "
+            "unit=98).");
+  EXPECT_FALSE(io.opened(98));
+  EXPECT_EQ(read_file(dir.file("out")).substr(0, 5), "new\r\n");  // written, the old tail reported
+}
+
+// A write that puts nothing, again and again, is no progress: after kMaxStalls of them it is EIO
+// rather than a loop for ever; fewer of them in a row are waited out.
+TEST(CollectedOutput, WritesThatPutNothingEndInEio) {
+  for (const int zeros : {kMaxStalls - 1, kMaxStalls, testing_support::kAlways}) {
+    SCOPED_TRACE(zeros);
+    ScratchDir dir;
+    FaultySystem sys;
+    sys.inject(Call::Write, 1, Fault::Zero, 0, zeros);
+    Io io(Console{-1, -1, -1}, sys);
+    io.open(98, dir.file("out"), "unknown", kAt);
+    io.write_record(98, "record", false, kAt);
+    const std::string d = diagnostic_of([&] { io.close(98, kAt); });
+    if (zeros < kMaxStalls) {
+      EXPECT_EQ(d, "");
+      EXPECT_EQ(read_file(dir.file("out")), "record\r\n");
+    } else {
+      EXPECT_EQ(first_line(d),
+                "An I/O error was detected (system call=write, errno=5, system message=\"input/output "
+                "error\", unit=98).");
+      EXPECT_EQ(sys.count(Call::Write), kMaxStalls);
+      EXPECT_EQ(read_file(dir.file("out")), "");
+    }
+  }
 }
 
 TEST(Units, FreeAfterClose) {

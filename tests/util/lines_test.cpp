@@ -159,13 +159,15 @@ TEST_F(LinesTest, SkipcmntStoresTheBlockAndLeavesTheEntryToBeRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::int32_t unit = open_with(c.file);
-    CommentLines lines(20, Line80{});
+    CommentLines lines;
     std::int32_t count = -1;
     skipcmnt(io_, unit, lines, count, site_);
     ASSERT_EQ(count, static_cast<std::int32_t>(c.block.size()));
-    ASSERT_GE(lines.size(), c.block.size());
-    for (std::size_t i = 0; i < c.block.size(); ++i) {
-      EXPECT_EQ(std::string(lines[i].data(), 80), padded(c.block[i], 80)) << "line " << i;
+    ASSERT_EQ(lines.size(), count);
+    std::size_t i = 0;
+    for (std::string_view kept : lines) {
+      EXPECT_EQ(std::string(CommentLines::padded(kept).data(), 80), padded(c.block[i], 80)) << "line " << i;
+      ++i;
     }
     EXPECT_EQ(io_.read_record(unit, site_), c.next);
     io_.close(unit, site_);
@@ -174,14 +176,15 @@ TEST_F(LinesTest, SkipcmntStoresTheBlockAndLeavesTheEntryToBeRead) {
 
 TEST_F(LinesTest, SkipcmntOverwritesTheBlockFromTheFirstLine) {
   const std::int32_t unit = open_with("! a\n! b\n! c\nentry 1\n| d\nentry 2\n");
-  CommentLines lines(20, Line80{});
+  CommentLines lines;
   std::int32_t count = 0;
   skipcmnt(io_, unit, lines, count, site_);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(io_.read_record(unit, site_), "entry 1");
   skipcmnt(io_, unit, lines, count, site_);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(std::string(lines[0].data(), 80), padded("| d", 80));
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_EQ(std::string(CommentLines::padded(*lines.begin()).data(), 80), padded("| d", 80));
   EXPECT_EQ(io_.read_record(unit, site_), "entry 2");
 }
 
@@ -194,12 +197,56 @@ TEST_F(LinesTest, SkipcmntAtTheEndIsEndOfFileAtItsReadCalledFromTheCaller) {
   for (const std::string file : {"", "! a\n! b\n", "! a\r\n| b"}) {
     SCOPED_TRACE('|' + file + '|');
     const std::int32_t unit = open_with(file);
-    CommentLines lines(20, Line80{});
+    CommentLines lines;
     std::int32_t count = 0;
     recio::Ended e = ended_by([&] { skipcmnt(io_, unit, lines, count, call); });
     EXPECT_EQ(e.text(), expected);
     EXPECT_EQ(e.status, 12);
     io_.close(unit, site_);
+  }
+}
+
+}  // namespace
+}  // namespace stackgen
+
+namespace stackgen {
+namespace {
+
+// A comment line keeps its first 80 characters, trailing blanks aside; padded again it is exactly the
+// 80 characters the output file gets. Only the blank is dropped: a tab or a NUL at the end stays.
+TEST(CommentLinesStore, KeepsTheFirstEightyCharactersAndPadsThemBack) {
+  struct Case {
+    std::string line;
+    std::string kept;
+  };
+  const std::string x99 = "!" + std::string(98, 'x') + "y";
+  // clang-format off
+  const Case cases[] = {
+      {"! a",                           "! a"},
+      {"! a   ",                        "! a"},
+      {std::string(80, ' '),            ""},
+      {"",                              ""},
+      {x99,                             x99.substr(0, 80)},
+      {std::string(79, ' ') + "z",      std::string(79, ' ') + "z"},
+      {std::string(80, ' ') + "z",      ""},
+      {"\t! a \t ",                     "\t! a \t"},
+      {std::string("!\0 ", 3),          std::string("!\0", 2)},
+      {std::string(255, '|'),           std::string(80, '|')},
+  };
+  // clang-format on
+  CommentLines lines;
+  for (int round = 0; round < 2; ++round) {  // the second time over the bytes of the first
+    lines.clear();
+    for (const Case& c : cases) lines.add(c.line);
+    ASSERT_EQ(lines.size(), static_cast<std::int32_t>(std::size(cases)));
+    std::size_t i = 0;
+    for (std::string_view kept : lines) {
+      EXPECT_EQ(kept, cases[i].kept) << i;
+      std::string want = cases[i].line.substr(0, 80);
+      want.resize(80, ' ');
+      EXPECT_EQ(std::string(CommentLines::padded(kept).data(), 80), want) << i;
+      ++i;
+    }
   }
 }
 
