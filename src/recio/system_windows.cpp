@@ -178,6 +178,25 @@ class WindowsSystem final : public System {
   }
 
   bool is_terminal(Handle h) override { return is_console(os_handle(h)); }
+
+  int fill_standard_streams() override {
+    // A descriptor without a handle (a program started with no console and no redirection) gets the
+    // NUL device; descriptors are handed out lowest first, so with 0 .. fd - 1 open it lands on fd.
+    for (int fd = 0; fd <= 2; ++fd) {
+      const intptr_t h = _get_osfhandle(fd);
+      if (h != -1 && h != -2) continue;  // -2: a descriptor without a stream of its own
+      const int got = _open("NUL", (fd == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+      if (got < 0) return errno;
+      if (got != fd) {
+        const int moved = _dup2(got, fd);
+        const int err = errno;
+        _close(got);
+        if (moved != 0) return err;
+      }
+      _setmode(fd, _O_BINARY);
+    }
+    return 0;
+  }
 };
 
 }  // namespace
