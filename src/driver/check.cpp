@@ -204,7 +204,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   for (const std::string& file : files) {
     const Collected c = collect(file, shared, sys);
     const std::vector<Warning> found = warnings(c);
-    (void)recio::write_all(sys, console.out, report(c, found, stop_of(c)));
+    (void)recio::write_all(sys, console.out, recio::console_text(report(c, found, stop_of(c))));
     status = std::max(status, status_of(c, found));
     if (svg.empty()) continue;
     std::vector<std::string> inputs{file};
@@ -213,7 +213,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     const PictureResult picture =
         write_picture(svg, profile_svg(profile_of(model_of(c), found)), inputs, sys);
     if (picture.status != 0) {
-      (void)recio::write_all(sys, console.err, "stackgen: " + picture.message + "\n");
+      (void)recio::write_all(sys, console.err, recio::console_text("stackgen: " + picture.message + "\n"));
       status = std::max(status, picture.status);
     }
   }

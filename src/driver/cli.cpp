@@ -99,16 +99,17 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Check:
       return check::check_files(command.files, console, recio::native_system(), command.svg);
     case Command::Mode::Help:
-      (void)recio::write_all(sys, console.out, usage_text());
+      (void)recio::write_all(sys, console.out, recio::console_text(usage_text()));
       return 0;
     case Command::Mode::Version:
-      (void)recio::write_all(sys, console.out, version_text());
+      (void)recio::write_all(sys, console.out, recio::console_text(version_text()));
       return 0;
     case Command::Mode::Usage:
       break;
   }
-  (void)recio::write_all(sys, console.err,
-                         "stackgen: " + command.error + "\nTry 'stackgen --help' for more information.\n");
+  (void)recio::write_all(
+      sys, console.err,
+      recio::console_text("stackgen: " + command.error + "\nTry 'stackgen --help' for more information.\n"));
   return kUsageStatus;
 }
 

@@ -13,17 +13,42 @@ constexpr std::size_t kPromptAnswer = 255;     // characters of a file-name answ
 
 }  // namespace
 
+// Two line ends, and a line end and a form feed, in the platform's text line ends.
+#if defined(_WIN32)
+constexpr std::string_view kTwoLineEnds = "\r\n\r\n";
+constexpr std::string_view kLineEndFormFeed = "\r\n\f";
+#else
+constexpr std::string_view kTwoLineEnds = "\n\n";
+constexpr std::string_view kLineEndFormFeed = "\n\f";
+#endif
+static_assert(kTwoLineEnds.size() == 2 * kTextLineEnd.size() && kTwoLineEnds.ends_with(kTextLineEnd));
+static_assert(kLineEndFormFeed.size() == kTextLineEnd.size() + 1 &&
+              kLineEndFormFeed.starts_with(kTextLineEnd));
+
 std::string_view carriage_control(char first, bool owed, bool console) {
   switch (first) {
     case '0':
-      return owed ? "\n\n" : "\n";
+      return owed ? kTwoLineEnds : kTextLineEnd;
     case '1':
-      return owed ? "\n\f" : "\f";
+      return owed ? kLineEndFormFeed : "\f";
     case '+':
       return owed || console ? "\r" : "";
     default:
-      return owed ? "\n" : console ? "\r" : "";
+      return owed ? kTextLineEnd : console ? "\r" : "";
   }
+}
+
+std::string console_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') {
+      out += kTextLineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 ConsoleIo::ConsoleIo(System& sys, const Console& streams)
@@ -64,17 +89,20 @@ void ConsoleIo::end_error_record() { write_error_lines({out_record_}); }
 
 void ConsoleIo::write_error_lines(const std::vector<std::string>& lines) {
   if (out_console_ && out_owed_) {
-    (void)write_all(sys_, streams_.out, "\n");
+    (void)write_all(sys_, streams_.out, kTextLineEnd);
     out_owed_ = false;
   }
   std::string bytes;
-  for (const std::string& l : lines) bytes += l + '\n';
+  for (const std::string& l : lines) {
+    bytes += l;
+    bytes += kTextLineEnd;
+  }
   (void)write_all(sys_, streams_.err, bytes);
 }
 
 void ConsoleIo::end_run() {
   if (out_owed_) {
-    (void)write_all(sys_, streams_.out, "\n");
+    (void)write_all(sys_, streams_.out, kTextLineEnd);
     out_owed_ = false;
   }
 }
@@ -131,7 +159,8 @@ std::string_view ConsoleIo::read_record(const Site& site) {
 // name.
 std::string ConsoleIo::prompt_for_name(int unit, const Site& site) {
   for (;;) {
-    write_out("Please enter file name\n UNIT " + std::to_string(unit) + ":", &site);
+    write_out("Please enter file name" + std::string(kTextLineEnd) + " UNIT " + std::to_string(unit) + ":",
+              &site);
     std::string line;
     bool any = false;
     bool ended = false;

@@ -10,6 +10,8 @@
 //   '1'                "\n\f"           "\f"                     "\f"
 //   '+'                "\r"             "\r"                     ""
 //
+// ("\n" is the platform's text line end, kTextLineEnd: CR LF on a platform with that convention.)
+//
 // Standard input: CRs removed, LF ends a record, NUL ends a record's data, byte 26 ends the input.
 #pragma once
 
@@ -43,6 +45,9 @@ struct Console {
 
 // What precedes the rest of a new record on standard output.
 std::string_view carriage_control(char first, bool owed, bool console);
+
+// A text for the console, its "\n" turned into the platform's text line end.
+std::string console_text(std::string_view text);
 
 class ConsoleIo {
  public:

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace recio {
 
@@ -66,6 +67,16 @@ class System {
 inline bool names_nothing(int err) {
   return err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == ELOOP || err == EACCES;
 }
+
+// The line end of text on the console (standard output, standard error, the file-name prompt): a
+// line feed, which a platform whose text convention is a carriage return and a line feed writes as
+// both. The standard streams are written unchanged (binary), so the layer adds this itself and no
+// line end is ever translated twice. Records of files always end with CR LF, on every platform.
+#if defined(_WIN32)
+inline constexpr std::string_view kTextLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kTextLineEnd = "\n";
+#endif
 
 // The platform the program runs on.
 System& native_system();

@@ -19,7 +19,10 @@
 #   out/     every file the run creates or changes, with its exact bytes
 #   stdout, stderr, status   what the run writes and its exit status (absent: empty, empty, 0)
 # and the run passes when the streams and the status are the same to the byte and the working
-# directory then holds exactly in/ with out/ laid over it. Each case runs in SCRATCH/NAME/work, and
+# directory then holds exactly in/ with out/ laid over it. The one difference of Windows: standard
+# output and standard error are text streams whose line end is CR LF there, so the expected stdout and
+# stderr (written with LF, as Linux writes them) are compared with every LF turned into CR LF; a
+# carriage return of carriage control stays a lone CR. The files' records end with CR LF everywhere. Each case runs in SCRATCH/NAME/work, and
 # drive S: is SCRATCH, so a case may name its files as S:\NAME\work\...
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -146,7 +149,8 @@ for name in "${names[@]}"; do
   [ "$status" = "$want_status" ] || problems+=("status $status, expected $want_status")
   for stream in stdout stderr; do
     if [ -f "$case_dir/$stream" ]; then
-      cmp -s "$case_dir/$stream" "$run/streams/$stream" || problems+=("$stream differs")
+      perl -pe 's/\n/\r\n/g' "$case_dir/$stream" >"$run/streams/$stream.expected"
+      cmp -s "$run/streams/$stream.expected" "$run/streams/$stream" || problems+=("$stream differs")
     else
       [ ! -s "$run/streams/$stream" ] || problems+=("$stream is not empty")
     fi
@@ -162,7 +166,7 @@ for name in "${names[@]}"; do
     echo "FAIL $name: $(IFS=';'; echo "${problems[*]}")"
     if [ -n "${VERBOSE:-}" ]; then
       for stream in stdout stderr; do
-        diff <(cat "$case_dir/$stream" 2>/dev/null) "$run/streams/$stream" | sed "s/^/  $stream: /"
+        diff <(cat "$run/streams/$stream.expected" 2>/dev/null) "$run/streams/$stream" | sed "s/^/  $stream: /"
       done
       sed 's/^/  files: /' "$run/streams/files.diff"
     fi
