@@ -115,7 +115,7 @@ int ConsoleIo::get(const Site& site, bool consume) {
   for (;;) {
     if (input_.ended) return -1;
     if (input_.pos == input_.len) {
-      if (input_.bytes.empty()) input_.bytes.resize(kReadChunk);
+      if (input_.bytes.empty()) input_.bytes.allocate(kReadChunk);
       std::size_t got = 0;
       if (read_some(sys_, streams_.in, input_.bytes.data(), input_.bytes.size(), got) != 0)
         report(Diagnostic::stream_error("fgets", kStdin), site);
@@ -126,7 +126,7 @@ int ConsoleIo::get(const Site& site, bool consume) {
       input_.pos = 0;
       input_.len = got;
     }
-    const unsigned char c = static_cast<unsigned char>(input_.bytes[input_.pos]);
+    const unsigned char c = static_cast<unsigned char>(input_.bytes.data()[input_.pos]);
     if (consume || c == '\r') ++input_.pos;
     if (c == '\r') continue;
     if (c == 26) {

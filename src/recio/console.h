@@ -27,7 +27,7 @@ namespace recio {
 
 // Standard input as read ahead of the records taken from it.
 struct StdinBuffer {
-  std::vector<char> bytes;
+  ReadBuffer bytes;
   std::size_t pos = 0;
   std::size_t len = 0;
   bool ended = false;

@@ -85,7 +85,6 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
   }
   collects_ = info.regular;
   h_off_ = 0;
-  rbuf_.resize(kReadChunk);
 }
 
 // The bytes available at `off` in the read buffer, refilling it from there when `off` lies outside.
@@ -99,6 +98,7 @@ std::size_t FileUnit::available(std::int64_t off, const Site& site) {
   rbuf_off_ = off;
   rbuf_len_ = 0;
   std::size_t got = 0;
+  if (rbuf_.empty()) rbuf_.allocate(kReadChunk);
   if (int err = read_some(sys_, h_, rbuf_.data(), rbuf_.size(), got); err != 0) {
     h_off_ = -1;
     fail_call({"read", err}, site);

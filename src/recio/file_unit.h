@@ -112,7 +112,7 @@ class FileUnit {
   bool wrote_ = false;            // a record was written (the file is cut at the end)
   Last last_ = Last::None;
   // Read buffer: the file's bytes [rbuf_off_, rbuf_off_ + rbuf_len_).
-  std::vector<char> rbuf_;
+  ReadBuffer rbuf_;
   std::int64_t rbuf_off_ = 0;
   std::size_t rbuf_len_ = 0;
   std::string record_;  // a record that did not lie in the read buffer whole

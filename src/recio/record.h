@@ -4,9 +4,13 @@
 //   RecordOut r(buffer);          // buffer may hold earlier bytes; the record starts after them
 //   r.field(1, 5)  -> 5 characters at column 1 (counted from 0); column 0 becomes a blank
 //   r.view()       -> " xxxxx"
+//
+// and a buffer for reading, allocated at its first use and never zero-filled (a byte is looked at
+// only after read() has put it there): a unit that only writes allocates nothing for reading.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +34,21 @@ class RecordOut {
  private:
   std::string* buffer_;
   std::size_t base_;
+};
+
+class ReadBuffer {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  char* data() { return bytes_.get(); }
+  void allocate(std::size_t n) {
+    bytes_ = std::make_unique_for_overwrite<char[]>(n);
+    size_ = n;
+  }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace recio
