@@ -207,11 +207,12 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     (void)recio::write_all(sys, console.out, recio::console_text(report(c, found, stop_of(c))));
     status = std::max(status, status_of(c, found));
     if (svg.empty()) continue;
-    std::vector<std::string> inputs{file};
+    std::vector<KeptFile> kept{{file, "the control file"}, {c.output, "the output file"}};
     for (const Read& r : c.reads)
-      for (const Record& rec : r.records) inputs.push_back(rec.file);
+      for (const Record& rec : r.records)
+        if (rec.file != file) kept.push_back({rec.file, "the model file"});
     const PictureResult picture =
-        write_picture(svg, profile_svg(profile_of(model_of(c), found)), inputs, sys);
+        write_picture(svg, profile_svg(profile_of(model_of(c), found, stop_of(c))), kept, sys);
     if (picture.status != 0) {
       (void)recio::write_all(sys, console.err, recio::console_text("stackgen: " + picture.message + "\n"));
       status = std::max(status, picture.status);

@@ -6,7 +6,8 @@
 
 namespace stackgen::check {
 
-Profile profile_of(const Model& model, const std::vector<Warning>& found) {
+Profile profile_of(const Model& model, const std::vector<Warning>& found,
+                   const std::optional<Warning>& stop) {
   Profile p;
   p.title1 = model.title1;
   p.title2 = model.title2;
@@ -15,27 +16,29 @@ Profile profile_of(const Model& model, const std::vector<Warning>& found) {
   p.halfspace_density = model.halfspace_density;
   // A mark is placed by the layer's position in the picture, which is its number: the layers are
   // read as 1, 2, ... N. The picture names the layer itself, so the warning's own "layer N: " goes.
-  for (const Warning& w : found) {
-    if (w.layer == kNoLayer) continue;
+  auto mark = [&](const Warning& w, const std::string& before) {
     std::string text = w.text;
     const std::string own = "layer " + std::to_string(w.layer) + ": ";
-    if (w.layer != kHalfspace && text.starts_with(own)) text.erase(0, own.size());
-    p.marks.push_back({w.layer, text});
-  }
+    if (w.layer > 0 && text.starts_with(own)) text.erase(0, own.size());
+    p.marks.push_back({w.layer == kNoLayer ? -1 : w.layer, before + text});
+  };
+  for (const Warning& w : found) mark(w, "");
+  // A conversion that would stop has read only part of the model: the picture says where.
+  if (stop) mark(*stop, "the conversion would stop here: ");
   return p;
 }
 
 PictureResult write_picture(const std::string& path, const std::string& svg,
-                            const std::vector<std::string>& inputs, recio::System& sys) {
+                            const std::vector<KeptFile>& kept, recio::System& sys) {
   auto failed = [&](int err) {
     return PictureResult{12, path + ": cannot write the picture (" + std::string(std::strerror(err)) + ")"};
   };
   recio::FileInfo target;
   if (sys.stat(path.c_str(), target) == 0) {
-    for (const std::string& input : inputs) {
+    for (const KeptFile& k : kept) {
       recio::FileInfo info;
-      if (sys.stat(input.c_str(), info) == 0 && info.id == target.id)
-        return {8, path + ": the picture would overwrite the input file " + input};
+      if (!k.name.empty() && sys.stat(k.name.c_str(), info) == 0 && info.id == target.id)
+        return {8, path + ": the picture would overwrite " + k.role + " " + k.name};
     }
     if (target.directory) return {12, path + ": cannot write the picture (it is a directory)"};
   } else if (int err = sys.create(path.c_str()); err != 0) {

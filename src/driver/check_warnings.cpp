@@ -104,10 +104,15 @@ class Finder {
     std::map<int, int> seen;
     for (const Read& r : c_.reads) {
       const int n = ++seen[r.statement];
-      if (!complete(r)) continue;
       layer_ = r.statement == 185 ? n : r.statement == 163 ? kHalfspace : kNoLayer;
       where_ =
           r.statement == 185 ? "layer " + std::to_string(n) : std::string(statement_info(r.statement)->where);
+      if (!complete(r)) {
+        // The READ that stops the conversion: its diagnostic is the report's end; a tab in its line
+        // is the likely cause and is said here.
+        if (is_fixed_columns(r.statement) && !r.records.empty()) tab_in_line(r);
+        continue;
+      }
       switch (r.statement) {
         case 94:
         case 100:
@@ -119,12 +124,15 @@ class Finder {
           free_form(r);
           break;
         case 146:
+          if (!fixed_columns(r)) implied_decimals(r, 1, 2);  // F6.2
+          break;
         case 166:
           fixed_columns(r);
           break;
         // A line with a tab has its values in its warning; those of each field would repeat them.
         case 163:
           if (fixed_columns(r)) break;
+          for (std::size_t i = 0; i < 3; ++i) implied_decimals(r, i, i < 2 ? 3 : 1);  // E10.3, E10.3, F6.1
           positive(r, 0);
           positive(r, 1);
           plausible_vs(r, 0);
@@ -132,6 +140,7 @@ class Finder {
           break;
         case 185:
           if (fixed_columns(r)) break;
+          for (std::size_t i = 0; i < 4; ++i) implied_decimals(r, i, 3);  // 4(1X, E10.3)
           for (std::size_t i = 0; i < 3; ++i) positive(r, i);
           plausible_vs(r, 1);
           plausible_density(r, 2);
@@ -291,7 +300,35 @@ class Finder {
     }
   }
 
+  static bool is_fixed_columns(int statement) {
+    return statement == 146 || statement == 163 || statement == 166 || statement == 185;
+  }
+
+  void tab_in_line(const Read& r) {
+    const Record& rec = r.records.back();
+    const std::size_t tab = rec.text.find('\t');
+    if (tab == std::string::npos) return;
+    add(rec, tab,
+        "a tab in a fixed-column line: a tab is one column, so the values do not stand in the columns "
+        "they seem to; replace the tabs by blanks and write each value in its columns");
+  }
+
   // ---- Values ----------------------------------------------------------------------------------
+
+  // A real in fixed columns written without a decimal point takes d implied decimals: 20 in E10.3
+  // is 0.02. The guide asks for a point in every real field; a field without one is nearly always a
+  // value meant as written.
+  void implied_decimals(const Read& r, std::size_t item, int d) {
+    const Field* f = field_of(r, item);
+    if (f == nullptr || f->kind != recio::InItem::Real || f->r == 0.0f) return;
+    const std::string& t = f->text;
+    if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
+    const std::string written = trimmed(t);
+    add(r.records[f->record], f->start,
+        field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
+            std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
+            "; write the decimal point (\"" + written + ".\" if " + written + " is meant)");
+  }
 
   void positive(const Read& r, std::size_t item) {
     const Field* f = field_of(r, item);
@@ -335,22 +372,26 @@ class Finder {
     if (count == nullptr || !complete(*count)) return;
     const Field& f = count->fields[0];
     const Record& first = c_.unread.front();
-    const std::string lines = plural(c_.unread.size(), "line") + " (lines " + std::to_string(first.line) +
-                              "-" + std::to_string(c_.unread.back().line) + ")";
+    const bool one = c_.unread.size() == 1;
+    const std::string lines =
+        plural(c_.unread.size(), "line") +
+        (one ? " (line " + std::to_string(first.line) + ")"
+             : " (lines " + std::to_string(first.line) + "-" + std::to_string(c_.unread.back().line) + ")");
+    const std::string follow = one ? " follows" : " follow";
     if (f.i <= 0) {
       where_ = "model line 5";
       add(count->records[0], f.start,
           "the layer count (columns " + columns_text(f.start, f.width) + ") is " + read_as(f) + ", but " +
-              lines +
-              " follow line 6 and are not read: no layer is converted; write the number of layers in "
+              lines + follow + " line 6 and " + (one ? "is" : "are") +
+              " not read: no layer is converted; write the number of layers in "
               "columns " +
               columns_text(f.start, f.width) + ", ending in column " + std::to_string(f.start + f.width));
     } else {
       where_ = "after the last layer";
       add(first, 0,
-          lines + " follow the last layer line read (line " + std::to_string(6 + f.i) +
-              "; the layer count on line 5 is " + std::to_string(f.i) +
-              ") and are not read; correct the layer count, or remove the lines");
+          lines + follow + " the last layer line read (line " + std::to_string(6 + f.i) +
+              "; the layer count on line 5 is " + std::to_string(f.i) + ") and " + (one ? "is" : "are") +
+              " not read; correct the layer count, or remove " + (one ? "the line" : "the lines"));
     }
   }
 

@@ -235,7 +235,8 @@ constexpr double kLabelPitch = 13;      // layer numbers and mark texts at 11 px
 constexpr double kPanelShare[3] = {0.38, 0.32, 0.30};
 
 // The warnings of each layer (0: the halfspace): the given ones first, then one for each value that
-// cannot be drawn. Marks for layers the model does not have are kept apart (`stray`).
+// cannot be drawn. Marks for the model as a whole and for layers it does not have are kept apart
+// (`stray`), shown above the panels.
 struct Marks {
   std::map<long long, std::vector<std::string>> by_layer;
   std::vector<std::string> stray;
@@ -248,6 +249,8 @@ Marks collect_marks(const Profile& p) {
   for (const ProfileMark& mark : p.marks) {
     if (mark.layer >= 0 && static_cast<std::size_t>(mark.layer) <= n) {
       m.by_layer[mark.layer].push_back(mark.text);
+    } else if (mark.layer < 0) {  // the model as a whole
+      m.stray.push_back(mark.text);
     } else {
       m.stray.push_back("layer " + std::to_string(mark.layer) + " (not in the model): " + mark.text);
     }

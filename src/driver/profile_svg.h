@@ -35,7 +35,8 @@ struct ProfileLayer {
   float damping;
 };
 
-// A warning belonging to layer `layer` (1..N; 0 = the halfspace).
+// A warning belonging to layer `layer` (1..N; 0 = the halfspace; a negative number: the model as a
+// whole, shown above the panels with a layer the model does not have).
 struct ProfileMark {
   int layer;
   std::string text;

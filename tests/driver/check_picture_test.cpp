@@ -34,16 +34,20 @@ TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
       {"model.txt", 2, 23, "the halfspace Vs 1200 is above 10", kHalfspace, {}},
       {"stackgen.ctl", 12, 7, "section 5: more values than are read", kNoLayer, {}},
   };
-  const Profile p = profile_of(m, found);
+  Warning stop{"model.txt", 10, 1, "layer 3 (line 10): the file ends after line 9", 3, {}};
+  const Profile p = profile_of(m, found, stop);
   EXPECT_EQ(p.title1, "Site A");
   ASSERT_EQ(p.layers.size(), 2u);
   EXPECT_EQ(p.layers[1].number, 2);
   EXPECT_EQ(p.layers[1].vs, 8.0f);
   EXPECT_EQ(p.halfspace_vs, 1200.0f);
-  ASSERT_EQ(p.marks.size(), 2u);  // the control file's warning belongs to no layer
+  ASSERT_EQ(p.marks.size(), 4u);
   EXPECT_EQ(p.marks[0].layer, 2);
   EXPECT_EQ(p.marks[0].text, "the thickness is blank");  // the picture names the layer itself
   EXPECT_EQ(p.marks[1].layer, kHalfspace);
+  EXPECT_EQ(p.marks[2].layer, -1);  // the control file's warning: the model as a whole
+  EXPECT_EQ(p.marks[3].layer, 3);   // a layer the model lacks: shown above the panels
+  EXPECT_EQ(p.marks[3].text, "the conversion would stop here: layer 3 (line 10): the file ends after line 9");
 }
 
 // `stackgen --check --svg NAME` on the example in a scratch directory: the status, and what the
@@ -57,10 +61,14 @@ struct Outcome {
 
 std::string example_model() { return read_file((kExamples / "model.txt").string()); }
 
-Outcome check_with_picture(const std::string& svg_name, const std::string& model = example_model()) {
+const std::string kOlderOutput = "an older output file\r\n";
+
+Outcome check_with_picture(const std::string& svg_name, const std::string& model = example_model(),
+                           bool older_output = false) {
   ScratchDir dir;
   fs::copy(kExamples / "stackgen.ctl", dir.path() / "stackgen.ctl");
   write_file(dir.file("model.txt"), model);
+  if (older_output) write_file(dir.file("stackgen.out"), kOlderOutput);
   const fs::path here = fs::current_path();
   fs::current_path(dir.path());
   const int in = ::open("/dev/null", O_RDONLY);
@@ -112,8 +120,8 @@ TEST(PictureFile, NeverOntoAnInputAndAFailureIsReported) {
   };
   // clang-format off
   const Case cases[] = {
-      {"model.txt",       8,  "stackgen: model.txt: the picture would overwrite the input file model.txt\n"},
-      {"./stackgen.ctl",  8,  "stackgen: ./stackgen.ctl: the picture would overwrite the input file stackgen.ctl\n"},
+      {"model.txt",       8,  "stackgen: model.txt: the picture would overwrite the model file model.txt\n"},
+      {"./stackgen.ctl",  8,  "stackgen: ./stackgen.ctl: the picture would overwrite the control file stackgen.ctl\n"},
       {"none/p.svg",      12, "stackgen: none/p.svg: cannot write the picture (No such file or directory)\n"},
   };
   // clang-format on
@@ -124,6 +132,11 @@ TEST(PictureFile, NeverOntoAnInputAndAFailureIsReported) {
     EXPECT_EQ(o.names, (std::vector<std::string>{"model.txt", "stackgen.ctl"})) << c.name;
   }
   EXPECT_EQ(check_with_picture("model.txt").svg, example_model());
+  // The output file a run would write: the check leaves it as it is, the picture too.
+  const Outcome o = check_with_picture("stackgen.out", example_model(), true);
+  EXPECT_EQ(o.status, 8);
+  EXPECT_EQ(o.err, "stackgen: stackgen.out: the picture would overwrite the output file stackgen.out\n");
+  EXPECT_EQ(o.svg, kOlderOutput);
 }
 
 }  // namespace

@@ -200,12 +200,22 @@ TEST(CheckWarnings, ModelFileFields) {
         "file gives it: line 12 of stackgen.out would hold \"******\"; check the value and its unit"}},
       {"blank lines after the last layer", {}, "\n   \n\t\n", {}},
       {"a line after the last layer", {}, "\n    4  bedrock\n",
-       {"model.txt:11:1: after the last layer: 1 line (lines 11-11) follow the last layer line read (line 9; the "
-        "layer count on line 5 is 3) and are not read; correct the layer count, or remove the lines"}},
+       {"model.txt:11:1: after the last layer: 1 line (line 11) follows the last layer line read (line 9; the "
+        "layer count on line 5 is 3) and is not read; correct the layer count, or remove the line"}},
       {"a layer count of 0 with layers after it", {{5, 34, "   0"}}, "",
        {"model.txt:5:34: model line 5: the layer count (columns 34-37) is 0 from \"   0\", but 3 lines (lines "
         "7-9) follow line 6 and are not read: no layer is converted; write the number of layers in columns "
         "34-37, ending in column 37"}},
+      {"a thickness without a decimal point", {{9, 68, "        20"}}, "",
+       {"model.txt:9:68: layer 3: the thickness (columns 68-77) \"        20\" has no decimal point, so it is "
+        "read with 3 implied decimals: 0.02; write the decimal point (\"20.\" if 20 is meant)"}},
+      {"a third value without a decimal point", {{2, 81, "    30"}}, "",
+       {"model.txt:2:81: model line 2: the third value (columns 81-86) \"    30\" has no decimal point, so it "
+        "is read with 1 implied decimal: 3; write the decimal point (\"30.\" if 30 is meant)"}},
+      {"zero, and a point before an exponent", {{9, 101, "         0"}, {8, 68, "     8.0E0"}}, "", {}},
+      {"a tab that stops the conversion", {{8, 70, "\t"}}, "",  // the stop itself is the report's end
+       {"model.txt:8:70: layer 2: a tab in a fixed-column line: a tab is one column, so the values do not "
+        "stand in the columns they seem to; replace the tabs by blanks and write each value in its columns"}},
   };
   // clang-format on
   const std::string control = edited_control({});

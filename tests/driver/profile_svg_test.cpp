@@ -533,7 +533,7 @@ TEST(ProfileSvgMarks, EveryMarkIsADotAtItsLayerWithAllItsTextsInTheTooltip) {
     double cy;
     std::string tip, shown;
   } want[] = {
-      {s.depth.pic_lo + 6, "layer 7 (not in the model): beyond\nlayer -2 (not in the model): before",
+      {s.depth.pic_lo + 6, "layer 7 (not in the model): beyond\nbefore",  // -2: the model as a whole
        std::string("layer 7 (not in the model): beyond").substr(0, 22) + "\xE2\x80\xA6 (+1)"},
       {(y(0) + y(4)) / 2, "layer 1: units?", "1: units?"},
       {(y(12) + y(24.5)) / 2, "layer 3: Vs inversion\nlayer 3: second", "3: Vs inversion (+1)"},
