@@ -15,8 +15,9 @@ constexpr float kMaxVs = 10.0f;
 constexpr float kMinDensity = 1.0f;
 constexpr float kMaxDensity = 5.0f;
 constexpr std::string_view kMaxVsText = "10", kMinDensityText = "1.0", kMaxDensityText = "5.0";
-// A name entry is read into 60 characters.
+// A name entry is read into 60 characters, a title into 80.
 constexpr std::size_t kNameLength = 60;
+constexpr std::size_t kTitleLength = 80;
 
 // The statements of the main program as the user meets them (driver/stackgen.cpp numbers them).
 const std::vector<StatementInfo>& statements() {
@@ -117,6 +118,11 @@ class Finder {
         case 94:
         case 100:
           name_cut(r);
+          name_with_note(r);
+          break;
+        case 114:
+        case 123:
+          title_cut(r);
           break;
         case 131:
         case 138:
@@ -171,6 +177,31 @@ class Finder {
             " characters and is cut: " + field_value(r.fields[0]) + " is used, " +
             quoted(std::string_view(rec.text).substr(kNameLength)) +
             " is not; give a shorter name (a relative name counts from the current directory)");
+  }
+
+  // Text after a name is part of it: `out.txt   ! the output` names a file of that whole name.
+  void name_with_note(const Read& r) {
+    if (r.fields.empty() || !r.fields[0].stored) return;
+    const std::string name = trimmed(r.fields[0].t);
+    const std::size_t at = name.find_first_of(" \t");
+    if (at == std::string::npos) return;
+    const std::size_t note = name.find_first_not_of(" \t", at);
+    if (note == std::string::npos || (name[note] != '!' && name[note] != '|')) return;
+    const Record& rec = r.records.front();
+    add(rec, rec.text.find(name) + note,
+        "the " + std::string(item_name(r.statement, 0)) + " " + quoted(name) +
+            " goes on after a blank with '" + name[note] +
+            "': the whole line is the name, a note included; write the name alone on its line");
+  }
+
+  void title_cut(const Read& r) {
+    const Record& rec = r.records.front();
+    if (rec.text.size() <= kTitleLength || rec.text.find_first_not_of(' ', kTitleLength) == std::string::npos)
+      return;
+    add(rec, kTitleLength,
+        "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kTitleLength) +
+            " characters and is cut: " + quoted(std::string_view(rec.text).substr(kTitleLength)) +
+            " is not copied; shorten the title");
   }
 
   // ---- Free-form entries ----------------------------------------------------------------------

@@ -125,6 +125,12 @@ TEST(CheckWarnings, ControlFileEntries) {
        {"stackgen.ctl:3:61: section 1: the model-file name is longer than 60 characters and is cut: "
         "\"model.txt\" is used, \"x\" is not; give a shorter name (a relative name counts from the current "
         "directory)"}},
+      {"a note after the output-file name", {{"\nstackgen.out\n", "\nstackgen.out   ! the output\n"}},
+       {"stackgen.ctl:5:16: section 2: the output-file name \"stackgen.out   ! the output\" goes on after a "
+        "blank with '!': the whole line is the name, a note included; write the name alone on its line"}},
+      {"a first title beyond column 80", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + "\n"}},
+       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x\" is not "
+        "copied; shorten the title"}},
       {"section 7 written from column 1", {{"\n     4   0.00\n", "\n6      25.0\n"}},
        {"stackgen.ctl:17:1: section 7: column 1 is passed over before the layer index (columns 2-6), but it "
         "holds '6'; read: layer index 0 from a blank field; write each value inside its columns"}},
