@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,9 +326,12 @@ TEST(Devices, DirectoryWithoutRoomForTheOutput) {
     ::chmod(locked.path().c_str(), 0555);
     dirs.emplace_back(locked.path().string(), "errno=13, system message=\"permission denied\"");
   }
-  if (fs::is_directory("/sys") && ::access("/sys/stackgen-probe", F_OK) != 0)
+  // Only the sysfs itself: in a chroot or a container /sys may be a plain, writable directory.
+  constexpr decltype(statfs::f_type) kSysfsMagic = 0x62656572;  // SYSFS_MAGIC of <linux/magic.h>
+  struct statfs sys_fs;
+  if (::statfs("/sys", &sys_fs) == 0 && sys_fs.f_type == kSysfsMagic)
     dirs.emplace_back("/sys", "errno=13, system message=\"permission denied\"");
-  if (dirs.empty()) GTEST_SKIP() << "running as root, and /sys is not there";
+  if (dirs.empty()) GTEST_SKIP() << "running as root, and no sysfs is mounted on /sys";
   for (const auto& [where, errno_part] : dirs) {
     SCOPED_TRACE(where);
     ScratchDir dir;
