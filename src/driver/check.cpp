@@ -9,6 +9,7 @@
 #include "driver/stackgen.h"
 #include "recio/dry_run.h"
 #include "recio/file_unit.h"
+#include "recio/names.h"
 #include "recio/observer.h"
 #include "recio/run.h"
 
@@ -184,7 +185,7 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   std::int64_t model_line = 0;
   for (const Read& r : c.reads) {
     if (c.output.empty() && r.statement == 100 && !r.fields.empty() && r.fields[0].stored)
-      c.output = trimmed(r.fields[0].t);
+      c.output = std::string(recio::trim_blanks(r.fields[0].t));
     if (r.statement >= 162 && r.statement <= 185 && !r.records.empty()) {
       model = r.records.back().file;
       model_line = r.records.back().line;
@@ -207,10 +208,12 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     (void)recio::write_all(sys, console.out, recio::console_text(report(c, found, stop_of(c))));
     status = std::max(status, status_of(c, found));
     if (svg.empty()) continue;
+    // The files of the conversion: the control file, the output file, and the model file that the
+    // records read after the control file come from.
     std::vector<KeptFile> kept{{file, "the control file"}, {c.output, "the output file"}};
     for (const Read& r : c.reads)
       for (const Record& rec : r.records)
-        if (rec.file != file) kept.push_back({rec.file, "the model file"});
+        if (rec.file != file && rec.file != kept.back().name) kept.push_back({rec.file, "the model file"});
     const PictureResult picture =
         write_picture(svg, profile_svg(profile_of(model_of(c), found, stop_of(c))), kept, sys);
     if (picture.status != 0) {

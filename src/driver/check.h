@@ -140,7 +140,6 @@ std::string number_text(float v);
 std::string field_value(const Field& f);  // a number, or a text item's trimmed characters in quotes
 std::string quoted(std::string_view text);
 std::string columns_text(std::size_t start, std::size_t width);
-std::string trimmed(std::string_view text);  // without leading and trailing blanks
 
 // The check of one control file: runs the conversion on `sys` wrapped so that nothing is written,
 // with the console's streams for the file-name prompt of a blank name. The unread lines of the

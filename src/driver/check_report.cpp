@@ -4,6 +4,7 @@
 #include <map>
 
 #include "driver/check.h"
+#include "recio/names.h"
 
 namespace stackgen::check {
 namespace {
@@ -53,7 +54,8 @@ std::string fields_table(const Collected& c, bool model) {
       std::string raw;
       if (!text_item) {
         raw = quoted(f.text);
-      } else if (trimmed(f.text) != std::string_view(f.text).substr(0, f.text.find_last_not_of(' ') + 1)) {
+      } else if (recio::trim_blanks(f.text) !=
+                 std::string_view(f.text).substr(0, f.text.find_last_not_of(' ') + 1)) {
         raw = quoted(std::string_view(f.text).substr(0, f.text.find_last_not_of(' ') + 1));
       }
       rows.push_back({std::to_string(r.records[f.record].line), columns_text(f.start, f.width), name, raw,

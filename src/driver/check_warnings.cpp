@@ -6,6 +6,7 @@
 #include <map>
 
 #include "driver/check.h"
+#include "recio/names.h"
 
 namespace stackgen::check {
 namespace {
@@ -182,7 +183,7 @@ class Finder {
   // Text after a name is part of it: `out.txt   ! the output` names a file of that whole name.
   void name_with_note(const Read& r) {
     if (r.fields.empty() || !r.fields[0].stored) return;
-    const std::string name = trimmed(r.fields[0].t);
+    const std::string name(recio::trim_blanks(r.fields[0].t));
     const std::size_t at = name.find_first_of(" \t");
     if (at == std::string::npos) return;
     const std::size_t note = name.find_first_not_of(" \t", at);
@@ -354,7 +355,7 @@ class Finder {
     if (f == nullptr || f->kind != recio::InItem::Real || f->r == 0.0f) return;
     const std::string& t = f->text;
     if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
-    const std::string written = trimmed(t);
+    const std::string written(recio::trim_blanks(t));
     add(r.records[f->record], f->start,
         field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
             std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
@@ -598,12 +599,6 @@ std::vector<std::string> record_and_caret(std::string_view record, std::size_t c
 
 }  // namespace
 
-std::string trimmed(std::string_view text) {
-  const std::size_t a = text.find_first_not_of(' ');
-  if (a == std::string_view::npos) return "";
-  return std::string(text.substr(a, text.find_last_not_of(' ') - a + 1));
-}
-
 std::optional<Warning> stop_of(const Collected& c) {
   if (!c.stop) return std::nullopt;
   const Stop& s = *c.stop;
@@ -702,10 +697,10 @@ Model model_of(const Collected& c) {
     };
     switch (r.statement) {
       case 114:
-        m.title1 = trimmed(r.fields[0].t);
+        m.title1 = std::string(recio::trim_blanks(r.fields[0].t));
         break;
       case 123:
-        m.title2 = trimmed(r.fields[0].t);
+        m.title2 = std::string(recio::trim_blanks(r.fields[0].t));
         break;
       case 163:
         m.halfspace_vs = real(0);

@@ -8,8 +8,7 @@
 namespace recio {
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of read() at a time
-constexpr std::size_t kPromptAnswer = 255;     // characters of a file-name answer read at most
+constexpr std::size_t kPromptAnswer = 255;  // characters of a file-name answer read at most
 
 }  // namespace
 

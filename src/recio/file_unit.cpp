@@ -7,8 +7,7 @@
 namespace recio {
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;  // bytes asked of read() at a time
-constexpr std::size_t kBackChunk = 4096;       // bytes read at a time while looking back for a line end
+constexpr std::size_t kBackChunk = 4096;  // bytes read at a time while looking back for a line end
 
 // An open refused for its access mode, which another mode may get around.
 bool refused(int err) { return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY; }

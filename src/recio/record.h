@@ -36,6 +36,9 @@ class RecordOut {
   std::size_t base_;
 };
 
+// Bytes asked of read() at a time, by the file units and by standard input.
+inline constexpr std::size_t kReadChunk = 64 * 1024;
+
 class ReadBuffer {
  public:
   bool empty() const { return size_ == 0; }
