@@ -36,6 +36,24 @@ class MemorySystem final : public recio::System {
     files.try_emplace(name);
     return 0;
   }
+  int create_new(const char* name, recio::Handle& h) override {
+    if (!files.try_emplace(name).second) return EEXIST;
+    h = next_++;
+    open_[h] = Open{name, 0, recio::Access::WriteOnly};
+    return 0;
+  }
+  int rename(const char* from, const char* to) override {
+    auto it = files.find(from);
+    if (it == files.end()) return ENOENT;
+    std::string bytes = std::move(it->second);
+    files.erase(it);
+    files[to] = std::move(bytes);
+    for (auto& [h, o] : open_)
+      if (o.name == from) o.name = to;
+    return 0;
+  }
+  int remove(const char* name) override { return files.erase(name) == 1 ? 0 : ENOENT; }
+  int sync(recio::Handle h) override { return find(h) != nullptr ? 0 : EBADF; }
   int open(const char* name, recio::Access access, recio::Handle& h) override {
     if (!files.contains(name)) return ENOENT;
     h = next_++;

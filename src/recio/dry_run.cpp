@@ -50,6 +50,16 @@ int DryRunSystem::create(const char* name) {
   return 0;
 }
 
+int DryRunSystem::create_new(const char* name, Handle& h) {
+  FileInfo info;
+  if (base_.stat(name, info) == 0) return EEXIST;
+  Key key;
+  if (int err = key_of(name, key); err != 0) return err;
+  h = next_++;
+  open_.emplace(h, Open{});
+  return 0;
+}
+
 int DryRunSystem::stat(const char* name, FileInfo& info) {
   const int err = base_.stat(name, info);
   if (err != ENOENT) return err;

@@ -5,6 +5,7 @@
 //   open("model.txt", ReadWrite) -> opened read-only (a regular file), or not opened at all (anything
 //                                 else: it then reads as empty)
 //   open("new.out", any)      -> not opened: reads as empty
+//   create_new("a.tmp", h)    -> a handle that takes every byte; rename and remove do nothing
 //   write(h, ...) on a file   -> every byte taken, none written;  truncate -> done, nothing cut
 //   the console's handles     -> passed through unchanged (prompts and diagnostics still appear)
 //
@@ -30,6 +31,10 @@ class DryRunSystem final : public System {
   const std::vector<std::string>& created() const { return created_; }
 
   int create(const char* name) override;
+  int create_new(const char* name, Handle& h) override;
+  int rename(const char*, const char*) override { return 0; }  // nothing was written to rename
+  int remove(const char*) override { return 0; }
+  int sync(Handle h) override { return open_.contains(h) ? 0 : base_.sync(h); }
   int open(const char* name, Access access, Handle& h) override;
   int read(Handle h, char* buf, std::size_t n, std::size_t& got) override;
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override;

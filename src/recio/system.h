@@ -45,6 +45,15 @@ class System {
 
   // Files.
   virtual int create(const char* name) = 0;  // a missing file created empty, without truncating
+  // A file that does not exist yet, created empty and opened for writing; EEXIST when the name is
+  // taken. The replacement of a file is written so, beside it, and renamed over it when whole.
+  virtual int create_new(const char* name, Handle& h) = 0;
+  // `from` takes the name `to` in one step, replacing the file there: a reader sees the old file or
+  // the new one, never a mixture. Both names lie in one folder.
+  virtual int rename(const char* from, const char* to) = 0;
+  virtual int remove(const char* name) = 0;
+  // The file's data and size reach the disk before the call returns.
+  virtual int sync(Handle h) = 0;
   virtual int open(const char* name, Access access, Handle& h) = 0;
   virtual int read(Handle h, char* buf, std::size_t n, std::size_t& got) = 0;
   virtual int write(Handle h, const char* buf, std::size_t n, std::size_t& put) = 0;

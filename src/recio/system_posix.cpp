@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "recio/system.h"
 
@@ -31,6 +32,17 @@ class PosixSystem final : public System {
     if (fd < 0) return errno;
     return ::close(fd) == 0 ? 0 : errno;
   }
+
+  int create_new(const char* name, Handle& h) override {
+    h = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return h < 0 ? errno : 0;
+  }
+
+  int rename(const char* from, const char* to) override { return ::rename(from, to) != 0 ? errno : 0; }
+
+  int remove(const char* name) override { return ::unlink(name) != 0 ? errno : 0; }
+
+  int sync(Handle h) override { return ::fsync(h) != 0 ? errno : 0; }
 
   int open(const char* name, Access access, Handle& h) override {
     int mode = access == Access::ReadWrite ? O_RDWR : access == Access::ReadOnly ? O_RDONLY : O_WRONLY;

@@ -117,6 +117,22 @@ class WindowsSystem final : public System {
     return _close(fd) == 0 ? 0 : errno;
   }
 
+  int create_new(const char* name, Handle& h) override {
+    h = _sopen(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+               _S_IREAD | _S_IWRITE);
+    return h < 0 ? errno : 0;
+  }
+
+  // MoveFileEx replaces the target in one step on the same volume (the C runtime's rename refuses an
+  // existing target).
+  int rename(const char* from, const char* to) override {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : errno_of(GetLastError());
+  }
+
+  int remove(const char* name) override { return _unlink(name) != 0 ? errno : 0; }
+
+  int sync(Handle h) override { return _commit(h) != 0 ? errno : 0; }
+
   int open(const char* name, Access access, Handle& h) override {
     const int mode = access == Access::ReadWrite  ? _O_RDWR
                      : access == Access::ReadOnly ? _O_RDONLY

@@ -24,10 +24,26 @@
 
 namespace testing_support {
 
-enum class Call { Create, Open, Read, Write, Seek, Truncate, Close, Stat, Fstat, Streams };
-inline constexpr std::size_t kCalls = 10;
-inline constexpr const char* kCallNames[kCalls] = {"create",    "open",  "read", "write", "lseek",
-                                                   "ftruncate", "close", "stat", "fstat", "streams"};
+enum class Call {
+  Create,
+  Open,
+  Read,
+  Write,
+  Seek,
+  Truncate,
+  Close,
+  Stat,
+  Fstat,
+  Streams,
+  CreateNew,
+  Rename,
+  Remove,
+  Sync
+};
+inline constexpr std::size_t kCalls = 14;
+inline constexpr const char* kCallNames[kCalls] = {"create",     "open",   "read",   "write", "lseek",
+                                                   "ftruncate",  "close",  "stat",   "fstat", "streams",
+                                                   "create_new", "rename", "remove", "fsync"};
 
 enum class Fault { Error, Interrupt, Short, Zero };
 inline constexpr int kAlways = 1 << 30;  // a repeat that lasts for the rest of the run
@@ -50,6 +66,24 @@ class FaultySystem final : public recio::System {
   int create(const char* name) override {
     if (const Planned* f = next(Call::Create)) return fail(*f);
     return inner_.create(name);
+  }
+  int create_new(const char* name, recio::Handle& h) override {
+    if (const Planned* f = next(Call::CreateNew)) return fail(*f);
+    const int err = inner_.create_new(name, h);
+    if (err == 0) names_[h] = name;
+    return err;
+  }
+  int rename(const char* from, const char* to) override {
+    if (const Planned* f = next(Call::Rename)) return fail(*f);
+    return inner_.rename(from, to);
+  }
+  int remove(const char* name) override {
+    if (const Planned* f = next(Call::Remove)) return fail(*f);
+    return inner_.remove(name);
+  }
+  int sync(recio::Handle h) override {
+    if (const Planned* f = next(Call::Sync)) return fail(*f);
+    return inner_.sync(h);
   }
   int open(const char* name, recio::Access access, recio::Handle& h) override {
     if (const Planned* f = next(Call::Open)) return fail(*f);
