@@ -209,10 +209,10 @@ names_result() {  # label problem...
   shift
   if [ $# -eq 0 ]; then
     passed=$((passed + 1))
-    echo "PASS names $label"
+    echo "PASS $group $label"
   else
     failed=$((failed + 1))
-    echo "FAIL names $label: $(IFS=';'; echo "$*")"
+    echo "FAIL $group $label: $(IFS=';'; echo "$*")"
     [ -n "${VERBOSE:-}" ] && sed 's/^/  stderr: /' "$run_dir/stderr"
   fi
 }
@@ -234,6 +234,7 @@ expect_refused() {  # label model
   names_result "$1" "${problems[@]}"
 }
 
+group=names
 names_root=$scratch/names
 run_dir=$names_root/streams
 mkdir -p "$run_dir"
@@ -317,6 +318,23 @@ control_file "$win_dir\\modèle.txt" "$win_dir\\.\\MODÈLE.TXT" >"$c_dir/site.ct
 names_run "$names_root" "$run_dir/empty" "$win_dir\\site.ctl"
 expect_refused "C:\\...\\Données\\Ωmega\\サイト\\site.ctl, the output the model as .\\MODÈLE.TXT" "$c_dir/modèle.txt"
 rm -rf "$c_top"
+
+# The devices as the output file under --check: the console (CON, con.out, CONOUT$, which no
+# console stands behind here), NUL and AUX, in any letter case and with an extension, are devices a
+# run would write to, as Windows has them; never an error of stat.
+group=devices
+for device in CON con.out CONOUT\$ conin\$ NUL nul.txt AUX Aux.dat; do
+  dir=$names_root/device
+  mkdir -p "$dir"
+  cp "$here/examples/model.txt" "$dir/model.txt"
+  control_file model.txt "$device" >"$dir/device.ctl"
+  names_run "$dir" "$run_dir/empty" --check device.ctl
+  problems=()
+  [ "$run_status" = 0 ] || problems+=("status $run_status")
+  grep -q "output file $device: not written by the check; a run overwrites it" "$run_dir/stdout" ||
+    problems+=("stdout: $(grep -a 'errno\|output file' "$run_dir/stdout" | head -2 | tr '\r\n' '  ')")
+  names_result "--check with the output $device" "${problems[@]}"
+done
 
 # The package: its files, the program's imports, and the example converted by the program from it.
 if [ -n "$zip" ]; then
