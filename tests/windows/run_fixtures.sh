@@ -304,6 +304,29 @@ for entry in "${names_table[@]}"; do
   done
 done
 
+# Typed at a real console (script(1) gives wine a terminal, which it makes a console; the keys are
+# UTF-8 there): the name reaches the program through ReadConsoleW, whatever the console's code page.
+if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+  for name in Données サイト; do
+    dir=$names_root/console-$name
+    mkdir -p "$dir/$name"
+    cp "$here/examples/model.txt" "$dir/$name/$name.txt"
+    control_file "$name\\$name.txt" "$name\\$name.out" >"$dir/$name/$name.ctl"
+    # The keys come once the console is up; script ends with the program.
+    (cd "$dir" && { sleep 3; printf '%s\\%s.ctl\r' "$name" "$name"; sleep 6; } |
+      script -qec "timeout --foreground 60 '$wine_loader' '$exe'; echo \"status \$?\"" /dev/null >"$run_dir/stdout" 2>&1)
+    run_status=$(grep -ao 'status [0-9]*' "$run_dir/stdout" | tail -1 | cut -d' ' -f2)
+    problems=()
+    [ "$run_status" = 0 ] || problems+=("status ${run_status:-none}")
+    cmp -s "$dir/$name/$name.out" "$here/tests/driver/example.out" || problems+=("the output differs from the example's")
+    : >"$run_dir/stderr"
+    names_result "$name\\$name.ctl typed at a console" "${problems[@]}"
+  done
+else
+  skipped=$((skipped + 1))
+  echo "SKIP names typed at a console: script(1) gets no terminal here"
+fi
+
 # A control file in C:\...\Données\Ωmega\サイト\ named on the command line, its model file named in
 # UTF-8 inside it by its full name; and the output named as the model in capitals.
 c_top=$WINEPREFIX/drive_c/sg-$$
