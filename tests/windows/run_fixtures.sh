@@ -270,6 +270,15 @@ for entry in "${names_table[@]}"; do
     control_file "$model_rel" "$output_rel" >"$top/$name/$name.ctl"
     names_run "$top" "$run_dir/empty" "$ctl_rel"
     expect_converted "$tag: on the command line" "$out" ""
+    # A missing control file: its name in the diagnostic as the bytes the program made of the
+    # argument, those of code page 1252 where it holds the name, else UTF-8.
+    names_run "$top" "$run_dir/empty" "$name\\missing.ctl"
+    shown=$(in_code_page CP1252 "$name\\missing.ctl") || shown="$name\\missing.ctl"
+    if [ "$run_status" = 8 ] && [ "$(head -n 1 "$run_dir/stderr")" = "stackgen: $shown:"$'\r' ]; then
+      names_result "$tag: a missing control file on the command line, named in the diagnostic"
+    else
+      names_result "$tag: a missing control file on the command line" "status $run_status, $(head -n 1 "$run_dir/stderr")"
+    fi
     svg_rel=${ctl_rel%.ctl}.svg
     rm -f "$top/${svg_rel//\\//}"
     names_run "$top" "$run_dir/empty" --check --svg "$svg_rel" "$ctl_rel"
@@ -297,6 +306,13 @@ for entry in "${names_table[@]}"; do
       rm -f "$out"
       names_run "$top" "$run_dir/empty" names.ctl
       expect_converted "$tag: in a control file in $code_page" "$out" ""
+      # The check's report shows the names as the control file has them, byte for byte.
+      names_run "$top" "$run_dir/empty" --check names.ctl
+      if grep -aqF "\"$(in_code_page $code_page "$output_rel")\"" "$run_dir/stdout"; then
+        names_result "$tag: --check shows the names' bytes in $code_page"
+      else
+        names_result "$tag: --check shows the names' bytes in $code_page" "not in the report"
+      fi
       in_code_page $code_page "$(control_file "$model_rel" "$spelled")" >"$top/names.ctl"
       names_run "$top" "$run_dir/empty" names.ctl
       expect_refused "$tag: in a control file in $code_page, the output the model in another spelling" "$model"
