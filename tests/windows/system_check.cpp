@@ -94,6 +94,11 @@ void identities(System& sys) {
   CreateDirectoryA("sub", nullptr);
   put_file("sub\\c.txt", "c\r\n");
   check(CreateHardLinkA("hard.txt", "a.txt", nullptr) != 0, "a hard link can be made");
+  // Ωmega.txt (in UTF-8 bytes) and a hard link to it, Données.txt (in code page 1252 bytes).
+  put_file("x.txt", "omega\r\n");
+  check(MoveFileW(L"x.txt", L"\u03A9mega.txt") != 0 &&
+            CreateHardLinkW(L"Donn\u00E9es.txt", L"\u03A9mega.txt", nullptr) != 0,
+        "Unicode names and a hard link between them");
   const std::string abs = full_path("a.txt");
   check(abs.size() > 2 && abs[1] == ':', "the full name of a.txt has a drive letter: " + abs);
 
@@ -103,21 +108,26 @@ void identities(System& sys) {
   };
   // clang-format off
   const Case cases[] = {
-      {"a.txt",       "a.txt",                 true},
-      {"a.txt",       ".\\a.txt",              true},
-      {"a.txt",       "./a.txt",               true},
-      {"a.txt",       "A.TXT",                 true},   // names differing in case name one file
-      {"a.txt",       "sub\\..\\a.txt",        true},
-      {"a.txt",       abs,                     true},   // with the drive letter
-      {"a.txt",       with_slashes(abs),       true},
-      {"a.txt",       "hard.txt",              true},   // one file, two names: the index decides
-      {"a.txt",       "b.txt",                 false},  // the same bytes, another file
-      {"sub\\c.txt",  "sub/c.txt",             true},
-      {"sub",         "sub\\c.txt",            false},
-      {"sub",         ".\\SUB",                true},
-      {"a.txt",       "sub",                   false},
-      {"NUL",         "nul",                   true},   // a device: identity from its full name
-      {"NUL",         "a.txt",                 false},
+      {"a.txt",                  "a.txt",                            true},
+      {"a.txt",                  ".\\a.txt",                         true},
+      {"a.txt",                  "./a.txt",                          true},
+      {"a.txt",                  "A.TXT",                            true},  // names differing in case name one file
+      {"a.txt",                  "sub\\..\\a.txt",                   true},
+      {"a.txt",                  abs,                                true},  // with the drive letter
+      {"a.txt",                  with_slashes(abs),                  true},
+      {"a.txt",                  "hard.txt",                         true},  // one file, two names: the index decides
+      {"a.txt",                  "b.txt",                            false}, // the same bytes, another file
+      {"sub\\c.txt",             "sub/c.txt",                        true},
+      {"sub",                    "sub\\c.txt",                       false},
+      {"sub",                    ".\\SUB",                           true},
+      {"a.txt",                  "sub",                              false},
+      {"NUL",                    "nul",                              true},  // a device: identity from its full name
+      {"NUL",                    "a.txt",                            false},
+      {"\xCE\xA9mega.txt",       "\xCF\x89MEGA.TXT",                 true},  // Ωmega, ωMEGA: other letter case
+      {"\xCE\xA9mega.txt",       "Donn\xE9" "es.txt",                true},  // the hard link, named in code page 1252
+      {"\xCE\xA9mega.txt",       ".\\sub\\..\\\xCE\xA9mega.txt",     true},
+      {"Donn\xC3\xA9" "es.txt",  "DONN\xC9" "ES.TXT",                true},  // in UTF-8, and in capitals in 1252
+      {"\xCE\xA9mega.txt",       "a.txt",                            false},
   };
   // clang-format on
   for (const Case& c : cases) {
