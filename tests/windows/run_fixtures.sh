@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows build of stackgen under wine64: every end-to-end fixture of tests/driver/cases (as
 # tests/driver/end_to_end_test.cpp runs them with the Linux build) and those of tests/windows/cases
-# (names with backslashes and drive letters, names in other letter case), and the checks of the
-# platform file (system_check.exe, when it lies beside the program). ./test runs it.
+# (names with backslashes and drive letters, names in other letter case, names ending in a dot),
+# the runs with names beyond ASCII and beyond 300 characters and with device names (generated here),
+# and the checks of the platform file (system_check.exe, when it lies beside the program). ./test
+# runs it.
 #
 # Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [STACKGEN_EXE] [CASE...]
 #   --zip PACKAGE  also check the package: exactly stackgen.exe, the guide with its pictures and the
