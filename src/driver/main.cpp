@@ -3,4 +3,11 @@
 // driver/cli.h lists the arguments.
 #include "driver/cli.h"
 
+#if defined(_WIN32)
+#include "recio/windows_entry.h"
+
+// The wide command line, each argument as the bytes of a name (recio/windows_names.h).
+int wmain(int argc, wchar_t** argv) { return recio::with_narrow_args(argc, argv, stackgen::main_with_args); }
+#else
 int main(int argc, char** argv) { return stackgen::main_with_args(argc, argv); }
+#endif

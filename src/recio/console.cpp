@@ -4,6 +4,9 @@
 
 #include "recio/file_unit.h"
 #include "recio/names.h"
+#if defined(_WIN32)
+#include "recio/windows_names.h"
+#endif
 
 namespace recio {
 namespace {
@@ -108,6 +111,18 @@ void ConsoleIo::end_run() {
 
 // ---- Standard input -------------------------------------------------------------------------------
 
+// A line of standard input as the program keeps it. On Windows a console hands over its lines as the
+// bytes of names already (the platform reads it wide); a pipe or a file brings them in the console's
+// input code page, which become the same bytes here (recio/windows_names.h). Elsewhere, and for a
+// line of ASCII, the bytes as they are.
+void ConsoleIo::as_typed(std::string& line) {
+#if defined(_WIN32)
+  if (!sys_.is_terminal(streams_.in)) line = typed_name_bytes(line);
+#else
+  (void)line;
+#endif
+}
+
 // The next character of standard input read as text: CRs removed, byte 26 the end of the input.
 // -1 at the end.
 int ConsoleIo::get(const Site& site, bool consume) {
@@ -151,6 +166,7 @@ std::string_view ConsoleIo::read_record(const Site& site) {
     if (c == 0) cut = true;
     if (!cut) in_record_ += static_cast<char>(c);
   }
+  as_typed(in_record_);
   return in_record_;
 }
 
@@ -181,6 +197,7 @@ std::string ConsoleIo::prompt_for_name(int unit, const Site& site) {
     // for the next read of standard input.
     if (!ended && get(site, false) == '\n') get(site);
     line.resize(std::min(line.size(), line.find('\0')));
+    as_typed(line);
     std::string name(trim_blanks(line));
     if (!name.empty() && valid_name(name)) return name;
   }

@@ -79,6 +79,7 @@ class ConsoleIo {
 
  private:
   int get(const Site& site, bool consume = true);
+  void as_typed(std::string& line);
   void write_out(std::string_view bytes, const Site* site);
 
   System& sys_;

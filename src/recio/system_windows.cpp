@@ -1,12 +1,16 @@
 // The platform on Windows: the C runtime's descriptor calls (msvcrt), so that a Handle is a
 // descriptor as on POSIX and the error numbers are errno values with the runtime's strerror texts,
-// and the Win32 calls that the runtime does not offer (the identity of a file, the console).
+// and the Win32 calls that the runtime does not offer (the identity of a file, the console). Every
+// name reaches the system in UTF-16 through the wide calls, made of the name's bytes by
+// system_path (recio/windows_names.h: UTF-8 or the ANSI code page, \\?\ beyond 260 characters).
 //
 //   every descriptor in binary mode (the standard ones set so at start): the layer alone writes CR LF
-//   create("out.txt")   _sopen(_O_WRONLY | _O_CREAT), shared for reading and writing, then _close
-//   open("C:\\d\\m.txt", Access::ReadWrite, h)   _sopen(_O_RDWR | _O_BINARY, _SH_DENYNO)
+//   create("out.txt")   _wsopen(_O_WRONLY | _O_CREAT), shared for reading and writing, then _close
+//   open("C:\\d\\m.txt", Access::ReadWrite, h)   _wsopen(_O_RDWR | _O_BINARY, _SH_DENYNO)
 //   stat("alias.txt").id == stat("model.txt").id   the volume's serial number and the file index
+//   stat("CON"), stat("con.out"), stat("CONOUT$")   a character device, also without a console
 //   is_terminal(1)   a real console (GetConsoleMode succeeds): not the NUL device, not a pipe
+//   read(0, ...) on a console   ReadConsoleW, each line handed on as the bytes of name_bytes
 //   Ctrl-C at a console read   EINTR: the read is asked again while the default action ends the run
 #include <fcntl.h>
 #include <io.h>
@@ -14,12 +18,16 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
 
 #include "recio/system.h"
+#include "recio/windows_names.h"
 
 namespace recio {
 namespace {
@@ -65,15 +73,13 @@ bool is_console(HANDLE oh) {
 }
 
 // An identity from a name, for an object without a file index (a device such as NUL): the same full
-// name, in any case of its letters A to Z, is the same object. FNV-1a of the full path.
-FileId id_of_name(const char* name) {
-  char full[MAX_PATH * 4];
-  const DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
-  const std::string path = n > 0 && n < sizeof full ? std::string(full, n) : std::string(name);
+// name, in any case of its letters A to Z, is the same object (con.out is \\.\con, so CON). FNV-1a
+// (64-bit offset basis and prime) of the full path's UTF-16 units.
+FileId id_of_name(const std::wstring& full) {
   std::uint64_t hash = 14695981039346656037u;
-  for (char c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  for (wchar_t c : full) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211u;
   }
   return FileId{kNamedVolume, hash};
 }
@@ -100,6 +106,18 @@ int info_of(HANDLE oh, FileInfo& info) {
 
 unsigned int chunk(std::size_t n) { return n > INT_MAX ? INT_MAX : static_cast<unsigned int>(n); }
 
+// UTF-16 units asked of one console read: a line typed is far shorter, and older consoles refuse a
+// read whose buffer passes their 64 KiB of shared memory.
+constexpr DWORD kConsoleUnits = 4096;
+
+// What a console read gave and the caller has not taken yet: the bytes of each line, and a high
+// surrogate whose low half the next read brings.
+struct ConsoleInput {
+  std::string bytes;
+  std::size_t pos = 0;
+  wchar_t high = 0;
+};
+
 class WindowsSystem final : public System {
  public:
   // The standard descriptors in binary mode: the C runtime neither adds a CR before an LF written nor
@@ -111,25 +129,27 @@ class WindowsSystem final : public System {
 
   int create(const char* name) override {
     // _O_CREAT without _O_TRUNC: a file that appeared in the meantime keeps its contents.
-    const int fd =
-        _sopen(name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    const int fd = _wsopen(system_path(name).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                           _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (fd < 0) return errno;
     return _close(fd) == 0 ? 0 : errno;
   }
 
   int create_new(const char* name, Handle& h) override {
-    h = _sopen(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
-               _S_IREAD | _S_IWRITE);
+    h = _wsopen(system_path(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                _SH_DENYNO, _S_IREAD | _S_IWRITE);
     return h < 0 ? errno : 0;
   }
 
   // MoveFileEx replaces the target in one step on the same volume (the C runtime's rename refuses an
   // existing target).
   int rename(const char* from, const char* to) override {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0 ? 0 : errno_of(GetLastError());
+    return MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0
+               ? 0
+               : errno_of(GetLastError());
   }
 
-  int remove(const char* name) override { return _unlink(name) != 0 ? errno : 0; }
+  int remove(const char* name) override { return _wunlink(system_path(name).c_str()) != 0 ? errno : 0; }
 
   int sync(Handle h) override { return _commit(h) != 0 ? errno : 0; }
 
@@ -138,24 +158,14 @@ class WindowsSystem final : public System {
                      : access == Access::ReadOnly ? _O_RDONLY
                                                   : _O_WRONLY;
     // Other programs may read and write the file while it is open here.
-    h = _sopen(name, mode | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+    h = _wsopen(system_path(name).c_str(), mode | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
     return h < 0 ? errno : 0;
   }
 
   int read(Handle h, char* buf, std::size_t n, std::size_t& got) override {
     got = 0;
     const HANDLE oh = os_handle(h);
-    if (is_console(oh)) {
-      // A console read that Ctrl-C interrupts succeeds with no bytes and the error
-      // ERROR_OPERATION_ABORTED; it is not the end of the input. As EINTR it is asked again, and the
-      // default action of the key, run on a thread of its own, ends the process meanwhile.
-      DWORD k = 0;
-      SetLastError(NO_ERROR);
-      if (ReadFile(oh, buf, chunk(n), &k, nullptr) == 0) return errno_of(GetLastError());
-      if (k == 0 && GetLastError() == ERROR_OPERATION_ABORTED) return EINTR;
-      got = k;
-      return 0;
-    }
+    if (is_console(oh)) return read_console(h, oh, buf, n, got);
     const int r = _read(h, buf, chunk(n));
     if (r < 0) return errno;
     got = static_cast<std::size_t>(r);
@@ -177,12 +187,25 @@ class WindowsSystem final : public System {
   int stat(const char* name, FileInfo& info) override {
     // Only the object's attributes, which a file that another program holds without sharing still
     // gives; FILE_FLAG_BACKUP_SEMANTICS opens a directory too. A link is followed, as by stat.
-    const HANDLE oh =
-        CreateFileA(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (oh == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+    const std::wstring path = system_path(name);
+    const HANDLE oh = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (oh == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // A device that does not open for its attributes alone is there all the same: the console
+      // (CON, con.out, CONOUT$) opens only to read or to write, and not at all without a console,
+      // which is then the open's failure, as on Windows. A device that is missing (COM9) is not there.
+      const std::wstring full = full_path(path);
+      if (is_device(path, full) && errno_of(error) != ENOENT) {
+        info = FileInfo{};
+        info.id = id_of_name(full);
+        return 0;
+      }
+      return errno_of(error);
+    }
     int err = info_of(oh, info);
-    if (err == 0 && GetFileType(oh) != FILE_TYPE_DISK) info.id = id_of_name(name);
+    if (err == 0 && GetFileType(oh) != FILE_TYPE_DISK) info.id = id_of_name(full_path(path));
     CloseHandle(oh);
     return err;
   }
@@ -213,6 +236,45 @@ class WindowsSystem final : public System {
     }
     return 0;
   }
+
+ private:
+  // The console's wide input: each line typed (or pasted) becomes the bytes that name it, by the rule
+  // of every name (name_bytes: the ANSI code page where it holds the line, else UTF-8); Ctrl-Z stays
+  // byte 26 and a line still ends in CR LF, which the layer handles as from any other input.
+  int read_console(Handle h, HANDLE oh, char* buf, std::size_t n, std::size_t& got) {
+    ConsoleInput& in = console_input_[h];
+    if (in.pos == in.bytes.size()) {
+      wchar_t units[kConsoleUnits + 1];
+      DWORD start = 0;
+      if (in.high != 0) units[start++] = in.high;
+      DWORD k = 0;
+      // A console read that Ctrl-C interrupts succeeds with nothing read and the error
+      // ERROR_OPERATION_ABORTED; it is not the end of the input. As EINTR it is asked again, and the
+      // default action of the key, run on a thread of its own, ends the process meanwhile.
+      SetLastError(NO_ERROR);
+      if (ReadConsoleW(oh, units + start, kConsoleUnits, &k, nullptr) == 0) return errno_of(GetLastError());
+      if (k == 0 && GetLastError() == ERROR_OPERATION_ABORTED) return EINTR;
+      if (k == 0) return 0;  // the end of the input
+      std::size_t len = start + k;
+      in.high = 0;
+      if (units[len - 1] >= 0xD800 && units[len - 1] <= 0xDBFF) in.high = units[--len];
+      in.bytes.clear();
+      in.pos = 0;
+      const std::wstring_view typed(units, len);
+      for (std::size_t from = 0; from < typed.size();) {
+        const std::size_t end = std::min(typed.find(L'\n', from), typed.size() - 1) + 1;
+        in.bytes += name_bytes(typed.substr(from, end - from));
+        from = end;
+      }
+      if (in.bytes.empty()) return EINTR;  // only a high surrogate so far: read on
+    }
+    got = std::min(n, in.bytes.size() - in.pos);
+    std::memcpy(buf, in.bytes.data() + in.pos, got);
+    in.pos += got;
+    return 0;
+  }
+
+  std::map<Handle, ConsoleInput> console_input_;
 };
 
 }  // namespace

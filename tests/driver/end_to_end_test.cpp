@@ -209,4 +209,68 @@ TEST(Example, CheckOfTheShippedExampleIsClean) {
   EXPECT_EQ(snapshot(scratch.work()).size(), 2u);
 }
 
+// Names beyond ASCII are bytes to the program on Linux, whatever they encode: UTF-8, or bytes of
+// code page 1252 that are no UTF-8. Each names its files exactly, on the command line, at the prompt
+// and in the control file; the model named in another spelling is refused as the output; the
+// diagnostic of a missing control file shows the name's bytes as given.
+TEST(Names, BytesBeyondAsciiNameTheirFilesUnchanged) {
+  const fs::path examples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+  const std::string expected = slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out");
+  const std::string refusal =
+      "The output file named in the control file is one of its input files (unit=98).";
+  // The example's control file with its model-file and output-file entries.
+  auto control = [&](const std::string& model, const std::string& output) {
+    std::istringstream in(slurp(examples / "stackgen.ctl"));
+    std::string text;
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++n;
+      text += (n == 3 ? model : n == 5 ? output : line) + "\n";
+    }
+    return text;
+  };
+  // clang-format off
+  const std::string names[] = {
+      "Donn\xC3\xA9" "es",                            // Données in UTF-8
+      "Donn\xE9" "es",                                // Données in code page 1252: no UTF-8
+      "M\xFC" "ller-Stra\xDF" "e",                    // Müller-Straße in code page 1252
+      "\xCE\xA0\xCE\xAD\xCF\x84\xCF\x81\xCE\xB1-\xCE\xA9mega",  // Πέτρα-Ωmega
+      "\xE3\x82\xB5\xE3\x82\xA4\xE3\x83\x88",         // サイト
+      "Vulkan-\xF0\x9F\x8C\x8B",                      // Vulkan-🌋
+  };
+  // clang-format on
+  for (const std::string& name : names) {
+    Scratch scratch;
+    const fs::path dir = scratch.work() / name;
+    fs::create_directory(dir);
+    fs::copy(examples / "model.txt", dir / (name + ".txt"));
+    std::ofstream(dir / (name + ".ctl"), std::ios::binary)
+        << control(name + "/" + name + ".txt", name + "/" + name + ".out");
+    Outcome o = scratch.run("", {name + "/" + name + ".ctl"});
+    EXPECT_EQ(o.status, 0) << name << o.err;
+    EXPECT_EQ(slurp(dir / (name + ".out")), expected) << name;
+    fs::remove(dir / (name + ".out"));
+    o = scratch.run(name + "/" + name + ".ctl\n");
+    EXPECT_EQ(o.status, 0) << name << o.err;
+    EXPECT_EQ(slurp(dir / (name + ".out")), expected) << name;
+    // Exactly the three files, under the bytes of their names.
+    std::vector<std::string> listed;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir))
+      listed.push_back(e.path().filename().string());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{name + ".ctl", name + ".out", name + ".txt"})) << name;
+
+    std::ofstream(dir / "refused.ctl", std::ios::binary)
+        << control(name + "/" + name + ".txt", "./" + name + "/" + name + ".txt");
+    o = scratch.run("", {name + "/refused.ctl"});
+    EXPECT_EQ(o.status, 8) << name;
+    EXPECT_NE(o.err.find(refusal), std::string::npos) << name << o.err;
+    EXPECT_EQ(slurp(dir / (name + ".txt")), slurp(examples / "model.txt")) << name;
+
+    o = scratch.run("", {name + "/missing.ctl"});
+    EXPECT_EQ(o.status, 8) << name;
+    EXPECT_TRUE(o.err.starts_with("stackgen: " + name + "/missing.ctl:\n")) << name << o.err;
+  }
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows build of stackgen under wine64: every end-to-end fixture of tests/driver/cases (as
 # tests/driver/end_to_end_test.cpp runs them with the Linux build) and those of tests/windows/cases
-# (names with backslashes and drive letters, names in other letter case), and the checks of the
-# platform file (system_check.exe, when it lies beside the program). ./test runs it.
+# (names with backslashes and drive letters, names in other letter case, names ending in a dot),
+# the runs with names beyond ASCII and beyond 300 characters and with device names (generated here),
+# and the checks of the platform file (system_check.exe, when it lies beside the program). ./test
+# runs it.
 #
 # Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [STACKGEN_EXE] [CASE...]
 #   --zip PACKAGE  also check the package: exactly stackgen.exe, the guide with its pictures and the
@@ -171,6 +173,208 @@ for name in "${names[@]}"; do
       sed 's/^/  files: /' "$run/streams/files.diff"
     fi
   fi
+done
+
+# Names beyond ASCII and beyond 260 characters: each name of the table names a folder and the files
+# in it. The control file is named on the command line and at the prompt (piped, in the console's
+# input code page where it holds the name, else in UTF-8), the model and output files inside a
+# control file (UTF-8, and code page 1252 where it holds the name); once in a short working folder
+# and once in one about 255 characters deep (wine starts no program in a deeper one), where the
+# model file's full name passes 300 characters and the control file and the picture lie deeper
+# still. Each run converts the example; with the output named as the model in another spelling
+# (other letter case, "/" for "\"), each is refused. Wine's ANSI code page is 1252 and the OEM code
+# page, the one a process without a console takes for its input, 437.
+prompt_text=$(perl -pe 's/\n/\r\n/g' "$here/tests/driver/cases/worked/stdout")
+refusal="The output file named in the control file is one of its input files (unit=98)."
+names_table=("french|Données" "german|Müller-Straße" "greek|Πέτρα-Ωmega" "japanese|サイト" "emoji|Vulkan-🌋")
+
+# The example's control file with the model-file and output-file entries given.
+control_file() {  # model output
+  MODEL=$1 OUTPUT=$2 awk 'NR == 3 { print ENVIRON["MODEL"]; next } NR == 5 { print ENVIRON["OUTPUT"]; next } { print }' \
+    "$here/examples/stackgen.ctl"
+}
+# The text in the code page; status 1 when the code page lacks one of its characters.
+in_code_page() { printf '%s' "$2" | iconv -f UTF-8 -t "$1" 2>/dev/null; }
+bytes_of() { printf '%s' "$1" | wc -c; }
+# The length of the Windows name of a file under the scratch folder, which is drive S:, in UTF-16
+# units (an emoji is two).
+windows_length() { echo $((3 + $(printf '%s' "${1#"$scratch"/}" | iconv -f UTF-8 -t UTF-16LE | wc -c) / 2)); }
+# One run in a folder: names_run DIR STDIN ARG... -> $run_status, $run_dir/{stdout,stderr}.
+names_run() {
+  local dir=$1 input=$2
+  shift 2
+  run_status=0
+  (cd "$dir" && "${wine[@]}" "$exe" "$@" <"$input" >"$run_dir/stdout" 2>"$run_dir/stderr") || run_status=$?
+}
+names_result() {  # label problem...
+  local label=$1
+  shift
+  if [ $# -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS $group $label"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $group $label: $(IFS=';'; echo "$*")"
+    [ -n "${VERBOSE:-}" ] && sed 's/^/  stderr: /' "$run_dir/stderr"
+  fi
+}
+# A conversion: status 0, no diagnostic, the example's output, the stdout given.
+expect_converted() {  # label output expected_stdout
+  local problems=()
+  [ "$run_status" = 0 ] || problems+=("status $run_status")
+  [ ! -s "$run_dir/stderr" ] || problems+=("stderr: $(head -c 300 "$run_dir/stderr" | tr '\r\n' '  ')")
+  cmp -s "$2" "$here/tests/driver/example.out" || problems+=("the output differs from the example's")
+  [ "$(cat "$run_dir/stdout")" = "$3" ] || problems+=("stdout differs")
+  names_result "$1" "${problems[@]}"
+}
+# A refusal: status 8, the diagnostic, the model file unchanged.
+expect_refused() {  # label model
+  local problems=()
+  [ "$run_status" = 8 ] || problems+=("status $run_status, expected 8")
+  grep -qF "$refusal" "$run_dir/stderr" || problems+=("no refusal in stderr")
+  cmp -s "$2" "$here/examples/model.txt" || problems+=("the model file changed")
+  names_result "$1" "${problems[@]}"
+}
+
+group=names
+names_root=$scratch/names
+run_dir=$names_root/streams
+mkdir -p "$run_dir"
+: >"$run_dir/empty"
+for entry in "${names_table[@]}"; do
+  label=${entry%%|*}
+  name=${entry#*|}
+  upper=${name^^}
+  # The file names inside the control file fill its 60 bytes: NAME\NAME-000...0.txt.
+  pad=$(printf '%0*d' $((60 - 2 * $(bytes_of "$name") - 6)) 0)
+  model_rel="$name\\$name-$pad.txt"
+  output_rel="$name\\$name-$pad.out"
+  spelled="$name/$upper-$pad.TXT"
+  for depth in short deep; do
+    top=$names_root/$label-$depth
+    ctl_rel="$name\\$name.ctl"
+    if [ "$depth" = deep ]; then
+      while [ "$(windows_length "$top/$name-0123456789")" -le 250 ]; do top=$top/$name-0123456789; done
+      top=$top/$(printf 'x%.0s' $(seq "$(windows_length "$top")" 253))
+      ctl_rel="$name"
+      while [ "$(windows_length "$top/$ctl_rel")" -le 310 ]; do ctl_rel="$ctl_rel\\$name-0123456789"; done
+      ctl_rel="$ctl_rel\\$name.ctl"
+    fi
+    ctl_dir=$(dirname "$top/${ctl_rel//\\//}")
+    mkdir -p "$top/$name" "$ctl_dir"
+    model=$top/$name/$name-$pad.txt
+    out=$top/$name/$name-$pad.out
+    cp "$here/examples/model.txt" "$model"
+    tag="$label $depth (model file $(windows_length "$model") characters)"
+    # The control file named on the command line (deep in the folder) and at the prompt (within its
+    # 60 characters).
+    control_file "$model_rel" "$output_rel" >"$top/${ctl_rel//\\//}"
+    control_file "$model_rel" "$output_rel" >"$top/$name/$name.ctl"
+    names_run "$top" "$run_dir/empty" "$ctl_rel"
+    expect_converted "$tag: on the command line" "$out" ""
+    # A missing control file: its name in the diagnostic as the bytes the program made of the
+    # argument, those of code page 1252 where it holds the name, else UTF-8.
+    names_run "$top" "$run_dir/empty" "$name\\missing.ctl"
+    shown=$(in_code_page CP1252 "$name\\missing.ctl") || shown="$name\\missing.ctl"
+    if [ "$run_status" = 8 ] && [ "$(head -n 1 "$run_dir/stderr")" = "stackgen: $shown:"$'\r' ]; then
+      names_result "$tag: a missing control file on the command line, named in the diagnostic"
+    else
+      names_result "$tag: a missing control file on the command line" "status $run_status, $(head -n 1 "$run_dir/stderr")"
+    fi
+    svg_rel=${ctl_rel%.ctl}.svg
+    rm -f "$top/${svg_rel//\\//}"
+    names_run "$top" "$run_dir/empty" --check --svg "$svg_rel" "$ctl_rel"
+    if [ "$run_status" = 0 ] && [ -s "$top/${svg_rel//\\//}" ]; then
+      names_result "$tag: --check --svg, the picture $(windows_length "$top/${svg_rel//\\//}") characters"
+    else
+      names_result "$tag: --check --svg" "status $run_status, no picture"
+    fi
+    code_page=CP437
+    typed=$(in_code_page $code_page "$name\\$name.ctl") || code_page=UTF-8 typed=$name\\$name.ctl
+    printf '%s\n' "$typed" >"$run_dir/stdin"
+    rm -f "$out"
+    names_run "$top" "$run_dir/stdin"
+    expect_converted "$tag: at the prompt in $code_page" "$out" "$prompt_text"
+    # The output named at the prompt (a blank output entry) as the model in another spelling.
+    control_file "$model_rel" "" >"$top/$name/blank.ctl"
+    printf '%s\n%s\n' "$(in_code_page $code_page "$name\\blank.ctl")" "$(in_code_page $code_page "$spelled")" \
+      >"$run_dir/stdin"
+    names_run "$top" "$run_dir/stdin"
+    expect_refused "$tag: at the prompt in $code_page, the output the model in another spelling" "$model"
+    # The names inside a control file of an ASCII name, in UTF-8 and in code page 1252.
+    for code_page in UTF-8 CP1252; do
+      # Code page 1252 holds the French and the German name only.
+      in_code_page $code_page "$(control_file "$model_rel" "$output_rel")" >"$top/names.ctl" || continue
+      rm -f "$out"
+      names_run "$top" "$run_dir/empty" names.ctl
+      expect_converted "$tag: in a control file in $code_page" "$out" ""
+      # The check's report shows the names as the control file has them, byte for byte.
+      names_run "$top" "$run_dir/empty" --check names.ctl
+      if grep -aqF "\"$(in_code_page $code_page "$output_rel")\"" "$run_dir/stdout"; then
+        names_result "$tag: --check shows the names' bytes in $code_page"
+      else
+        names_result "$tag: --check shows the names' bytes in $code_page" "not in the report"
+      fi
+      in_code_page $code_page "$(control_file "$model_rel" "$spelled")" >"$top/names.ctl"
+      names_run "$top" "$run_dir/empty" names.ctl
+      expect_refused "$tag: in a control file in $code_page, the output the model in another spelling" "$model"
+    done
+  done
+done
+
+# Typed at a real console (script(1) gives wine a terminal, which it makes a console; the keys are
+# UTF-8 there): the name reaches the program through ReadConsoleW, whatever the console's code page.
+if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+  for name in Données サイト; do
+    dir=$names_root/console-$name
+    mkdir -p "$dir/$name"
+    cp "$here/examples/model.txt" "$dir/$name/$name.txt"
+    control_file "$name\\$name.txt" "$name\\$name.out" >"$dir/$name/$name.ctl"
+    # The keys come once the console is up; script ends with the program.
+    (cd "$dir" && { sleep 3; printf '%s\\%s.ctl\r' "$name" "$name"; sleep 6; } |
+      script -qec "timeout --foreground 60 '$wine_loader' '$exe'; echo \"status \$?\"" /dev/null >"$run_dir/stdout" 2>&1)
+    run_status=$(grep -ao 'status [0-9]*' "$run_dir/stdout" | tail -1 | cut -d' ' -f2)
+    problems=()
+    [ "$run_status" = 0 ] || problems+=("status ${run_status:-none}")
+    cmp -s "$dir/$name/$name.out" "$here/tests/driver/example.out" || problems+=("the output differs from the example's")
+    : >"$run_dir/stderr"
+    names_result "$name\\$name.ctl typed at a console" "${problems[@]}"
+  done
+else
+  skipped=$((skipped + 1))
+  echo "SKIP names typed at a console: script(1) gets no terminal here"
+fi
+
+# A control file in C:\...\Données\Ωmega\サイト\ named on the command line, its model file named in
+# UTF-8 inside it by its full name; and the output named as the model in capitals.
+c_top=$WINEPREFIX/drive_c/sg-$$
+c_dir=$c_top/Données/Ωmega/サイト
+win_dir="C:\\sg-$$\\Données\\Ωmega\\サイト"
+mkdir -p "$c_dir"
+cp "$here/examples/model.txt" "$c_dir/modèle.txt"
+control_file "$win_dir\\modèle.txt" "$win_dir\\résultat.out" >"$c_dir/site.ctl"
+names_run "$names_root" "$run_dir/empty" "$win_dir\\site.ctl"
+expect_converted "C:\\...\\Données\\Ωmega\\サイト\\site.ctl on the command line" "$c_dir/résultat.out" ""
+control_file "$win_dir\\modèle.txt" "$win_dir\\.\\MODÈLE.TXT" >"$c_dir/site.ctl"
+names_run "$names_root" "$run_dir/empty" "$win_dir\\site.ctl"
+expect_refused "C:\\...\\Données\\Ωmega\\サイト\\site.ctl, the output the model as .\\MODÈLE.TXT" "$c_dir/modèle.txt"
+rm -rf "$c_top"
+
+# The devices as the output file under --check: the console (CON, con.out, CONOUT$, which no
+# console stands behind here), NUL and AUX, in any letter case and with an extension, are devices a
+# run would write to, as Windows has them; never an error of stat.
+group=devices
+for device in CON con.out CONOUT\$ conin\$ NUL nul.txt AUX Aux.dat; do
+  dir=$names_root/device
+  mkdir -p "$dir"
+  cp "$here/examples/model.txt" "$dir/model.txt"
+  control_file model.txt "$device" >"$dir/device.ctl"
+  names_run "$dir" "$run_dir/empty" --check device.ctl
+  problems=()
+  [ "$run_status" = 0 ] || problems+=("status $run_status")
+  grep -q "output file $device: not written by the check; a run overwrites it" "$run_dir/stdout" ||
+    problems+=("stdout: $(grep -a 'errno\|output file' "$run_dir/stdout" | head -2 | tr '\r\n' '  ')")
+  names_result "--check with the output $device" "${problems[@]}"
 done
 
 # The package: its files, the program's imports, and the example converted by the program from it.
