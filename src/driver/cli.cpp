@@ -7,6 +7,7 @@
 #include "driver/stackgen.h"
 #include "recio/file_unit.h"
 #include "stackgen_version.h"
+#include "table/from_table.h"
 
 namespace stackgen {
 namespace {
@@ -78,6 +79,7 @@ std::string usage_text() {
          "                                   file as the conversion does, write nothing, and report every\n"
          "                                   entry and field read, warnings and where a run would stop;\n"
          "                                   --svg FILE.svg also draws the profile read (one control file)\n"
+         + table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
@@ -116,6 +118,10 @@ int run_command(const Command& command, const recio::Console& console) {
 int main_with_args(int argc, char** argv) {
   if (argc <= 1) return run(recio::Console{});
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  // --from-table (before any "--") is a command of its own: src/table/.
+  const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);
+  if (from_table != args.end() && std::find(args.begin(), from_table, "--") == from_table)
+    return table::from_table_command({args.begin(), args.end()}, recio::Console{}, recio::native_system());
   return run_command(parse_command_line(args), recio::Console{});
 }
 
