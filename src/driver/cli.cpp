@@ -78,8 +78,9 @@ std::string usage_text() {
          "                                   read each control file (default stackgen.ctl) and its model\n"
          "                                   file as the conversion does, write nothing, and report every\n"
          "                                   entry and field read, warnings and where a run would stop;\n"
-         "                                   --svg FILE.svg also draws the profile read (one control file)\n"
-         + table::from_table_usage() +
+         "                                   --svg FILE.svg also draws the profile read (one control "
+         "file)\n" +
+         table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"

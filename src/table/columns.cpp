@@ -217,7 +217,8 @@ std::string fitting_units(Quantity q, double lo, double hi) {
   }
   if (fit.empty()) return "none of " + std::string(units_of(q)) + " fits them";
   std::string s = "they fit ";
-  for (std::size_t i = 0; i < fit.size(); ++i) s += (i == 0 ? "" : i + 1 == fit.size() ? " or " : ", ") + fit[i];
+  for (std::size_t i = 0; i < fit.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == fit.size() ? " or " : ", ") + fit[i];
   return s;
 }
 
@@ -293,7 +294,8 @@ std::optional<std::string> parse_unit_choice(std::string_view text, UnitChoice& 
       return "unknown column '" + key + "' (vs, density, length or damping)";
     }
     if (u == Unit::None || !fits(q, u))
-      return "'" + trim(item.substr(eq + 1)) + "' is not a unit of " + key + " (" + std::string(units_of(q)) + ")";
+      return "'" + trim(item.substr(eq + 1)) + "' is not a unit of " + key + " (" + std::string(units_of(q)) +
+             ")";
     *slot = u;
     start = end + 1;
   }
@@ -379,30 +381,34 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
           hi = std::max(hi, v->value);
         }
       }
-      std::string values =
-          lo > hi ? "it holds no number" : "its values run from " + shown(lo) + " to " + shown(hi) + ", and " +
-                                               fitting_units(col.quantity, lo, hi);
-      return refuse(cell, "the column '" + cell.text + "' has no unit; " + values + "; write the unit in the header ('" +
-                              trim(cell.text) + " [" +
+      std::string values = lo > hi ? "it holds no number"
+                                   : "its values run from " + shown(lo) + " to " + shown(hi) + ", and " +
+                                         fitting_units(col.quantity, lo, hi);
+      return refuse(cell, "the column '" + cell.text + "' has no unit; " + values +
+                              "; write the unit in the header ('" + trim(cell.text) + " [" +
                               std::string(col.quantity == Quantity::Vs        ? "m/s"
                                           : col.quantity == Quantity::Density ? "kg/m3"
                                           : col.quantity == Quantity::Damping ? "%"
                                                                               : "m") +
-                              "]') or give it with --units " + std::string(option_key(col.quantity)) + "=UNIT");
+                              "]') or give it with --units " + std::string(option_key(col.quantity)) +
+                              "=UNIT");
     }
     out.columns.push_back(col);
   }
   if (first_of(out, Quantity::Vs) == nullptr)
     return refuse(header.cells.front(), "the header has no Vs column (for example 'Vs [m/s]')");
   if (first_of(out, Quantity::Density) == nullptr)
-    return refuse(header.cells.front(),
-                  "the header has no density column (for example 'density [kg/m3]' or 'unit weight [kN/m3]')");
+    return refuse(
+        header.cells.front(),
+        "the header has no density column (for example 'density [kg/m3]' or 'unit weight [kN/m3]')");
   if (first_of(out, Quantity::Damping) == nullptr)
     return refuse(header.cells.front(),
                   "the header has no damping column (for example 'Q', '1/Q' or 'damping [%]')");
-  if (!first_of(out, Quantity::Thickness) && !first_of(out, Quantity::Top) && !first_of(out, Quantity::Bottom))
-    return refuse(header.cells.front(),
-                  "the header has no thickness, top depth or bottom depth column (for example 'thickness [m]')");
+  if (!first_of(out, Quantity::Thickness) && !first_of(out, Quantity::Top) &&
+      !first_of(out, Quantity::Bottom))
+    return refuse(
+        header.cells.front(),
+        "the header has no thickness, top depth or bottom depth column (for example 'thickness [m]')");
   return out;
 }
 

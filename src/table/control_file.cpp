@@ -54,7 +54,8 @@ std::vector<std::size_t> entries(std::string_view t, const std::vector<Line>& li
   std::size_t i = 0;
   while (found.size() < 8 && i < lines.size()) {
     ++i;  // the first line of a block, whatever it holds
-    while (i < lines.size() && lines[i].length > 0 && (t[lines[i].start] == '!' || t[lines[i].start] == '|')) ++i;
+    while (i < lines.size() && lines[i].length > 0 && (t[lines[i].start] == '!' || t[lines[i].start] == '|'))
+      ++i;
     if (i >= lines.size()) break;
     found.push_back(i++);
   }

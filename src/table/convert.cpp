@@ -34,16 +34,11 @@ std::string clean_name(std::string_view s) {
   return out;
 }
 
-// Damping as 1/Q, for comparing two damping columns.
+// A damping in the model file's unit as 1/Q, for comparing two damping columns (a ratio is 1/Q by
+// then already).
 double as_inverse_q(double v, Unit u) {
-  switch (u) {
-    case Unit::Q:
-      return 1.0 / v;
-    case Unit::ModelQ:
-      return v > 1.0 ? 1.0 / v : v;
-    default:
-      return to_model_unit(v, u);
-  }
+  if (u == Unit::Q || (u == Unit::ModelQ && v > 1.0)) return 1.0 / v;
+  return v;
 }
 
 class Converter {
@@ -58,10 +53,14 @@ class Converter {
     if (col.index < row.cells.size()) return row.cells[col.index];
     Cell c;
     c.line = row.line;
-    c.column = row.cells.empty() ? 1 : row.cells.back().column + static_cast<std::int64_t>(row.cells.back().text.size()) + 1;
+    c.column = row.cells.empty()
+                   ? 1
+                   : row.cells.back().column + static_cast<std::int64_t>(row.cells.back().text.size()) + 1;
     return c;
   }
-  bool empty(const Row& row, const Column* col) const { return col == nullptr || cell(row, *col).text.empty(); }
+  bool empty(const Row& row, const Column* col) const {
+    return col == nullptr || cell(row, *col).text.empty();
+  }
 
   // The value of a cell, converted; an empty or non-numeric cell is refused.
   std::optional<Value> value(const Row& row, const Column& col, const std::string& what) {
@@ -71,7 +70,8 @@ class Converter {
     if (!n) {
       std::string hint;
       if (decimal_ == ',' && c.text.find('.') != std::string::npos)
-        hint = " (this table writes decimals with a comma; give --decimal . if its points are decimal points)";
+        hint =
+            " (this table writes decimals with a comma; give --decimal . if its points are decimal points)";
       else if (decimal_ == '.' && c.text.find(',') != std::string::npos)
         hint = " (a decimal comma? give --decimal , for a table that writes decimals with a comma)";
       return fail(c, "'" + c.text + "' is not a number: the " + what + hint);
@@ -104,8 +104,9 @@ class Converter {
         a = as_inverse_q(a, first->unit), b = as_inverse_q(b, other.unit);
       }
       if (std::fabs(a - b) > ta + tb)
-        return fail(cell(row, other), "the " + what + " '" + cell(row, other).text + "' does not agree with '" +
-                                          cell(row, *first).text + "' in the column '" + first->header + "'");
+        return fail(cell(row, other), "the " + what + " '" + cell(row, other).text +
+                                          "' does not agree with '" + cell(row, *first).text +
+                                          "' in the column '" + first->header + "'");
     }
     return v;
   }
@@ -201,7 +202,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     for (std::size_t i = header.cells.size(); i < rows[r].cells.size(); ++i)
       if (!rows[r].cells[i].text.empty()) {
         cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" + rows[r].cells[i].text +
-                                      "'); the header names " + std::to_string(header.cells.size()) + " columns");
+                                      "'); the header names " + std::to_string(header.cells.size()) +
+                                      " columns");
         return failed();
       }
 
@@ -213,9 +215,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
   for (std::size_t r = 1; r < rows.size(); ++r) {
     if (!names_halfspace(name_of_row(rows[r]))) continue;
     if (r != last) {
-      cv.fail(cv.cell(rows[r], *name_col), "the row named '" + name_of_row(rows[r]) +
-                                               "' is taken as the halfspace, but rows follow it; the halfspace "
-                                               "is the last row (rename a layer of that name)");
+      cv.fail(cv.cell(rows[r], *name_col),
+              "the row named '" + name_of_row(rows[r]) +
+                  "' is taken as the halfspace, but rows follow it; the halfspace "
+                  "is the last row (rename a layer of that name)");
       return failed();
     }
     halfspace_row = r;
@@ -228,8 +231,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     cv.fail(rows[halfspace_row].cells.front(),
             "this row is the halfspace (" +
                 std::string(names_halfspace(name_of_row(rows[halfspace_row])) ? "named so"
-                            : length_source == nullptr                        ? "the last row, with top depths only"
-                                                                              : "no thickness") +
+                            : length_source == nullptr ? "the last row, with top depths only"
+                                                       : "no thickness") +
                 "), and --halfspace gives one too; give only one of them");
     return failed();
   }
@@ -241,9 +244,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
   }
   const std::size_t end_of_layers = halfspace_row != 0 ? halfspace_row : rows.size();  // rows 1 .. end-1
   if (end_of_layers - 1 > kMaxLayers) {
-    cv.fail(rows[kMaxLayers + 1].cells.front(),
-            "layer " + std::to_string(kMaxLayers + 1) + ": a model file holds at most 9999 layers (the layer "
-                                                        "count has columns 34-37)");
+    cv.fail(rows[kMaxLayers + 1].cells.front(), "layer " + std::to_string(kMaxLayers + 1) +
+                                                    ": a model file holds at most 9999 layers (the layer "
+                                                    "count has columns 34-37)");
     return failed();
   }
 
@@ -255,7 +258,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     layer.name = clean_name(name_of_row(row));
     auto vs = cv.quantity(row, Quantity::Vs, "Vs of layer " + n);
     if (!vs) return failed();
-    if (vs->value <= 0) return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + " is not above 0"), failed();
+    if (vs->value <= 0)
+      return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + " is not above 0"), failed();
     auto rho = cv.quantity(row, Quantity::Density, "density of layer " + n);
     if (!rho) return failed();
     if (rho->value <= 0)
@@ -266,7 +270,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
       const Cell c = cv.cell(row, *damp_col);
       const double d = damping->value;
       std::string why;
-      if (d < 0) why = "is negative";
+      if (d < 0)
+        why = "is negative";
       else if (damp_col->unit == Unit::InverseQ && d > 1.0)
         why = "is a 1/Q above 1.0, which the program takes as a Q; write it in a column 'Q'";
       else if (damp_col->unit == Unit::Q && d <= 1.0)
@@ -294,16 +299,18 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     if (thick) {
       h = depth(r, *thick, "thickness of layer " + n);
       if (!h) return failed();
-      why_not_positive = "the thickness of layer " + n + " ('" + cv.cell(rows[r], *thick).text + "') is not above 0";
+      why_not_positive =
+          "the thickness of layer " + n + " ('" + cv.cell(rows[r], *thick).text + "') is not above 0";
     } else {
       // Bottom depths: this one minus the one above (the surface for the first); top depths alone:
       // the next row's minus this one.
       const Column& col = bottom ? *bottom : *top;
       const std::size_t lower_row = bottom ? r : r + 1;
-      std::optional<Value> lower = depth(lower_row, col, bottom ? "bottom depth of layer " + n
-                                                                 : (lower_row == halfspace_row
-                                                                        ? std::string("top depth of the halfspace")
-                                                                        : "top depth of layer " + std::to_string(lower_row)));
+      std::optional<Value> lower =
+          depth(lower_row, col,
+                bottom ? "bottom depth of layer " + n
+                       : (lower_row == halfspace_row ? std::string("top depth of the halfspace")
+                                                     : "top depth of layer " + std::to_string(lower_row)));
       if (!lower) return failed();
       Value upper{};
       if (bottom && r > 1) {
@@ -327,8 +334,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     layer.top = sum;
     // Every depth cell the table gives agrees with the thicknesses above it.
     for (const Column& col : columns.columns) {
-      if ((col.quantity != Quantity::Top && col.quantity != Quantity::Bottom) || cv.empty(rows[r], &col)) continue;
-      auto d = depth(r, col, (col.quantity == Quantity::Top ? "top" : "bottom") + std::string(" depth of layer ") + n);
+      if ((col.quantity != Quantity::Top && col.quantity != Quantity::Bottom) || cv.empty(rows[r], &col))
+        continue;
+      auto d = depth(
+          r, col, (col.quantity == Quantity::Top ? "top" : "bottom") + std::string(" depth of layer ") + n);
       if (!d) return failed();
       const double expected = col.quantity == Quantity::Top ? sum : sum + h->value;
       const double tol = d->tolerance + sum_tolerance + (col.quantity == Quantity::Top ? 0 : h->tolerance) +
@@ -338,7 +347,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
         cv.fail(c, r == 1 && col.quantity == Quantity::Top
                        ? "the top depth of layer 1 is '" + c.text + "': the model starts at the surface, 0"
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
-                             c.text + "' of layer " + n + " does not agree with the layers above it, which give " +
+                             c.text + "' of layer " + n +
+                             " does not agree with the layers above it, which give " +
                              shown(expected / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
         return failed();
       }
@@ -356,7 +366,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     if (!vs) return failed();
     auto rho = cv.quantity(row, Quantity::Density, "density of the halfspace");
     if (!rho) return failed();
-    if (vs->value <= 0) return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace is not above 0"), failed();
+    if (vs->value <= 0)
+      return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace is not above 0"), failed();
     if (rho->value <= 0)
       return cv.fail(cv.cell(row, *rho_col), "the density of the halfspace is not above 0"), failed();
     p.halfspace_vs = *vs;
@@ -370,9 +381,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
       auto d = depth(halfspace_row, col, "top depth of the halfspace");
       if (!d) return failed();
       if (std::fabs(d->value - sum) > d->tolerance + sum_tolerance + sum * 1e-12) {
-        cv.fail(cv.cell(row, col), "the top depth '" + cv.cell(row, col).text +
-                                       "' of the halfspace does not agree with the layers above it, which end at " +
-                                       shown(sum / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
+        cv.fail(cv.cell(row, col),
+                "the top depth '" + cv.cell(row, col).text +
+                    "' of the halfspace does not agree with the layers above it, which end at " +
+                    shown(sum / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
         return failed();
       }
     }

@@ -144,7 +144,8 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         return out;
       }
     } else {
-      while (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r') cell.text += sc.take();
+      while (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r')
+        cell.text += sc.take();
       while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.pop_back();
     }
     if (sc.done()) {
@@ -183,9 +184,10 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
 }
 
 std::string dialect_name(const Dialect& d) {
-  std::string s = d.delimiter == ',' ? "comma-separated" : d.delimiter == ';' ? "semicolon-separated"
-                  : d.delimiter == '\t'                    ? "tab-separated"
-                                                           : std::string("separated by '") + d.delimiter + "'";
+  std::string s = d.delimiter == ','    ? "comma-separated"
+                  : d.delimiter == ';'  ? "semicolon-separated"
+                  : d.delimiter == '\t' ? "tab-separated"
+                                        : std::string("separated by '") + d.delimiter + "'";
   if (d.decimal == ',') s += ", decimal comma";
   return s;
 }
@@ -227,7 +229,9 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   Number n;
   const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
   if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value)) return std::nullopt;
-  n.half_unit = 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+  // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
+  const bool integer = plain.find_first_of(".e") == std::string::npos;
+  n.half_unit = integer ? 0 : 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
   return n;
 }
 

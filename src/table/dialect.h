@@ -76,7 +76,7 @@ namespace table {
 // A number in a cell as a spreadsheet writes it: an optional sign, digits with the dialect's decimal
 // separator, an optional exponent ("1.8", "-0,5", "2.5E3", ".5"); no thousands separators, no units,
 // no "inf" or "nan". `half_unit` is half a unit in its last digit: how exactly the cell gives it
-// ("4.0" -> 0.05, "2500" -> 0.5, "1.5E3" -> 50).
+// ("4.0" -> 0.05, "12." -> 0.5, "1.5E3" -> 50); an integer is exact ("2500" -> 0).
 struct Number {
   double value = 0;
   double half_unit = 0;

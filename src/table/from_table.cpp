@@ -68,9 +68,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
       name = a.substr(0, eq);
       value = a.substr(eq + 1);
     }
-    static constexpr std::string_view kWithValue[] = {"--units",     "--halfspace", "--third-value",
-                                                      "--delimiter", "--decimal",   "--control",
-                                                      "--control-from"};
+    static constexpr std::string_view kWithValue[] = {
+        "--units", "--halfspace", "--third-value", "--delimiter", "--decimal", "--control", "--control-from"};
     bool known = false;
     for (std::string_view k : kWithValue) known = known || name == k;
     if (!known) return "unknown option '" + a + "' with --from-table";
@@ -86,20 +85,27 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
       double hv = 0, hd = 0;
       auto vs = comma == std::string::npos ? std::nullopt : plain_number(value.substr(0, comma), &hv);
       auto rho = comma == std::string::npos ? std::nullopt : plain_number(value.substr(comma + 1), &hd);
-      if (!vs || !rho) return "--halfspace takes VS,DENSITY, two numbers with decimal points (for example 2500,2400)";
+      if (!vs || !rho)
+        return "--halfspace takes VS,DENSITY, two numbers with decimal points (for example 2500,2400)";
       o.halfspace = HalfspaceChoice{true, Number{*vs, hv}, Number{*rho, hd}};
     } else if (name == "--third-value") {
       auto v = plain_number(value);
       if (!v) return "--third-value takes a number (for example 30.0)";
       o.third_value = *v;
     } else if (name == "--delimiter") {
-      if (value == ",") o.dialect.delimiter = ',';
-      else if (value == ";") o.dialect.delimiter = ';';
-      else if (value == "tab" || value == "\\t" || value == "\t") o.dialect.delimiter = '\t';
-      else return "--delimiter takes ',', ';' or 'tab'";
+      if (value == ",")
+        o.dialect.delimiter = ',';
+      else if (value == ";")
+        o.dialect.delimiter = ';';
+      else if (value == "tab" || value == "\\t" || value == "\t")
+        o.dialect.delimiter = '\t';
+      else
+        return "--delimiter takes ',', ';' or 'tab'";
     } else if (name == "--decimal") {
-      if (value == "." || value == ",") o.dialect.decimal = value[0];
-      else return "--decimal takes '.' or ','";
+      if (value == "." || value == ",")
+        o.dialect.decimal = value[0];
+      else
+        return "--decimal takes '.' or ','";
     } else if (name == "--control") {
       o.control = value;
     } else {
@@ -162,8 +168,8 @@ struct Input {
 };
 
 // Whether `target` may be replaced; "" when it may, else why not (and the status).
-std::string refusal(recio::System& sys, const std::string& target, const std::vector<Input>& inputs, bool force,
-                    bool control, int& status) {
+std::string refusal(recio::System& sys, const std::string& target, const std::vector<Input>& inputs,
+                    bool force, bool control, int& status) {
   recio::FileInfo info;
   const int err = sys.stat(target.c_str(), info);
   if (err != 0) {
@@ -173,7 +179,8 @@ std::string refusal(recio::System& sys, const std::string& target, const std::ve
   }
   status = kRefused;
   for (const Input& in : inputs)
-    if (in.id == info.id) return target + ": it is " + in.role + " " + in.name + "; nothing is written over it";
+    if (in.id == info.id)
+      return target + ": it is " + in.role + " " + in.name + "; nothing is written over it";
   if (info.directory) return target + ": it is a directory";
   if (!info.regular) return target + ": it is not a regular file";
   if (force || info.size == 0) return "";
@@ -231,9 +238,11 @@ std::string stem_of(const std::string& name) {
 // A name as a control file's entry takes it: at most 60 characters, no leading '!' or '|', no blank
 // at either end.
 std::string entry_refusal(const std::string& name) {
-  if (name.size() > 60) return "the name '" + name + "' is longer than the 60 characters a control file holds";
+  if (name.size() > 60)
+    return "the name '" + name + "' is longer than the 60 characters a control file holds";
   if (name.front() == '!' || name.front() == '|')
-    return "the name '" + name + "' begins with '" + name.substr(0, 1) + "', which a control file reads as a comment";
+    return "the name '" + name + "' begins with '" + name.substr(0, 1) +
+           "', which a control file reads as a comment";
   if (name.front() == ' ' || name.back() == ' ')
     return "the name '" + name + "' begins or ends with a blank, which a control file drops";
   return "";
@@ -269,12 +278,15 @@ std::string from_table_usage() {
          "                                   and their units; --control also writes a control file\n";
 }
 
-int from_table_command(const std::vector<std::string>& args, const recio::Console& console, recio::System& sys) {
+int from_table_command(const std::vector<std::string>& args, const recio::Console& console,
+                       recio::System& sys) {
   bool lost = false;
   auto say = [&](recio::Handle h, const std::string& text) {
     if (recio::write_all(sys, h, recio::console_text(text)) != 0) {
       lost = true;
-      if (h == console.out) (void)recio::write_all(sys, console.err, recio::console_text("stackgen: standard output: cannot be written\n"));
+      if (h == console.out)
+        (void)recio::write_all(sys, console.err,
+                               recio::console_text("stackgen: standard output: cannot be written\n"));
     }
   };
   auto end = [&](int status) { return lost ? kIoError : status; };
@@ -299,14 +311,16 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
   recio::FileInfo info;
   if (int err = read_file(sys, o.table, bytes, info); err != 0)
     return fail(err == EFBIG ? kRefused : kIoError,
-                o.table + ": cannot be read (" + (err == EFBIG ? std::string("larger than 64 MB") : std::strerror(err)) + ")");
+                o.table + ": cannot be read (" +
+                    (err == EFBIG ? std::string("larger than 64 MB") : std::strerror(err)) + ")");
   inputs.push_back({"the table", o.table, info.id});
   std::string template_text(kExampleControl);
   const bool with_control = !o.control.empty() || !o.control_from.empty();
   if (!o.control_from.empty()) {
     template_text.clear();
     if (int err = read_file(sys, o.control_from, template_text, info); err != 0)
-      return fail(err == EFBIG ? kRefused : kIoError, o.control_from + ": cannot be read (" + std::strerror(err) + ")");
+      return fail(err == EFBIG ? kRefused : kIoError,
+                  o.control_from + ": cannot be read (" + std::strerror(err) + ")");
     inputs.push_back({"the template", o.control_from, info.id});
   }
 
@@ -335,7 +349,8 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     for (const std::string& n : {o.model, output})
       if (std::string e = entry_refusal(n); !e.empty()) return fail(kRefused, control_name + ": " + e);
     if (output == o.model || control_name == o.model)
-      return fail(kRefused, control_name + ": the control file or its output file would be the model file " + o.model);
+      return fail(kRefused,
+                  control_name + ": the control file or its output file would be the model file " + o.model);
     std::optional<std::pair<std::string, std::string>> titles;
     if (o.control_from.empty()) {
       const char* damping = p.damping == Unit::Q ? "Q" : p.damping == Unit::ModelQ ? "1/Q or Q" : "1/Q";
@@ -354,7 +369,8 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     return fail(status, why);
   if (with_control) {
     std::vector<Input> kept = inputs;
-    if (recio::FileInfo m; sys.stat(o.model.c_str(), m) == 0) kept.push_back({"the model file", o.model, m.id});
+    if (recio::FileInfo m; sys.stat(o.model.c_str(), m) == 0)
+      kept.push_back({"the model file", o.model, m.id});
     if (std::string why = refusal(sys, control_name, kept, o.force, true, status); !why.empty())
       return fail(status, why);
   }
@@ -386,7 +402,8 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
       return fail(kIoError, control_name + ": cannot be written (rename: " + std::strerror(err) +
                                 "); the model file " + o.model + " is written");
     }
-    say(console.out, "stackgen: " + control_name + ": converts " + o.model + " to " + stem_of(control_name) + ".out\n");
+    say(console.out,
+        "stackgen: " + control_name + ": converts " + o.model + " to " + stem_of(control_name) + ".out\n");
   }
   return end(kWritten);
 }

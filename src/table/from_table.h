@@ -31,7 +31,8 @@ namespace table {
 inline constexpr std::string_view kFromTableOption = "--from-table";
 
 // The arguments after the program's name, "--from-table" among them.
-int from_table_command(const std::vector<std::string>& args, const recio::Console& console, recio::System& sys);
+int from_table_command(const std::vector<std::string>& args, const recio::Console& console,
+                       recio::System& sys);
 
 // The lines of --help about it.
 std::string from_table_usage();

@@ -26,7 +26,8 @@ std::string decimal_text(double v, int digits, int width) {
   if (exponent >= 0) {
     std::string whole = mantissa.substr(0, std::min<std::size_t>(mantissa.size(), exponent + 1));
     whole.append(static_cast<std::size_t>(exponent + 1) - whole.size(), '0');
-    std::string fraction = static_cast<std::size_t>(exponent + 1) < mantissa.size() ? mantissa.substr(exponent + 1) : "";
+    std::string fraction =
+        static_cast<std::size_t>(exponent + 1) < mantissa.size() ? mantissa.substr(exponent + 1) : "";
     fixed += whole + "." + (fraction.empty() ? "0" : fraction);
     // "12345678.0" does not fit 9 columns, "12345678." does.
     if (fraction.empty() && static_cast<int>(fixed.size()) > width) fixed.pop_back();
@@ -72,8 +73,11 @@ std::string label(double v, int width) {
 std::string unit_note(const Profile& p) {
   std::string s;
   auto add = [&](const std::string& t) { s += (s.empty() ? "" : ", ") + t; };
-  if (p.from_depths) add(std::string("thickness from depths in ") + std::string(unit_name(p.length)));
-  else if (p.length != Unit::Metre) add("thickness from ft (x 0.3048)");
+  const std::string feet = p.length == Unit::Foot ? " in ft (x 0.3048)" : "";
+  if (p.from_depths)
+    add("thickness from depths" + feet);
+  else if (!feet.empty())
+    add("thickness" + feet);
   if (p.vs == Unit::MPerS) add("Vs from m/s (/ 1000)");
   if (p.vs == Unit::FtPerS) add("Vs from ft/s (x 0.3048 / 1000)");
   if (p.density == Unit::KgPerM3) add("density from kg/m3 (/ 1000)");
@@ -97,21 +101,27 @@ std::optional<std::string> field_text(double value, double tolerance, int width,
     float back = 0;
     if (recio::read_real(field, decimals, back).code != recio::kStored) continue;
     if (back == target) return field;
-    if (std::fabs(static_cast<double>(back) - value) <= tolerance) widest = field;
-    else widest.reset();
+    if (std::fabs(static_cast<double>(back) - value) <= tolerance)
+      widest = field;
+    else
+      widest.reset();
   }
   return widest;
 }
 
 ModelText model_text(const Profile& p, const std::string& source, double third_value) {
   ModelText out;
-  auto field = [&](const Value& v, int width, int decimals, const std::string& what) -> std::string {
+  // A value in its field; a refusal names the value (in the model file's unit) and the columns.
+  auto field = [&](const Value& v, int first, int width, int decimals, const std::string& what,
+                   const std::string& unit) -> std::string {
     std::optional<std::string> t = field_text(v.value, v.tolerance, width, decimals);
     if (!t) {
       if (!out.error)
         out.error = TableError{v.line, v.column,
-                               "the " + what + " " + label(v.value, 24) + " does not fit its " + std::to_string(width) +
-                                   " columns with the digits the table gives; the model file would hold another value"};
+                               "the " + what + " (" + label(v.value, 24) + unit + ") does not fit columns " +
+                                   std::to_string(first) + "-" + std::to_string(first + width - 1) +
+                                   " with the digits the table gives it; the model file would hold a rounded "
+                                   "or cut value"};
       return std::string(static_cast<std::size_t>(width), '*');
     }
     return *t;
@@ -119,8 +129,8 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
   std::string s;
   const std::string note = unit_note(p);
   s += "From " + source + (note.empty() ? "" : ": " + note) + " (stackgen --from-table)\n";
-  const std::string hs_vs = field(p.halfspace_vs, 10, 3, "Vs of the halfspace (km/s)");
-  const std::string hs_rho = field(p.halfspace_density, 10, 3, "density of the halfspace (g/cm3)");
+  const std::string hs_vs = field(p.halfspace_vs, 23, 10, 3, "Vs of the halfspace", " km/s");
+  const std::string hs_rho = field(p.halfspace_density, 34, 10, 3, "density of the halfspace", " g/cm3");
   std::optional<std::string> third = field_text(third_value, 0, 6, 1);
   if (!third && !out.error)
     out.error = TableError{0, 0, "--third-value " + label(third_value, 24) + " does not fit columns 81-86"};
@@ -147,10 +157,13 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
     std::snprintf(number, sizeof number, "%5zu", i + 1);
     std::string line = std::string(number) + "  " + l.name.substr(0, 49);
     line = padded(line, 57) + label(l.top, 9);
-    line = padded(line, 67) + field(l.thickness, 10, 3, "thickness of layer " + n + " (m)");
-    line += " " + field(l.vs, 10, 3, "Vs of layer " + n + " (km/s)");
-    line += " " + field(l.density, 10, 3, "density of layer " + n + " (g/cm3)");
-    line += " " + field(l.damping, 10, 3, "damping of layer " + n);
+    line = padded(line, 67) + field(l.thickness, 68, 10, 3, "thickness of layer " + n, " m");
+    line += " " + field(l.vs, 79, 10, 3, "Vs of layer " + n, " km/s");
+    line += " " + field(l.density, 90, 10, 3, "density of layer " + n, " g/cm3");
+    line += " " + field(l.damping, 101, 10, 3, "damping of layer " + n,
+                        p.damping == Unit::Q        ? " as Q"
+                        : p.damping == Unit::ModelQ ? ""
+                                                    : " as 1/Q");
     s += line + "\n";
   }
   out.text = std::move(s);

@@ -26,8 +26,10 @@ std::string times_1000(const std::string& s) {
   std::string sign, digits = s;
   if (!digits.empty() && digits[0] == '-') sign = "-", digits.erase(0, 1);
   std::size_t point = digits.find('.');
-  if (point == std::string::npos) point = digits.size();
-  else digits.erase(point, 1);
+  if (point == std::string::npos)
+    point = digits.size();
+  else
+    digits.erase(point, 1);
   point += 3;
   if (digits.size() < point) digits.append(point - digits.size(), '0');
   std::string whole = digits.substr(0, point), fraction = digits.substr(point);
@@ -36,9 +38,11 @@ std::string times_1000(const std::string& s) {
   return sign + whole + (fraction.empty() ? "" : "." + fraction);
 }
 
+// From the damping's shortest text, so that 0.04f gives 2, not 1.99999996.
 std::string percent(float damping) {
   if (damping == 0) return "0";
-  const double inverse_q = damping > 1.0f ? 1.0 / static_cast<double>(damping) : static_cast<double>(damping);
+  const double d = std::strtod(shortest(damping).c_str(), nullptr);
+  const double inverse_q = d > 1.0 ? 1.0 / d : d;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.9g", 50.0 * inverse_q);  // damping in % = 100 * 0.5 * 1/Q
   return buf;
@@ -63,7 +67,8 @@ std::string table_text(const std::vector<TableLayer>& layers, float halfspace_vs
     const std::string h = shortest(l.thickness);
     const double bottom = top + std::strtod(h.c_str(), nullptr);
     const std::string vs = shortest(l.vs), rho = shortest(l.density);
-    s += std::to_string(i + 1) + "," + csv_cell(l.name) + "," + depth_text(top) + "," + depth_text(bottom) + "," + h + "," + vs + "," + times_1000(vs) + "," + rho + "," + times_1000(rho) + "," +
+    s += std::to_string(i + 1) + "," + csv_cell(l.name) + "," + depth_text(top) + "," + depth_text(bottom) +
+         "," + h + "," + vs + "," + times_1000(vs) + "," + rho + "," + times_1000(rho) + "," +
          shortest(l.damping) + "," + percent(l.damping) + "\r\n";
     top = bottom;
   }

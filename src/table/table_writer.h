@@ -2,10 +2,9 @@
 // a plot, each quantity in the model file's units and in SI, which --from-table reads back to the
 // same model file.
 //
-//   layer,name,top [m],bottom [m],thickness [m],Vs [km/s],Vs [m/s],density [g/cm3],density [kg/m3],damping [1/Q or Q],damping [%]
-//   1,silty sand,0,4,4,0.18,180,1.8,1800,10,5
-//   2,dense sand,4,12,8,0.3,300,1.9,1900,15,3.33333333
-//   halfspace,halfspace,24.5,,,2.5,2500,2.4,2400,,
+//   layer,name,top [m],bottom [m],thickness [m],Vs [km/s],Vs [m/s],density [g/cm3],density [kg/m3],damping
+//   [1/Q or Q],damping [%] 1,silty sand,0,4,4,0.18,180,1.8,1800,10,5 2,dense
+//   sand,4,12,8,0.3,300,1.9,1900,15,3.33333333 halfspace,halfspace,24.5,,,2.5,2500,2.4,2400,,
 //
 // A value of the model file is written as the shortest text that reads back as the same float; SI
 // values are those texts with the point moved three places (exact), damping in percent is 50 / Q or
