@@ -86,6 +86,8 @@ std::string usage_text() {
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
          "8 when the picture would overwrite an input file, 12 when it cannot be written.\n"
+         "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
+         "that cannot be read or written.\n"
          "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
          "\"--\" ends the options: every argument after it is a control file.\n";
 }

@@ -129,7 +129,7 @@ TEST(FromTable, RefusalsWriteNothing) {
   const Case cases[] = {
       {head + "a,4,l80,1800,10\nrock,,2500,2400,\n",           {},  8,  "stackgen: t.csv:2:5: 'l80' is not a number: the Vs of layer 1\n"},
       {head + "a,1234567890123,180,1800,10\nrock,,2500,2400,\n", {}, 8,
-           "stackgen: t.csv:2:3: the thickness of layer 1 (1234567890123.0 m) does not fit columns 68-77 with the "
+           "stackgen: t.csv:2:3: the thickness of layer 1 (1234567890123 m) does not fit columns 68-77 with the "
            "digits the table gives it; the model file would hold a rounded or cut value\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--third-value", "12345.6"}, 8,
            "stackgen: t.csv: --third-value 12345.6 does not fit columns 81-86\n"},
