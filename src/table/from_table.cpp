@@ -209,7 +209,7 @@ Staged stage(recio::System& sys, const std::string& target, std::string_view byt
     err = sys.create_new(s.temp.c_str(), h);
   }
   if (err != 0) {
-    s.error = s.temp + ": cannot be created (" + std::strerror(err) + ")";
+    s.error = target + ": cannot be written (creating " + s.temp + ": " + std::strerror(err) + ")";
     s.temp.clear();
     return s;
   }

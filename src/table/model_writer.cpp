@@ -162,7 +162,10 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
     const std::string n = std::to_string(i + 1);
     char number[24];
     std::snprintf(number, sizeof number, "%5zu", i + 1);
-    std::string line = std::string(number) + "  " + l.name.substr(0, 49);
+    // The name in columns 8-56, cut before a character that would not fit (never inside one).
+    std::size_t cut = std::min<std::size_t>(l.name.size(), 49);
+    while (cut < l.name.size() && cut > 0 && (static_cast<unsigned char>(l.name[cut]) & 0xC0) == 0x80) --cut;
+    std::string line = std::string(number) + "  " + l.name.substr(0, cut);
     line = padded(line, 57) + label(l.top, 9);
     line = padded(line, 67) + field(l.thickness, 68, 10, 3, "thickness of layer " + n, " m");
     line += " " + field(l.vs, 79, 10, 3, "Vs of layer " + n, " km/s");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "table/columns.h"
 #include "table/convert.h"
 #include "table/dialect.h"
+#include "table/from_table.h"
 #include "table/model_writer.h"
 #include "table/table_writer.h"
 
@@ -374,6 +377,47 @@ TEST(Fields, ShortestTextThatReadsBackOrRefused) {
     float back = 0;
     ASSERT_EQ(recio::read_real(*got, c.decimals, back).code, recio::kStored);
     EXPECT_TRUE(back == static_cast<float>(c.value) || std::fabs(back - c.value) <= c.tolerance) << c.value;
+  }
+}
+
+// Any bytes give a model file or a refusal at a place in the table: never a crash, a hang or a
+// place outside the table (the sanitizer build runs this too).
+TEST(Stages, AnyTableGivesAModelOrARefusal) {
+  const std::string pieces[] = {
+      ",",        ";",           "\t",        "\"",    "\r\n",     "\n",         "\r",  " ",
+      "0",        "4",           "-",         ".",     "e",        "1,5",        "250", "\xEF\xBB\xBF",
+      "\xC3\xA4", "x",           "rock",      "h [m]", "Vs [m/s]", "Q",          "1/Q", "top [ft]",
+      "to [m]",   "rho [kN/m3]", "damping %", "1e38",  "1e-30",    "99999999999"};
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string t = round % 2 ? "h [m],Vs [m/s],rho [kg/m3],Q\n" : "";
+    const int n = static_cast<int>(next() % 40);
+    for (int i = 0; i < n; ++i) t += pieces[next() % std::size(pieces)];
+    std::int64_t lines = 1;
+    for (char c : t) lines += c == '\n' || c == '\r';
+    const Cells cells = split_cells(t);
+    std::optional<TableError> e = cells.error;
+    if (!e) {
+      const Columns cols = read_columns(cells.rows, cells.dialect.decimal, {});
+      e = cols.error;
+      if (!e) {
+        const Conversion c = convert(cells.rows, cols, cells.dialect.decimal, {});
+        e = c.error;
+        if (!e) {
+          const ModelText m = model_text(c.profile, "t", 0);
+          e = m.error;
+          if (!e) {
+            EXPECT_TRUE(is_model_file(m.text)) << t;  // what is written, the program reads
+          }
+        }
+      }
+    }
+    if (e) {
+      EXPECT_FALSE(e->text.empty()) << t;
+      EXPECT_LE(e->line, lines) << t;
+      EXPECT_GE(e->line, 0) << t;
+    }
   }
 }
 
