@@ -397,6 +397,14 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
                        (p.layers.size() == 1 ? "" : "s") + " and the halfspace from " + o.table + " (" +
                        dialect_name(cells.dialect) + ")" + note + "\n");
   if (with_control) {
+    // Another name of the model file ("./m.txt" for "m.txt") is refused now that the model file exists.
+    recio::FileInfo model_info, control_info;
+    if (sys.stat(o.model.c_str(), model_info) == 0 && sys.stat(control_name.c_str(), control_info) == 0 &&
+        model_info.id == control_info.id) {
+      (void)sys.remove(staged_control.temp.c_str());
+      return fail(kRefused,
+                  control_name + ": it is the model file " + o.model + "; the control file is not written");
+    }
     if (int err = sys.rename(staged_control.temp.c_str(), control_name.c_str()); err != 0) {
       (void)sys.remove(staged_control.temp.c_str());
       return fail(kIoError, control_name + ": cannot be written (rename: " + std::strerror(err) +

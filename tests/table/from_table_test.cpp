@@ -375,3 +375,22 @@ TEST(FromTableEndToEnd, ACellThatIsNoNumberIsRefusedAtItsPlaceAndNothingIsWritte
 
 }  // namespace
 }  // namespace table
+
+namespace table {
+namespace {
+
+// A control file named as another name of the model file is found out by the file's identity.
+TEST(FromTableEndToEnd, AControlFileThatIsTheModelFileByAnotherNameIsRefused) {
+  Program p;
+  testing_support::write_file(p.dir.file("t.csv"), kExampleCsv);
+  std::string out;
+  EXPECT_EQ(p.run({"--from-table", "t.csv", "m.txt", "--control", "./m.txt"}, &out), 8);
+  EXPECT_NE(out.find("stackgen: ./m.txt: it is the model file m.txt; the control file is not written\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(is_model_file(read_file(p.dir.file("m.txt"))));
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace table
