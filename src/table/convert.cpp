@@ -43,8 +43,7 @@ double as_inverse_q(double v, Unit u) {
 
 class Converter {
  public:
-  Converter(const std::vector<Row>& rows, const Columns& columns, char decimal)
-      : rows_(rows), columns_(columns), decimal_(decimal) {}
+  Converter(const Columns& columns, char decimal) : columns_(columns), decimal_(decimal) {}
 
   std::optional<TableError> error;
 
@@ -116,7 +115,6 @@ class Converter {
     return std::nullopt;
   }
 
-  const std::vector<Row>& rows_;
   const Columns& columns_;
   char decimal_;
 };
@@ -172,7 +170,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
                    const HalfspaceChoice& halfspace) {
   Conversion out;
   Profile& p = out.profile;
-  Converter cv(rows, columns, decimal);
+  Converter cv(columns, decimal);
   auto failed = [&] {
     out.error = cv.error;
     return out;

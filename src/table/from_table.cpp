@@ -142,7 +142,7 @@ int read_file(recio::System& sys, const std::string& name, std::string& out, rec
   return err != 0 ? err : closed;
 }
 
-std::string lines_of_model(std::string_view text, std::vector<std::string_view>& lines) {
+void lines_of_model(std::string_view text, std::vector<std::string_view>& lines) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t e = text.find_first_of("\r\n", i);
@@ -152,7 +152,6 @@ std::string lines_of_model(std::string_view text, std::vector<std::string_view>&
     std::size_t lf = text.find('\n', e);
     i = lf == std::string_view::npos ? text.size() : lf + 1;
   }
-  return "";
 }
 
 // A field of a record, blanks beyond the record's end.
@@ -333,6 +332,10 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
   };
   const Cells cells = split_cells(bytes, o.dialect);
   if (cells.error) return fail(kRefused, at(*cells.error));
+  if (cells.dialect.decimal == cells.dialect.delimiter)
+    return fail(kRefused, o.table +
+                              ": a table separated by commas cannot have decimal commas; give --delimiter "
+                              "for its delimiter, or --decimal .");
   const Columns columns = read_columns(cells.rows, cells.dialect.decimal, o.units);
   if (columns.error) return fail(kRefused, at(*columns.error));
   const Conversion conversion = convert(cells.rows, columns, cells.dialect.decimal, o.halfspace);

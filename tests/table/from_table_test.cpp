@@ -133,6 +133,9 @@ TEST(FromTable, RefusalsWriteNothing) {
            "digits the table gives it; the model file would hold a rounded or cut value\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--third-value", "12345.6"}, 8,
            "stackgen: t.csv: --third-value 12345.6 does not fit columns 81-86\n"},
+      {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--decimal", ","}, 8,
+           "stackgen: t.csv: a table separated by commas cannot have decimal commas; give --delimiter for its "
+           "delimiter, or --decimal .\n"},
       {"",                                                     {},  8,  "stackgen: t.csv: the table is empty: it needs a header row and a row per layer\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--units", "vs=m"}, 2, "stackgen: --units: 'm' is not a unit of vs (km/s, m/s or ft/s)\nTry 'stackgen --help' for more information.\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--frob"},  2,  "stackgen: unknown option '--frob' with --from-table\nTry 'stackgen --help' for more information.\n"},
