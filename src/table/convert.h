@@ -5,9 +5,9 @@
 //   Vs [m/s]  180          -> 180 / 1000 = 0.18 km/s            (1 km = 1000 m)
 //   Vs [ft/s] 600          -> 600 * 0.3048 / 1000 = 0.18288     (1 ft = 0.3048 m exactly, 1959)
 //   density [kg/m3] 1800   -> 1800 / 1000 = 1.8 g/cm3           (1 g/cm3 = 1000 kg/m3)
-//   unit weight [kN/m3] 17.65 -> 17.65 / 9.80665 = 1.79980932 g/cm3
+//   unit weight [kN/m3] 17.65 -> 17.65 / 9.80665 = 1.79979912 g/cm3
 //                                                    (rho = gamma / g, standard gravity g = 9.80665 m/s2)
-//   unit weight [pcf] 112  -> 112 * 0.0160184634 = 1.7940679 g/cm3 (see kPoundPerFt3)
+//   unit weight [pcf] 112  -> 112 * 0.0160184634 = 1.7940679 g/cm3 (see kPound)
 //   damping [%] 5          -> 1/Q = 2 * 0.05 = 0.1              (Q = 1 / (2 xi) for small damping)
 //   damping [fraction] .05 -> 1/Q = 0.1;  Q 10 -> 10 (the model file takes Q above 1.0 as it is)
 //   top depth 0, 4, 12, 24.5 (halfspace row) -> thicknesses 4, 8, 12.5

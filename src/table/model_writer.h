@@ -4,8 +4,8 @@
 //   field_text(0.18, tol, 10, 3)        -> "      0.18"   (the shortest text read back as 0.18f,
 //                                                           always with a decimal point)
 //   field_text(4, tol, 10, 3)           -> "       4.0"
-//   field_text(1.7998093, tol, 10, 3)   -> " 1.7998093"
-//   field_text(1234567.891, 5e-4, 10, 3)-> "1234567.9"   read back as 1234567.875f, the float of the
+//   field_text(17.65 / 9.80665, ...)    -> " 1.7997991"
+//   field_text(1234567.891, 5e-4, 10, 3)-> " 1234567.9"  read back as 1234567.875f, the float of the
 //                                                           value itself: accepted
 //   field_text(30, tol, 6, 1)           -> "  30.0"
 //   field_text(12345.67, 0.005, 6, 1)   -> nullopt       ("12345." would lose the .67)
