@@ -72,15 +72,15 @@ Command parse_command_line(std::span<const std::string_view> args) {
 }
 
 std::string usage_text() {
-  return "usage: stackgen                    convert, asking for the control file at the prompt\n"
-         "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
-         "       stackgen --check [--svg FILE.svg] [FILE.ctl...]\n"
-         "                                   read each control file (default stackgen.ctl) and its model\n"
-         "                                   file as the conversion does, write nothing, and report every\n"
-         "                                   entry and field read, warnings and where a run would stop;\n"
-         "                                   --svg FILE.svg also draws the profile read (one control "
-         "file)\n" +
-         table::from_table_usage() +
+  const std::string conversion =
+      "usage: stackgen                    convert, asking for the control file at the prompt\n"
+      "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
+      "       stackgen --check [--svg FILE.svg] [FILE.ctl...]\n"
+      "                                   read each control file (default stackgen.ctl) and its model\n"
+      "                                   file as the conversion does, write nothing, and report every\n"
+      "                                   entry and field read, warnings and where a run would stop;\n"
+      "                                   --svg FILE.svg also draws the profile read (one control file)\n";
+  return conversion + table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
