@@ -7,6 +7,7 @@
 #include "driver/stackgen.h"
 #include "recio/file_unit.h"
 #include "stackgen_version.h"
+#include "table/from_table.h"
 
 namespace stackgen {
 namespace {
@@ -71,18 +72,22 @@ Command parse_command_line(std::span<const std::string_view> args) {
 }
 
 std::string usage_text() {
-  return "usage: stackgen                    convert, asking for the control file at the prompt\n"
-         "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
-         "       stackgen --check [--svg FILE.svg] [FILE.ctl...]\n"
-         "                                   read each control file (default stackgen.ctl) and its model\n"
-         "                                   file as the conversion does, write nothing, and report every\n"
-         "                                   entry and field read, warnings and where a run would stop;\n"
-         "                                   --svg FILE.svg also draws the profile read (one control file)\n"
+  const std::string conversion =
+      "usage: stackgen                    convert, asking for the control file at the prompt\n"
+      "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
+      "       stackgen --check [--svg FILE.svg] [FILE.ctl...]\n"
+      "                                   read each control file (default stackgen.ctl) and its model\n"
+      "                                   file as the conversion does, write nothing, and report every\n"
+      "                                   entry and field read, warnings and where a run would stop;\n"
+      "                                   --svg FILE.svg also draws the profile read (one control file)\n";
+  return conversion + table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
          "8 when the picture would overwrite an input file, 12 when it cannot be written.\n"
+         "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
+         "that cannot be read or written.\n"
          "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
          "\"--\" ends the options: every argument after it is a control file.\n";
 }
@@ -116,6 +121,10 @@ int run_command(const Command& command, const recio::Console& console) {
 int main_with_args(int argc, char** argv) {
   if (argc <= 1) return run(recio::Console{});
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  // --from-table (before any "--") is a command of its own: src/table/.
+  const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);
+  if (from_table != args.end() && std::find(args.begin(), from_table, "--") == from_table)
+    return table::from_table_command({args.begin(), args.end()}, recio::Console{}, recio::native_system());
   return run_command(parse_command_line(args), recio::Console{});
 }
 

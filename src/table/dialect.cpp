@@ -1,0 +1,238 @@
+#include "table/dialect.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+
+namespace table {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool is_blank(char c) { return c == ' '; }
+
+// A cell that is a number with the given decimal separator and at least one digit after it, as a
+// spreadsheet writes it ("0,18", "-1,5E-3"): the evidence for a decimal comma.
+bool has_decimal(std::string_view s, char decimal) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i == s.size() || s[i] != decimal) return false;
+  ++i;
+  std::size_t after = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++after;
+  if (after == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == s.size();
+}
+
+// The delimiter of the first line, outside quotes: a tab, else a semicolon, else a comma.
+char detect_delimiter(std::string_view s) {
+  bool quoted = false, tab = false, semicolon = false;
+  for (char c : s) {
+    if (c == '"') quoted = !quoted;  // "" toggles twice: still inside
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    tab = tab || c == '\t';
+    semicolon = semicolon || c == ';';
+  }
+  return tab ? '\t' : semicolon ? ';' : ',';
+}
+
+// A reader of the bytes that knows its line and column.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view s) : s_(s) {}
+  bool done() const { return i_ >= s_.size(); }
+  char peek() const { return s_[i_]; }
+  std::int64_t line() const { return line_; }
+  std::int64_t column() const { return column_; }
+  // Whether a line end starts here; if so, it is passed over.
+  bool line_end() {
+    if (done()) return false;
+    if (s_[i_] == '\n' || s_[i_] == '\r') {
+      if (s_[i_] == '\r' && i_ + 1 < s_.size() && s_[i_ + 1] == '\n') ++i_;
+      ++i_;
+      ++line_;
+      column_ = 1;
+      return true;
+    }
+    return false;
+  }
+  char take() {
+    const char c = s_[i_++];
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
+    return c;
+  }
+  // A character taken inside a quoted cell, where line ends are the cell's own (kept as written).
+  void take_into(std::string& out) {
+    const char c = s_[i_];
+    if (c == '\n' || c == '\r') {
+      const bool crlf = c == '\r' && i_ + 1 < s_.size() && s_[i_ + 1] == '\n';
+      out += crlf ? "\r\n" : std::string(1, c);
+      line_end();
+      return;
+    }
+    out += take();
+  }
+
+ private:
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::int64_t line_ = 1;
+  std::int64_t column_ = 1;
+};
+
+}  // namespace
+
+Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
+  Cells out;
+  if (bytes.starts_with(kBom)) {
+    bytes.remove_prefix(kBom.size());
+    out.dialect.bom = true;
+  }
+  const char delim = choice.delimiter.value_or(detect_delimiter(bytes));
+  out.dialect.delimiter = delim;
+  Scanner sc(bytes);
+  Row row;
+  row.line = 1;
+  auto end_row = [&] {
+    bool blank = true;
+    for (const Cell& c : row.cells) blank = blank && c.text.empty() && !c.quoted;
+    if (!blank) out.rows.push_back(std::move(row));
+    row = Row{};
+    row.line = sc.line();
+  };
+  while (!sc.done()) {
+    // One cell: blanks before it, then a quoted or an unquoted text, then a delimiter or a line end.
+    while (!sc.done() && is_blank(sc.peek()) && delim != ' ') sc.take();
+    Cell cell;
+    cell.line = sc.line();
+    cell.column = sc.column();
+    bool row_ends = false;
+    if (!sc.done() && sc.peek() == '"') {
+      cell.quoted = true;
+      sc.take();
+      for (;;) {
+        if (sc.done()) {
+          out.error = TableError{cell.line, cell.column,
+                                 "the quoted cell that starts here has no closing quote (\")"};
+          return out;
+        }
+        if (sc.peek() == '"') {
+          sc.take();
+          if (!sc.done() && sc.peek() == '"') {
+            cell.text += sc.take();
+            continue;
+          }
+          break;
+        }
+        sc.take_into(cell.text);
+      }
+      while (!sc.done() && is_blank(sc.peek())) sc.take();
+      if (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r') {
+        out.error = TableError{sc.line(), sc.column(),
+                               "text after the closing quote of a cell; a quote inside a quoted cell "
+                               "is written twice (\"\")"};
+        return out;
+      }
+    } else {
+      while (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r')
+        cell.text += sc.take();
+      while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.pop_back();
+    }
+    if (sc.done()) {
+      row_ends = true;
+    } else if (sc.peek() == delim) {
+      sc.take();
+      // A delimiter at the very end of the input or of a line leaves an empty cell after it.
+      if (sc.done() || sc.peek() == '\n' || sc.peek() == '\r') {
+        row.cells.push_back(std::move(cell));
+        cell = Cell{};
+        cell.line = sc.line();
+        cell.column = sc.column();
+        row_ends = true;
+        sc.line_end();
+      }
+    } else {
+      sc.line_end();
+      row_ends = true;
+    }
+    row.cells.push_back(std::move(cell));
+    if (row_ends) end_row();
+  }
+  if (!row.cells.empty()) end_row();
+
+  if (choice.decimal) {
+    out.dialect.decimal = *choice.decimal;
+  } else if (delim != ',') {
+    for (std::size_t r = 1; r < out.rows.size() && out.dialect.decimal == '.'; ++r)
+      for (const Cell& c : out.rows[r].cells)
+        if (has_decimal(c.text, ',')) {
+          out.dialect.decimal = ',';
+          break;
+        }
+  }
+  return out;
+}
+
+std::string dialect_name(const Dialect& d) {
+  std::string s = d.delimiter == ','    ? "comma-separated"
+                  : d.delimiter == ';'  ? "semicolon-separated"
+                  : d.delimiter == '\t' ? "tab-separated"
+                                        : std::string("separated by '") + d.delimiter + "'";
+  if (d.decimal == ',') s += ", decimal comma";
+  return s;
+}
+
+}  // namespace table
+
+namespace table {
+
+std::optional<Number> parse_number(std::string_view s, char decimal) {
+  std::string plain;  // the number with a point, for from_chars
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') plain += '-';
+    ++i;
+  }
+  int digits = 0, decimals = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++digits;
+  if (i < s.size() && s[i] == decimal) {
+    plain += '.';
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++decimals;
+  }
+  if (digits + decimals == 0) return std::nullopt;
+  long exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    plain += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+    int exp_digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && exp_digits < 6) {
+      exponent = exponent * 10 + (s[i] - '0');
+      plain += s[i++];
+      ++exp_digits;
+    }
+    if (exp_digits == 0) return std::nullopt;
+    if (plain[plain.size() - exp_digits - 1] == '-') exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+  Number n;
+  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
+  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value)) return std::nullopt;
+  // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
+  const bool integer = plain.find_first_of(".e") == std::string::npos;
+  n.half_unit = integer ? 0 : 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+  return n;
+}
+
+}  // namespace table

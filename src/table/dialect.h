@@ -1,0 +1,86 @@
+// The first stage of reading a table: its dialect (delimiter and decimal separator) and its cells,
+// each with the line and column where it starts.
+//
+//   bytes                                  delimiter  decimal  rows (cells)
+//   "Vs [m/s],rho\r\n180,1800\r\n"         ,          .        {Vs [m/s]|rho} {180|1800}
+//   "Vs [m/s];rho\n180,5;1800\n"           ;          ,        {Vs [m/s]|rho} {180,5|1800}
+//   "Vs\trho\n0.18\t1.8\n"                 tab        .        {Vs|rho} {0.18|1.8}
+//   "\xEF\xBB\xBFname,Vs\n\"a, \"\"b\"\"\",1\n" ,     .        {name|Vs} {a, "b"|1}   (BOM dropped)
+//   "name,Vs\n\"two\nlines\",1\n"          ,          .        {name|Vs} {two\nlines|1} (one row, line 2)
+//
+// The delimiter is the one the first row (the header) holds outside quotes: a tab before a semicolon
+// before a comma. The decimal separator of a comma table is the point; of a semicolon or tab table it
+// is the comma when a data cell is a number with a decimal comma ("0,18"), else the point. Both can be
+// given instead. Quoting follows RFC 4180: a cell that starts with a double quote ends at the next
+// lone one, "" inside it is one quote, and delimiters and line breaks inside it are its own. Lines end
+// with LF or CR LF (a lone CR too). Blank rows (nothing but blanks and delimiters) are dropped.
+//
+// Lines count from 1, columns from 1 in characters (a UTF-8 sequence is one, a tab is one; the
+// byte-order mark is not counted).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace table {
+
+// A place in the table file and what is wrong there.
+struct TableError {
+  std::int64_t line = 0;    // 0: the file as a whole
+  std::int64_t column = 0;  // 0: the line as a whole
+  std::string text;
+};
+
+struct Cell {
+  std::string text;  // unquoted; blanks around an unquoted cell removed
+  std::int64_t line = 0;
+  std::int64_t column = 0;
+  bool quoted = false;
+};
+
+struct Row {
+  std::int64_t line = 0;
+  std::vector<Cell> cells;
+};
+
+struct Dialect {
+  char delimiter = ',';
+  char decimal = '.';
+  bool bom = false;
+};
+
+// What the user may fix on the command line; unset ones are detected.
+struct DialectChoice {
+  std::optional<char> delimiter;
+  std::optional<char> decimal;
+};
+
+struct Cells {
+  Dialect dialect;
+  std::vector<Row> rows;  // the non-blank rows, the header first
+  std::optional<TableError> error;
+};
+
+Cells split_cells(std::string_view bytes, const DialectChoice& choice = {});
+
+// The dialect's name for messages: "comma-separated", "semicolon-separated, decimal comma", ...
+std::string dialect_name(const Dialect& d);
+
+}  // namespace table
+
+namespace table {
+
+// A number in a cell as a spreadsheet writes it: an optional sign, digits with the dialect's decimal
+// separator, an optional exponent ("1.8", "-0,5", "2.5E3", ".5"); no thousands separators, no units,
+// no "inf" or "nan". `half_unit` is half a unit in its last digit: how exactly the cell gives it
+// ("4.0" -> 0.05, "12." -> 0.5, "1.5E3" -> 50); an integer is exact ("2500" -> 0).
+struct Number {
+  double value = 0;
+  double half_unit = 0;
+};
+std::optional<Number> parse_number(std::string_view text, char decimal);
+
+}  // namespace table

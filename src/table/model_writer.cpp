@@ -1,0 +1,183 @@
+#include "table/model_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "recio/input_edit.h"
+
+namespace table {
+namespace {
+
+// The text of `v` with `digits` significant digits, fixed ("0.18", "4.0", "1234567.9") or, when
+// that is longer than `width`, with an exponent ("1.25E-05", "3.5E+12"). Always a decimal point.
+std::string decimal_text(double v, int digits, int width) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
+  if (ec != std::errc()) return std::string(static_cast<std::size_t>(width) + 1, '*');
+  const std::string sci(buf, end);
+  const bool negative = sci[0] == '-';
+  const std::size_t e_at = sci.find('e');
+  std::string mantissa;  // the significant digits
+  for (std::size_t i = negative ? 1 : 0; i < e_at; ++i)
+    if (sci[i] != '.') mantissa += sci[i];
+  const int exponent = std::atoi(sci.c_str() + e_at + 1);
+  std::string fixed = negative ? "-" : "";
+  if (exponent >= 0) {
+    std::string whole = mantissa.substr(0, std::min<std::size_t>(mantissa.size(), exponent + 1));
+    whole.append(static_cast<std::size_t>(exponent + 1) - whole.size(), '0');
+    std::string fraction =
+        static_cast<std::size_t>(exponent + 1) < mantissa.size() ? mantissa.substr(exponent + 1) : "";
+    fixed += whole + "." + (fraction.empty() ? "0" : fraction);
+    // "12345678.0" does not fit 9 columns, "12345678." does.
+    if (fraction.empty() && static_cast<int>(fixed.size()) > width) fixed.pop_back();
+  } else {
+    fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    if (static_cast<int>(fixed.size()) > width && negative == false) fixed.erase(0, 1);  // ".000125"
+  }
+  if (static_cast<int>(fixed.size()) <= width) return fixed;
+  std::string e = (negative ? "-" : "") + mantissa.substr(0, 1) + "." + mantissa.substr(1) + "E";
+  e += exponent < 0 ? "-" : "+";
+  const int a = std::abs(exponent);
+  if (a < 10) e += '0';
+  e += std::to_string(a);
+  return e;
+}
+
+// A text right-justified in its field.
+std::string justified(const std::string& s, int width) {
+  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+}
+
+std::string padded(std::string s, std::size_t to) {
+  if (s.size() < to) s.append(to - s.size(), ' ');
+  return s;
+}
+
+// A label of at most `width` characters for the passed-over columns: the depth.
+std::string label(double v, int width) {
+  for (int digits = 17; digits >= 1; --digits) {
+    std::string s = decimal_text(v, digits, width);
+    // The shortest exact text first: fewer digits when they give the same double.
+    if (static_cast<int>(s.size()) <= width) {
+      for (int fewer = 1; fewer < digits; ++fewer) {
+        const std::string t = decimal_text(v, fewer, width);
+        if (std::strtod(t.c_str(), nullptr) == v && static_cast<int>(t.size()) <= width) return t;
+      }
+      return s;
+    }
+  }
+  return "";
+}
+
+// A value in a message: its shortest text ("1234567890123", "0.18").
+std::string shown(double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : "?";
+}
+
+std::string unit_note(const Profile& p) {
+  std::string s;
+  auto add = [&](const std::string& t) { s += (s.empty() ? "" : ", ") + t; };
+  const std::string feet = p.length == Unit::Foot ? " in ft (x 0.3048)" : "";
+  if (p.from_depths)
+    add("thickness from depths" + feet);
+  else if (!feet.empty())
+    add("thickness" + feet);
+  if (p.vs == Unit::MPerS) add("Vs from m/s (/ 1000)");
+  if (p.vs == Unit::FtPerS) add("Vs from ft/s (x 0.3048 / 1000)");
+  if (p.density == Unit::KgPerM3) add("density from kg/m3 (/ 1000)");
+  if (p.density == Unit::KNPerM3) add("density from unit weight in kN/m3 (/ g = 9.80665 m/s2)");
+  if (p.density == Unit::PoundPerFt3) add("density from pcf (x 0.0160184634)");
+  if (p.damping == Unit::Percent) add("1/Q from damping ratio in % (1/Q = 2 xi)");
+  if (p.damping == Unit::Fraction) add("1/Q from damping ratio (1/Q = 2 xi)");
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> field_text(double value, double tolerance, int width, int decimals) {
+  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return std::nullopt;
+  const float target = static_cast<float>(value);
+  std::optional<std::string> widest;
+  for (int digits = 1; digits <= 17; ++digits) {
+    const std::string s = decimal_text(value, digits, width);
+    if (static_cast<int>(s.size()) > width) break;
+    const std::string field = justified(s, width);
+    float back = 0;
+    if (recio::read_real(field, decimals, back).code != recio::kStored) continue;
+    if (back == target) return field;
+    if (std::fabs(static_cast<double>(back) - value) <= tolerance)
+      widest = field;
+    else
+      widest.reset();
+  }
+  return widest;
+}
+
+ModelText model_text(const Profile& p, const std::string& source, double third_value) {
+  ModelText out;
+  // A value in its field; a refusal names the value (in the model file's unit) and the columns.
+  auto field = [&](const Value& v, int first, int width, int decimals, const std::string& what,
+                   const std::string& unit) -> std::string {
+    std::optional<std::string> t = field_text(v.value, v.tolerance, width, decimals);
+    if (!t) {
+      if (!out.error)
+        out.error = TableError{v.line, v.column,
+                               "the " + what + " (" + shown(v.value) + unit + ") does not fit columns " +
+                                   std::to_string(first) + "-" + std::to_string(first + width - 1) +
+                                   " with the digits the table gives it; the model file would hold a rounded "
+                                   "or cut value"};
+      return std::string(static_cast<std::size_t>(width), '*');
+    }
+    return *t;
+  };
+  std::string s;
+  const std::string note = unit_note(p);
+  s += "From " + source + (note.empty() ? "" : ": " + note) + " (stackgen --from-table)\n";
+  const std::string hs_vs = field(p.halfspace_vs, 23, 10, 3, "Vs of the halfspace", " km/s");
+  const std::string hs_rho = field(p.halfspace_density, 34, 10, 3, "density of the halfspace", " g/cm3");
+  std::optional<std::string> third = field_text(third_value, 0, 6, 1);
+  if (!third && !out.error)
+    out.error = TableError{0, 0, "--third-value " + shown(third_value) + " does not fit columns 81-86"};
+  s += padded("Halfspace Vs, density " + hs_vs + " " + hs_rho + " third value (cols 81-86):", 80) +
+       third.value_or("******") + "\n";
+  s += "\nLayers above the halfspace\n";
+  char count[24];
+  std::snprintf(count, sizeof count, "%4zu", p.layers.size());
+  s += padded("Number of layers:", 33) + count + "\n";
+
+  const char* damping_label = p.damping == Unit::Q ? "Q" : p.damping == Unit::ModelQ ? "1/Q or Q" : "1/Q";
+  std::string head = padded("layer  material", 57) + "depth(m)";
+  head = padded(head, 69) + "thick(m)";
+  head = padded(head, 80) + "Vs(km/s)";
+  head = padded(head, 89) + "rho(g/cm3)";
+  head = padded(head, 110 - std::string(damping_label).size()) + damping_label;
+  if (!note.empty()) head += "  (" + note + ")";
+  s += head + "\n";
+
+  for (std::size_t i = 0; i < p.layers.size(); ++i) {
+    const ModelLayer& l = p.layers[i];
+    const std::string n = std::to_string(i + 1);
+    char number[24];
+    std::snprintf(number, sizeof number, "%5zu", i + 1);
+    // The name in columns 8-56, cut before a character that would not fit (never inside one).
+    std::size_t cut = std::min<std::size_t>(l.name.size(), 49);
+    while (cut < l.name.size() && cut > 0 && (static_cast<unsigned char>(l.name[cut]) & 0xC0) == 0x80) --cut;
+    std::string line = std::string(number) + "  " + l.name.substr(0, cut);
+    line = padded(line, 57) + label(l.top, 9);
+    line = padded(line, 67) + field(l.thickness, 68, 10, 3, "thickness of layer " + n, " m");
+    line += " " + field(l.vs, 79, 10, 3, "Vs of layer " + n, " km/s");
+    line += " " + field(l.density, 90, 10, 3, "density of layer " + n, " g/cm3");
+    line += " " + field(l.damping, 101, 10, 3, "damping of layer " + n,
+                        p.damping == Unit::Q        ? " as Q"
+                        : p.damping == Unit::ModelQ ? ""
+                                                    : " as 1/Q");
+    s += line + "\n";
+  }
+  out.text = std::move(s);
+  return out;
+}
+
+}  // namespace table

@@ -1,0 +1,49 @@
+// The fourth stage: the model file's text, every value in its own columns, each checked by reading
+// it back through the program's field input (recio::read_real) as a conversion reads it.
+//
+//   field_text(0.18, tol, 10, 3)        -> "      0.18"   (the shortest text read back as 0.18f,
+//                                                           always with a decimal point)
+//   field_text(4, tol, 10, 3)           -> "       4.0"
+//   field_text(17.65 / 9.80665, ...)    -> " 1.7997991"
+//   field_text(1234567.891, 5e-4, 10, 3)-> " 1234567.9"  read back as 1234567.875f, the float of the
+//                                                           value itself: accepted
+//   field_text(30, tol, 6, 1)           -> "  30.0"
+//   field_text(12345.67, 0.005, 6, 1)   -> nullopt       ("12345." would lose the .67)
+//
+// A text is accepted when it reads back as the single-precision value of the table's value (what
+// the program would hold had the field room for any number of digits), or, where the field holds
+// fewer digits than that takes, when what it reads back lies within the table's own precision (half
+// a unit of the cells' last digits). Otherwise the value is refused, never written rounded or cut.
+//
+// The model file (columns from 1):
+//   line 1  what was converted from what (passed over)
+//   line 2  "Halfspace Vs, density " Vs 23-32, density 34-43, " third value (cols 81-86):", 81-86
+//   line 3  blank; line 4 "Layers above the halfspace"
+//   line 5  "Number of layers:" and the count in 34-37
+//   line 6  the column header with the units and what they were converted from (passed over)
+//   line 7+ layer number 1-5, name 8-56, top depth 58-66 (passed over); thickness 68-77, Vs 79-88,
+//           density 90-99, damping 101-110
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "table/convert.h"
+#include "table/dialect.h"
+
+namespace table {
+
+// The text of a real field of `width` columns read with `decimals` implied decimals, right-justified
+// to exactly `width` characters, or nullopt when no text fits (see above).
+std::optional<std::string> field_text(double value, double tolerance, int width, int decimals);
+
+struct ModelText {
+  std::string text;
+  std::optional<TableError> error;  // the cell of a value that does not fit its field
+};
+
+// `source` names the table in line 1 ("site-a.csv, comma-separated"); `third_value` is the field in
+// columns 81-86 (its tolerance 0: given on the command line, it must fit to its float).
+ModelText model_text(const Profile& p, const std::string& source, double third_value);
+
+}  // namespace table

@@ -1,0 +1,399 @@
+// `stackgen --from-table` as a command: on the in-memory platform (what it writes, what it refuses,
+// nothing written on an error), on a platform that fails, through the round trip table -> model ->
+// (read back by the check, as a conversion reads it) -> table, and end to end with the built program
+// on the hand-written spreadsheet exports of tests/table/fixtures/.
+#include "table/from_table.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/check.h"
+#include "fuzz/memory_system.h"
+#include "recio/input_edit.h"
+#include "support/faulty_system.h"
+#include "support/scratch_dir.h"
+#include "table/control_file.h"
+#include "table/table_writer.h"
+
+namespace table {
+namespace {
+
+namespace fs = std::filesystem;
+using fuzz_support::MemorySystem;
+using testing_support::read_file;
+
+const fs::path kFixtures = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "table" / "fixtures";
+const fs::path kExampleOut = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome run(MemorySystem& sys, std::vector<std::string> args) {
+  args.insert(args.begin(), "--from-table");
+  sys.output.clear();
+  sys.error.clear();
+  Outcome o;
+  o.status = from_table_command(args, recio::Console{}, sys);
+  o.out = sys.output;
+  o.err = sys.error;
+  return o;
+}
+
+std::string lines_from(const std::string& text, int first) {  // the text from its line `first` (from 1)
+  std::size_t at = 0;
+  for (int i = 1; i < first && at != std::string::npos; ++i) at = text.find('\n', at) + 1;
+  return text.substr(at);
+}
+
+const std::string kExampleCsv = read_file((kFixtures / "excel_utf8_comma.csv").string());
+
+// Every dialect a spreadsheet saves gives the same model file; only line 1 names the table.
+TEST(FromTable, EverySpreadsheetDialectGivesTheSameModelFile) {
+  MemorySystem sys;
+  sys.files["t.csv"] = kExampleCsv;
+  ASSERT_EQ(run(sys, {"t.csv", "m.txt"}).status, 0);
+  const std::string expected = lines_from(sys.files["m.txt"], 2);
+  for (const char* name :
+       {"excel_semicolon_decimal_comma.csv", "libreoffice_quoted_text.csv", "sheets_no_final_line_end.csv",
+        "excel_tab.tsv", "libreoffice_tab_decimal_comma.tsv"}) {
+    sys.files[name] = read_file((kFixtures / name).string());
+    const Outcome o = run(sys, {name, "model.txt"});
+    EXPECT_EQ(o.status, 0) << name << o.err;
+    EXPECT_EQ(lines_from(sys.files["model.txt"], 2), expected) << name;
+  }
+  // The dialect detected can be given, and a wrong one is refused at a cell, not read otherwise.
+  sys.files["semi.csv"] = read_file((kFixtures / "excel_semicolon_decimal_comma.csv").string());
+  EXPECT_EQ(run(sys, {"semi.csv", "m2.txt", "--delimiter", ";", "--decimal=,"}).status, 0);
+  EXPECT_EQ(lines_from(sys.files["m2.txt"], 2), expected);
+  const Outcome wrong = run(sys, {"semi.csv", "m3.txt", "--decimal", "."});
+  EXPECT_EQ(wrong.status, 8);
+  EXPECT_EQ(wrong.err.substr(0, 53), "stackgen: semi.csv:2:14: '4,0' is not a number: the t");
+  EXPECT_FALSE(sys.files.contains("m3.txt"));
+}
+
+// The values of a model file read back at their columns as the program reads them.
+std::vector<float> layer_values(const std::string& model, std::size_t column) {
+  std::vector<float> values;
+  std::istringstream in(model);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (n < 7) continue;
+    line.resize(std::max<std::size_t>(line.size(), 110), ' ');
+    float v = 0;
+    EXPECT_EQ(recio::read_real(std::string_view(line).substr(column - 1, 10), 3, v).code, recio::kStored);
+    values.push_back(v);
+  }
+  return values;
+}
+
+TEST(FromTable, UnitWeightAndDampingInPercentConvertedAsStated) {
+  MemorySystem sys;
+  sys.files["t.csv"] = read_file((kFixtures / "example_kn_percent.csv").string());
+  ASSERT_EQ(run(sys, {"t.csv", "m.txt"}).status, 0);
+  const std::string& m = sys.files["m.txt"];
+  // rho = gamma / g: 17.65197 kN/m3 / 9.80665 m/s2 = 1.8 g/cm3 (17.65197 = 1.8 * 9.80665); 1/Q = 2 xi.
+  EXPECT_EQ(layer_values(m, 90), (std::vector<float>{1.8f, 1.9f, 2.0f}));
+  EXPECT_EQ(layer_values(m, 101), (std::vector<float>{0.1f, static_cast<float>(2 * 0.033333333), 0.04f}));
+  EXPECT_NE(m.find("density from unit weight in kN/m3 (/ g = 9.80665 m/s2)"), std::string::npos);
+  EXPECT_NE(m.find("1/Q from damping ratio in % (1/Q = 2 xi)"), std::string::npos);
+  EXPECT_EQ(m.substr(m.find("\nHalfspace") + 1, 44), "Halfspace Vs, density        2.5        2.4 ");
+
+  sys.files["ft.csv"] = read_file((kFixtures / "field_report_feet.csv").string());
+  ASSERT_EQ(run(sys, {"ft.csv", "ft.txt"}).status, 0);
+  // 10 ft = 3.048 m; 600 ft/s = 0.18288 km/s; 115 pcf = 115 * 0.0160184634 = 1.84212329 g/cm3.
+  EXPECT_EQ(layer_values(sys.files["ft.txt"], 68), (std::vector<float>{3.048f, 7.62f}));
+  EXPECT_EQ(layer_values(sys.files["ft.txt"], 79), (std::vector<float>{0.18288f, 0.249936f}));
+  EXPECT_EQ(layer_values(sys.files["ft.txt"], 90), (std::vector<float>{1.8421233f, 1.8901787f}));
+}
+
+// On any refusal nothing is written: the files are as they were, byte for byte.
+TEST(FromTable, RefusalsWriteNothing) {
+  struct Case {
+    std::string table;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string head = "name,h [m],Vs [m/s],rho [kg/m3],Q\n";
+  // clang-format off
+  const Case cases[] = {
+      {head + "a,4,l80,1800,10\nrock,,2500,2400,\n",           {},  8,  "stackgen: t.csv:2:5: 'l80' is not a number: the Vs of layer 1\n"},
+      {head + "a,1234567890123,180,1800,10\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:2:3: the thickness of layer 1 (1234567890123 m) does not fit columns 68-77 with the "
+           "digits the table gives it; the model file would hold a rounded or cut value\n"},
+      {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--third-value", "12345.6"}, 8,
+           "stackgen: t.csv: --third-value 12345.6 does not fit columns 81-86\n"},
+      {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--decimal", ","}, 8,
+           "stackgen: t.csv: a table separated by commas cannot have decimal commas; give --delimiter for its "
+           "delimiter, or --decimal .\n"},
+      {"",                                                     {},  8,  "stackgen: t.csv: the table is empty: it needs a header row and a row per layer\n"},
+      {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--units", "vs=m"}, 2, "stackgen: --units: 'm' is not a unit of vs (km/s, m/s or ft/s)\nTry 'stackgen --help' for more information.\n"},
+      {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--frob"},  2,  "stackgen: unknown option '--frob' with --from-table\nTry 'stackgen --help' for more information.\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    MemorySystem sys;
+    sys.files["t.csv"] = c.table;
+    sys.files["m.txt"] = "an old model file\n";
+    std::vector<std::string> args = {"t.csv", "m.txt", "--force"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome o = run(sys, args);
+    EXPECT_EQ(o.status, c.status) << c.table;
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(sys.files.size(), 2u);
+    EXPECT_EQ(sys.files["m.txt"], "an old model file\n");
+    EXPECT_EQ(sys.open_handles(), 0u);
+  }
+}
+
+TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
+  MemorySystem sys;
+  sys.files["t.csv"] = kExampleCsv;
+  sys.files["notes.txt"] = "my notes\n";
+  sys.files["empty.txt"] = "";
+  sys.files["tpl.ctl"] = std::string(kExampleControl);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"t.csv", "t.csv"},                   8, "stackgen: t.csv: it is the table t.csv; nothing is written over it\n"},
+      {{"t.csv", "t.csv", "--force"},        8, "stackgen: t.csv: it is the table t.csv; nothing is written over it\n"},
+      {{"t.csv", "notes.txt"},               8, "stackgen: notes.txt: it exists and is not a model file; give --force to replace it\n"},
+      {{"t.csv", "m.txt", "--control-from", "tpl.ctl", "--control", "tpl.ctl"}, 8,
+                                                "stackgen: tpl.ctl: it is the template tpl.ctl; nothing is written over it\n"},
+      {{"t.csv", "m.txt", "--control", "notes.txt"}, 8, "stackgen: notes.txt: it exists and is not a control file; give --force to replace it\n"},
+      {{"t.csv", "m.txt", "--control", "m.txt"}, 8, "stackgen: m.txt: the control file or its output file would be the model file m.txt\n"},
+      {{"t.csv", "missing.csv"},             0, ""},
+      {{"nothing.csv", "m.txt"},             12, "stackgen: nothing.csv: cannot be read (No such file or directory)\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    MemorySystem s = sys;
+    const Outcome o = run(s, c.args);
+    EXPECT_EQ(o.status, c.status) << c.args[1];
+    EXPECT_EQ(o.err, c.err);
+    if (c.status != 0) {
+      EXPECT_EQ(s.files, sys.files);
+    }
+  }
+  // An empty file (as a run leaves a model file it did not find), and a model file, are replaced;
+  // another file only with --force.
+  EXPECT_EQ(run(sys, {"t.csv", "empty.txt"}).status, 0);
+  EXPECT_TRUE(is_model_file(sys.files["empty.txt"]));
+  sys.files["old.txt"] = read_file((fs::path(STACKGEN_SOURCE_DIR) / "examples" / "model.txt").string());
+  EXPECT_TRUE(is_model_file(sys.files["old.txt"]));
+  EXPECT_EQ(run(sys, {"t.csv", "old.txt"}).status, 0);
+  EXPECT_EQ(sys.files["old.txt"], sys.files["empty.txt"]);
+  EXPECT_EQ(run(sys, {"t.csv", "notes.txt", "--force"}).status, 0);
+  EXPECT_EQ(sys.files["notes.txt"], sys.files["empty.txt"]);
+  EXPECT_EQ(sys.files.size(), 5u);  // no new file left beside any of them
+}
+
+TEST(FromTable, ControlFileFromTheExampleOrATemplate) {
+  MemorySystem sys;
+  sys.files["t.csv"] = kExampleCsv;
+  std::string tpl =
+      "! my own\r\nx\r\n! out\r\ny\r\n! t1\r\nMy site\r\n! t2\r\nsecond\r\n! p\r\n1 2\r\n! q\r\n3\r\n"
+      "! 7\r\n     2   5.00\r\n! 8\r\n0.02\r\n";
+  sys.files["tpl.ctl"] = tpl;
+  const Outcome o = run(sys, {"t.csv", "site.txt", "--control-from", "tpl.ctl"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "stackgen: site.txt: 3 layers and the halfspace from t.csv (comma-separated)\n"
+            "stackgen: site.ctl: converts site.txt to site.out\n");
+  EXPECT_EQ(sys.files["site.ctl"], "! my own\r\nsite.txt\r\n! out\r\nsite.out\r\n" + lines_from(tpl, 5));
+  ASSERT_EQ(run(sys, {"t.csv", "site.txt", "--control", "run.ctl"}).status, 0);
+  const std::string& ctl = sys.files["run.ctl"];
+  EXPECT_NE(ctl.find("\nsite.txt\n! Section 2"), std::string::npos);
+  EXPECT_NE(ctl.find("\nrun.out\n"), std::string::npos);
+  EXPECT_NE(ctl.find("\nModel from t.csv\n"), std::string::npos);
+  sys.files["short.ctl"] = "! one\nx\n";
+  EXPECT_EQ(run(sys, {"t.csv", "s.txt", "--control-from", "short.ctl"}).err,
+            "stackgen: short.ctl: it is not a control file: it ends after 1 of its 8 sections\n");
+}
+
+// The file is replaced whole or not at all: a failure on the way leaves the old file and nothing
+// beside it; a lost write of standard output is status 12.
+TEST(FromTable, FailuresLeaveTheOldFileWhole) {
+  using testing_support::Call;
+  using testing_support::Fault;
+  for (Call call : {Call::CreateNew, Call::Write, Call::Sync, Call::Close, Call::Rename}) {
+    MemorySystem mem;
+    mem.files["t.csv"] = kExampleCsv;
+    mem.files["m.txt"] = "";
+    testing_support::FaultySystem sys(mem);
+    // The write to fail is the model file's (the first write); a close, the staged file's (the
+    // table's and the old file's come first).
+    sys.inject(call, call == Call::Close ? 2 : 1, Fault::Error, EIO);
+    std::vector<std::string> args = {"--from-table", "t.csv", "m.txt"};
+    const int status = from_table_command(args, recio::Console{}, sys);
+    EXPECT_EQ(status, 12) << testing_support::kCallNames[static_cast<int>(call)];
+    EXPECT_EQ(mem.files.size(), 2u) << testing_support::kCallNames[static_cast<int>(call)];
+    EXPECT_EQ(mem.files["m.txt"], "");
+    EXPECT_NE(mem.error.find("m.txt"), std::string::npos) << mem.error;
+  }
+  MemorySystem mem;
+  mem.files["t.csv"] = kExampleCsv;
+  testing_support::FaultySystem sys(mem);
+  sys.inject(Call::Write, 2, Fault::Error, EIO, testing_support::kAlways);  // everything after the model file
+  std::vector<std::string> args = {"--from-table", "t.csv", "m.txt"};
+  EXPECT_EQ(from_table_command(args, recio::Console{}, sys), 12);
+  EXPECT_TRUE(is_model_file(mem.files["m.txt"]));
+}
+
+// table -> model -> the model read back by the check (the conversion's own statements) -> table
+// -> model: every value equal, and the second table the same as the first.
+TEST(FromTable, RoundTripThroughTheProgramsOwnReading) {
+  auto read_back = [](MemorySystem& sys, const std::string& model) {
+    sys.files["rt.ctl"] = control_text(kExampleControl, model, "rt.out", std::nullopt).text;
+    const stackgen::check::Collected c = stackgen::check::collect("rt.ctl", recio::Console{}, sys);
+    EXPECT_FALSE(c.stop) << model;
+    const stackgen::check::Model m = stackgen::check::model_of(c);
+    std::vector<TableLayer> layers;
+    for (const auto& l : m.layers) layers.push_back({"", l.thickness, l.vs, l.density, l.damping});
+    return table_text(layers, m.halfspace_vs, m.halfspace_density);
+  };
+  const std::string tables[] = {
+      read_file((kFixtures / "example_kn_percent.csv").string()),
+      read_file((kFixtures / "field_report_feet.csv").string()),
+      "h [m],Vs [m/s],rho [kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,12345,999,1\n123.456,0.001,1,0.333333\n"
+      ",9999.9,5000,\n",
+  };
+  for (const std::string& t : tables) {
+    MemorySystem sys;
+    sys.files["t0.csv"] = t;
+    ASSERT_EQ(run(sys, {"t0.csv", "m1.txt"}).status, 0) << sys.error;
+    const std::string t1 = read_back(sys, "m1.txt");
+    sys.files["t1.csv"] = t1;
+    const Outcome o = run(sys, {"t1.csv", "m2.txt"});
+    ASSERT_EQ(o.status, 0) << o.err << t1;
+    const std::string t2 = read_back(sys, "m2.txt");
+    EXPECT_EQ(t2, t1);
+    for (std::size_t column : {68, 79, 90, 101})
+      EXPECT_EQ(layer_values(sys.files["m1.txt"], column), layer_values(sys.files["m2.txt"], column)) << t1;
+    EXPECT_EQ(lines_from(sys.files["m1.txt"], 2).substr(0, 86),
+              lines_from(sys.files["m2.txt"], 2).substr(0, 86));
+  }
+}
+
+TEST(FromTable, NineThousandNineHundredNinetyNineLayers) {
+  MemorySystem sys;
+  std::string csv = "thickness [m],Vs [m/s],density [kg/m3],damping [%]\n";
+  for (int i = 1; i <= 9999; ++i)
+    csv += std::to_string(i % 7 + 1) + ".5," + std::to_string(100 + i % 900) + ",1900,2\n";
+  sys.files["big.csv"] = csv + ",3000,2500,\n";
+  ASSERT_EQ(run(sys, {"big.csv", "big.txt"}).status, 0);
+  const std::string& m = sys.files["big.txt"];
+  EXPECT_EQ(lines_from(m, 5).substr(0, 38), "Number of layers:                9999\n");
+  EXPECT_EQ(layer_values(m, 68).size(), 9999u);
+  EXPECT_EQ(layer_values(m, 79).back(), 0.199f);  // 9999 % 900 = 99: 199 m/s
+}
+
+// The built program, in a directory of its own.
+struct Program {
+  testing_support::ScratchDir dir;
+  int run(const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::string out_file = dir.file(".stdout");
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fo = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int fi = ::open("/dev/null", O_RDONLY);
+      if (fo < 0 || fi < 0 || ::chdir(dir.path().c_str()) != 0) _exit(127);
+      ::dup2(fi, 0);
+      ::dup2(fo, 1);
+      ::dup2(fo, 2);
+      ::execv(STACKGEN_BINARY, argv.data());
+      _exit(127);
+    }
+    int ws = 0;
+    if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return -1;
+    if (out) *out = read_file(out_file);
+    fs::remove(out_file);
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  }
+};
+
+// The must-show: the shipped example's layers in a spreadsheet's units become a model file that
+// converts to the example's output, every layer line to the byte, and checks clean.
+TEST(FromTableEndToEnd, TheExampleFromASpreadsheetConvertsAsTheHandWrittenModel) {
+  for (const char* name : {"excel_utf8_comma.csv", "excel_semicolon_decimal_comma.csv", "excel_tab.tsv",
+                           "example_kn_percent.csv"}) {
+    Program p;
+    fs::copy(kFixtures / name, p.dir.path() / name);
+    std::string out;
+    ASSERT_EQ(
+        p.run({"--from-table", name, "model.txt", "--third-value", "30", "--control", "stackgen.ctl"}, &out),
+        0)
+        << out;
+    ASSERT_EQ(p.run({"--check", "stackgen.ctl"}, &out), 0) << out;
+    EXPECT_NE(out.find("\nno warnings\n"), std::string::npos) << out;
+    ASSERT_EQ(p.run({"stackgen.ctl"}, &out), 0) << out;
+    const std::string expected = read_file(kExampleOut.string());
+    const std::string got = read_file(p.dir.file("stackgen.out"));
+    // The layer lines and all after the first title, which names the table here.
+    const std::size_t from = expected.find("\r\n! Second title");
+    if (std::string(name) == "example_kn_percent.csv") {
+      // Damping as 1/Q from percent: 5 % -> 0.1 = 1/Q of Q = 10.
+      EXPECT_NE(got.find("    1  4.0000E+00  1.8000E-01  1.8000E+00  1.0000E-01\r\n"), std::string::npos)
+          << got;
+      EXPECT_NE(got.find("    3  1.2500E+01  5.2000E-01  2.0000E+00  4.0000E-02\r\n"), std::string::npos)
+          << got;
+    } else {
+      EXPECT_EQ(got.substr(got.find("\r\n! Second title")), expected.substr(from)) << name;
+    }
+    EXPECT_EQ(fs::exists(p.dir.path() / "model.txt.new"), false);
+  }
+}
+
+TEST(FromTableEndToEnd, ACellThatIsNoNumberIsRefusedAtItsPlaceAndNothingIsWritten) {
+  Program p;
+  testing_support::write_file(p.dir.file("t.csv"),
+                              "Material;Thickness [m];Vs [m/s];Density [kg/m3];Q\r\n"
+                              "sand;4,0;180;1800;10\r\nrock;;2.500;2400;\r\n");
+  std::string out;
+  EXPECT_EQ(p.run({"--from-table", "t.csv", "model.txt", "--control", "x.ctl"}, &out), 8);
+  EXPECT_EQ(out,
+            "stackgen: t.csv:3:7: '2.500' is not a number: the Vs of the halfspace (this table writes "
+            "decimals with "
+            "a comma; give --decimal . if its points are decimal points)\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+// A control file named as another name of the model file is found out by the file's identity.
+TEST(FromTableEndToEnd, AControlFileThatIsTheModelFileByAnotherNameIsRefused) {
+  Program p;
+  testing_support::write_file(p.dir.file("t.csv"), kExampleCsv);
+  std::string out;
+  EXPECT_EQ(p.run({"--from-table", "t.csv", "m.txt", "--control", "./m.txt"}, &out), 8);
+  EXPECT_NE(out.find("stackgen: ./m.txt: it is the model file m.txt; the control file is not written\n"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(is_model_file(read_file(p.dir.file("m.txt"))));
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace table
