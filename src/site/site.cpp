@@ -149,7 +149,7 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
     // unless a layer of thickness 0 was left out; the text says "no layers").
     if (f.depth.known && f.depth.value > 0 && f.travel_time.known) {
       f.vs_avg = b.figure(f.depth.value / time);
-      if (f.vs_avg.known) f.period = b.figure(4 * time);
+      f.period = f.vs_avg.known ? b.figure(4 * time) : f.vs_avg;
     }
   } else {
     f.travel_time = f.vs_avg = f.period = Builder::unknown(time_issue);

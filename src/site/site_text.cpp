@@ -13,7 +13,7 @@ namespace stackgen::site {
 namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
-constexpr std::size_t kWrapColumn = 100;  // the width the block's long notes are wrapped to
+constexpr std::size_t kWrapColumn = 110;  // the width the block's long notes are wrapped to
 
 std::string chars(double v, std::chars_format fmt, int precision) {
   std::array<char, 400> buf;  // a fixed 1e308 with 3 decimals: 313 characters
@@ -101,19 +101,17 @@ std::string classes_line(const SiteFigures& f, Standard s) {
 }
 
 std::string type_e_text(const GroundTypeE& e) {
-  if (!e.decided) return "type E: not decided, a value is in the way (see below)";
-  if (!e.has_base) return "not type E: the halfspace is not above 800 m/s";
+  if (!e.decided) return "not decided: a value is in the way (see below)";
+  if (!e.has_base) return "no: the halfspace is not above 800 m/s";
   if (e.flagged) {
-    return "type E if the soil fits its description: " + format_metres(e.cover) +
-           " m of material of types C and D (Vs up to 360 m/s) over Vs above 800 m/s";
+    return "yes, if the soil fits: " + format_metres(e.cover) + " m of Vs <= 360 m/s over Vs > 800 m/s";
   }
   const double cover = rounded(e.cover, 2);
   if (cover < kEc8CoverMin || cover > kEc8CoverMax) {
-    return "not type E: the material above 800 m/s begins at " + format_metres(e.cover) +
+    return "no: the material above 800 m/s begins at " + format_metres(e.cover) +
            " m (type E: about 5 to 20 m)";
   }
-  return "not type E: the " + format_metres(e.cover) +
-         " m above the material above 800 m/s include Vs above 360 m/s";
+  return "no: the " + format_metres(e.cover) + " m above the material above 800 m/s include Vs above 360 m/s";
 }
 
 }  // namespace
@@ -217,7 +215,7 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
   out += trimmed("  " + pad_right("site class by Vs30", width) + classes_line(f, Standard::kAsce7_16));
   out += trimmed(indent + classes_line(f, Standard::kAsce7_22));
   out += trimmed(indent + classes_line(f, Standard::kEc8));
-  out += wrapped(indent + "EN 1998-1  ", type_e_text(f.ec8_e), indent.size() + 11);
+  out += wrapped("  " + pad_right("EN 1998-1 ground type E", width), type_e_text(f.ec8_e), indent.size());
   out += "  not decided by Vs:\n";
   for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
     out += wrapped("    " + pad_right(std::string(standard_name(s)), 11), undecided_by_vs(s), 15);
