@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,26 @@ TEST(SiteText, SummaryCsv) {
   EXPECT_EQ(summary_line("a,b \"x\".ctl", g, units_plausibility(bad, {}), 3, 1),
             "\"a,b \"\"x\"\".ctl\",3,,,,,,,10.40,suspect,3,1\n");
   EXPECT_EQ(summary_line("line\nbreak.ctl", g, {}, 0, 8).substr(0, 17), "\"line\nbreak.ctl\",");
+}
+
+// The guide shows the block and the summary of the example: they are what the library writes.
+TEST(SiteText, GuideShowsWhatIsWritten) {
+  std::ifstream in(std::string(STACKGEN_SOURCE_DIR) + "/docs/guide.md");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string guide = ss.str();
+  auto code_after = [&](std::string_view heading) {
+    const std::size_t h = guide.find(heading);
+    if (h == std::string::npos) return std::string("no heading ") + std::string(heading);
+    const std::size_t open = guide.find("```\n", h) + 4;
+    return guide.substr(open, guide.find("```\n", open) - open);
+  };
+  const Model m = example();
+  const SiteFigures f = site_figures(m, {}, 25.0);
+  const UnitsVerdict units = units_plausibility(m, kTitles);
+  EXPECT_EQ(code_after("### The site block"), site_block(f, units));
+  EXPECT_EQ(code_after("### The summary and the JSON report"),
+            summary_header() + summary_line("examples/stackgen.ctl", f, units, 0, 0));
 }
 
 }  // namespace
