@@ -159,8 +159,9 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   f.vs30 = depth_average(b, m, c, hs.vs, 30);
   for (double z : depths) f.at_depths.push_back(depth_average(b, m, c, hs.vs, z));
 
-  // Step 5: Eurocode 8 ground type E. The stiff base is the material above 800 m/s that reaches down
-  // to the halfspace; its top is the cover's thickness. Decided only when every value is good.
+  // Step 5 (the classes themselves are site_class.h's): Eurocode 8 ground type E. The stiff base is the
+  // material above 800 m/s that reaches down to the halfspace; its top is the cover's thickness. Decided only
+  // when every value is good.
   bool all_good = depth_issue < 0 && time_issue < 0 && hs.vs < 0;
   f.ec8_e.has_base = all_good && rounded(m.halfspace_vs * kMetresPerKilometre, 1) > kEc8StiffMin;
   if (f.ec8_e.has_base) {
@@ -181,7 +182,7 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   }
   f.ec8_e.decided = all_good;
 
-  // Step 6: the interfaces between layers with thickness, then the halfspace; ratio
+  // Steps 6 and 7: the interfaces between layers with thickness, then the halfspace; ratio
   // rho_lower Vs_lower / (rho_upper Vs_upper); an inversion where Vs_lower < Vs_upper.
   int upper = -1;  // index of the last layer with thickness
   auto link = [&](int lower, const Figure& at, double vs, double rho, const Checked& lc) {
@@ -211,7 +212,7 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   }
   link(kHalfspace, f.depth, m.halfspace_vs, m.halfspace_density, hs);
 
-  // Step 7: fmax = Vs / (4 h); against a target f, n = the fewest equal sub-layers with
+  // Step 8: fmax = Vs / (4 h); against a target f, n = the fewest equal sub-layers with
   // n * fmax >= f (a sub-layer of thickness h / n carries n * fmax), compared as printed (2 decimals).
   for (std::size_t i = 0; i < m.layers.size(); ++i) {
     LayerFrequency lf;
