@@ -145,12 +145,16 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   }
   if (time_issue < 0) {
     f.travel_time = b.figure(time);
-    // No layer with thickness: no soil column, so no Vs,avg and no period (the issue list is empty
-    // unless a layer of thickness 0 was left out; the text says "no layers").
-    if (f.depth.known && f.depth.value > 0 && f.travel_time.known) {
+    if (!f.depth.known) {
+      f.vs_avg = f.period = f.depth;  // H overflowed
+    } else if (!f.travel_time.known) {
+      f.vs_avg = f.period = f.travel_time;
+    } else if (f.depth.value > 0) {
       f.vs_avg = b.figure(f.depth.value / time);
       f.period = f.vs_avg.known ? b.figure(4 * time) : f.vs_avg;
     }
+    // Else no layer has thickness: no soil column, so no Vs,avg and no period, and no issue (the
+    // text says "no layer above the halfspace").
   } else {
     f.travel_time = f.vs_avg = f.period = Builder::unknown(time_issue);
   }
@@ -230,16 +234,19 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
     }
     if (lf.fmax.known && lf.fmax.value <= 0) lf.fmax = b.out_of_range(lf.fmax.value);  // an underflow
     if (lf.fmax.known && f.target) {
-      const double target = *f.target, fmax = lf.fmax.value;
+      // The target as printed too: one below 0.005 Hz finds nothing too thick.
+      const double target = rounded(*f.target, 2), fmax = lf.fmax.value;
       lf.too_thick = rounded(fmax, 2) < target;
       if (lf.too_thick) {
         const double q = std::ceil(target / fmax);
         if (!(q <= static_cast<double>(kMaxSublayers))) {
           lf.sublayers = 0;
         } else {
+          // ceil(target / fmax), corrected by one either way where the division or the rounding of
+          // n * fmax to 2 decimals lands on the other side of the target.
           auto n = static_cast<std::int64_t>(q);
-          while (n > 1 && rounded(static_cast<double>(n - 1) * fmax, 2) >= target) --n;
-          while (rounded(static_cast<double>(n) * fmax, 2) < target) ++n;
+          if (n > 1 && rounded(static_cast<double>(n - 1) * fmax, 2) >= target) --n;
+          if (rounded(static_cast<double>(n) * fmax, 2) < target) ++n;
           lf.sublayers = n;
         }
         ++f.too_thick;

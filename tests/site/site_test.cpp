@@ -5,10 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "site/site_class.h"
+#include "site/site_json.h"
+#include "site/site_text.h"
+#include "site/units_check.h"
 
 namespace stackgen::site {
 namespace {
@@ -199,7 +203,9 @@ TEST(SiteFigures, SubLayersForTargetFrequency) {
       {model({{4, 0.18, 1.8}}, 1, 2), 22.51, true, 3},
       {model({{4, static_cast<float>(0.18), 1.8}}, 1, 2), 11.25, false, 1},  // 11.2500004 as read
       {model({{30, 0.25, 2.0}}, 1, 2), 25, true, 12},
-      {model({{1e6, 0.001, 2.0}}, 1, 2), 1000, true, 0},  // 4e9 sub-layers: above kMaxSublayers
+      {model({{1e6, 0.001, 2.0}}, 1, 2), 1000, true, 0},    // 4e9 sub-layers: above kMaxSublayers
+      {model({{1, 1e-290, 2.0}}, 1, 2), 25, true, 0},       // fmax 2.5e-288 Hz: no endless count
+      {model({{1, 1e-290, 2.0}}, 1, 2), 1e-300, false, 1},  // a target of 0.00 Hz as printed
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);
@@ -280,6 +286,14 @@ const Bad kBad[] = {
      true,
      {Fault::kDensityNotPositive, Fault::kDensityNotFinite},
      30 / (0.05 + 20.0 / 1000)},
+    {"depth-overflow",
+     model({{1e308, 0.2, 1.8}, {1e308, 0.2, 1.8}}, 1, 2),
+     false,
+     false,
+     true,
+     true,
+     {Fault::kOutOfRange},
+     200},
     {"vs-overflow",
      model({{10, 1e306, 1.8}, {20, 1e306, 1.8}}, 1e306, 2),
      true,
@@ -308,7 +322,7 @@ TEST(SiteFigures, UnusableValuesAreReportedNotDividedBy) {
     // Every figure is finite, and every unknown one names an issue unless there is no column.
     for (const Figure* x : {&f.depth, &f.travel_time, &f.vs_avg, &f.period, &f.vs30.vs, &f.at_depths[0].vs}) {
       EXPECT_TRUE(std::isfinite(x->value));
-      if (!x->known && f.depth.known && f.depth.value > 0) {
+      if (!x->known && !(f.depth.known && f.depth.value == 0)) {
         EXPECT_GE(x->issue, 0);
         EXPECT_LT(x->issue, static_cast<int>(f.issues.size()));
       }
@@ -386,6 +400,59 @@ TEST(SiteFigures, Ec8GroundTypeEAtItsLimits) {
   EXPECT_DOUBLE_EQ(f.ec8_e.cover, 10);
   // An unusable value: not decided.
   EXPECT_FALSE(site_figures(model({{10, kNaN, 1.8}}, 1.5, 2.2)).ec8_e.decided);
+}
+
+// Random models drawn from values at the edges (0, negatives, NaN, infinities, the extremes of double,
+// class limits): no crash, no figure that is not finite, every issue index in range, and the text,
+// the summary and the JSON are written (under the sanitizers in ./test).
+TEST(SiteFigures, EdgeValuesNeverCrash) {
+  const double pool[] = {
+      0,    -1,   kNaN, kInf, -kInf, 1e-300, 1e300, 1e308, 5e-324, 0.2,
+      0.36, 0.76, 5,    30,   4,     12.5,   0.8,   2.5,   -0.0,   static_cast<float>(0.36)};
+  std::mt19937 rng(19);
+  auto pick = [&] { return pool[rng() % std::size(pool)]; };
+  for (int n = 0; n < 3000; ++n) {
+    Model m;
+    const int layers = static_cast<int>(rng() % 7);
+    for (int i = 0; i < layers; ++i) m.layers.push_back({pick(), pick(), pick(), pick(), i, i, i, i});
+    m.halfspace_vs = pick();
+    m.halfspace_density = pick();
+    const double depths[] = {pick(), pick()};
+    const std::optional<double> target = rng() % 2 ? std::optional<double>(pick()) : std::nullopt;
+    const SiteFigures f = site_figures(m, depths, target);
+    const int issues = static_cast<int>(f.issues.size());
+    auto ok = [&](const Figure& x) {
+      EXPECT_TRUE(std::isfinite(x.value));
+      EXPECT_TRUE(x.issue >= -1 && x.issue < issues);
+      if (x.known) {
+        EXPECT_EQ(x.issue, -1);
+      }
+    };
+    for (const Figure* x : {&f.depth, &f.travel_time, &f.vs_avg, &f.period, &f.vs30.vs}) ok(*x);
+    for (const DepthAverage& a : f.at_depths) ok(a.vs);
+    for (const Interface& x : f.interfaces) {
+      ok(x.ratio);
+      ok(x.depth);
+    }
+    for (const LayerFrequency& l : f.frequencies) {
+      ok(l.fmax);
+      ok(l.top);
+      EXPECT_GE(l.sublayers, 0);
+    }
+    EXPECT_TRUE(f.strongest >= -1 && f.strongest < static_cast<int>(f.interfaces.size()));
+    EXPECT_TRUE(f.weakest >= -1 && f.weakest < static_cast<int>(f.frequencies.size()));
+    const std::string_view titles[] = {"ft", "m/s"};
+    const UnitsVerdict u = units_plausibility(m, titles);
+    EXPECT_FALSE(site_block(f, u, [](Place p) { return std::to_string(p); }).empty());
+    EXPECT_FALSE(summary_line("x.ctl", f, u, 0, 0).empty());
+    JsonWriter w;
+    write_site_json(w, f, u, [](JsonWriter& j, Place p) { j.integer(p); });
+    EXPECT_EQ(w.text().find('\n'), std::string::npos);
+    if (HasFailure()) {
+      ADD_FAILURE() << "model " << n;
+      break;
+    }
+  }
 }
 
 }  // namespace
