@@ -69,7 +69,8 @@ Checked check_values(Builder& b, int number, double h, Place hp, double vs, Plac
 }
 
 // Step 4: VsZ = Z / sum(h_i / Vs_i) over the top Z metres, the layers cut at Z, the halfspace's Vs
-// below its top. Exact for the model: nothing is extrapolated.
+// below its top. Exact for the model: nothing is extrapolated. For Z = 30 this is vs,30 of
+// EN 1998-1:2004, Eq. (3.1), and the average of ASCE 7-16 Eq. (20.4-1) (over 100 ft = 30.48 m there).
 DepthAverage depth_average(Builder& b, const Model& m, const std::vector<Checked>& c, int hs_vs_issue,
                            double z) {
   DepthAverage a;
@@ -134,6 +135,9 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   f.depth = depth_issue < 0 ? b.figure(depth) : Builder::unknown(depth_issue);
 
   // Step 3: the vertical travel time t = sum(h_i / Vs_i); Vs,avg = H / t; T0 = 4 H / Vs,avg = 4 t.
+  // T0 is the first resonance of a uniform layer on a rigid base (a quarter wavelength in H: u(z) =
+  // cos(pi z / 2H), period 4 H / Vs), applied to the averaged column; for Vs growing with depth it is
+  // high (the guide's two-layer case: 0.50 s against an exact 0.43 s).
   double time = 0;
   int time_issue = depth_issue;
   for (std::size_t i = 0; i < m.layers.size() && time_issue < 0; ++i) {
