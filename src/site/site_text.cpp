@@ -297,6 +297,21 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
   return out;
 }
 
+std::string site_caption(const SiteFigures& f, const UnitsVerdict& units) {
+  auto fig = [](const Figure& x, std::string (*format)(double), std::string_view unit) {
+    return x.known ? format(x.value) + " " + std::string(unit) : std::string("-");
+  };
+  std::string out = units.trusted() ? "" : "units suspect: ";
+  out += "H " + fig(f.depth, format_metres, "m") + "  Vs30 " + fig(f.vs30.vs, format_speed, "m/s") + "  T0 " +
+         fig(f.period, format_seconds, "s");
+  for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
+    const SiteClass c = f.vs30.vs.known ? site_class(s, f.vs30.vs.value) : SiteClass::kNone;
+    out += "  " + std::string(standard_name(s)) + " " + std::string(class_code(c));
+  }
+  if (f.ec8_e.flagged) out += " (type E?)";
+  return out;
+}
+
 std::string summary_header() {
   return "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
 }

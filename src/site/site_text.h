@@ -44,6 +44,12 @@ using PlaceText = std::function<std::string(Place)>;
 // The "site" block: lines ending in '\n', each indented by two blanks below the heading line.
 std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place = {});
 
+// The picture's caption, one line:
+//   "H 24.50 m  Vs30 399.3 m/s  T0 0.292 s  ASCE 7-16 C  ASCE 7-22 CD  EN 1998-1 B"
+// with "EN 1998-1 B (type E?)" where ground type E is flagged, "-" for a figure not computed, and
+// "units suspect: " in front where the units look wrong.
+std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
+
 // The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled).
 // Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, T0_s, fmax_min_Hz, units,
 // warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect".

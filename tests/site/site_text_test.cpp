@@ -182,6 +182,20 @@ TEST(SiteText, BlockNotes) {
   }
 }
 
+TEST(SiteText, Caption) {
+  const Model m = example();
+  EXPECT_EQ(site_caption(site_figures(m), units_plausibility(m, kTitles)),
+            "H 24.50 m  Vs30 399.3 m/s  T0 0.292 s  ASCE 7-16 C  ASCE 7-22 CD  EN 1998-1 B");
+  const Model e{{{10, 0.2, 1.8, 0}}, 0.9, 2.2};
+  EXPECT_EQ(site_caption(site_figures(e), {}),
+            "H 10.00 m  Vs30 415.4 m/s  T0 0.200 s  ASCE 7-16 C  ASCE 7-22 CD  EN 1998-1 B (type E?)");
+  Model bad = m;
+  bad.layers[0].vs = 180;
+  bad.layers[1].thickness = -3;
+  EXPECT_EQ(site_caption(site_figures(bad), units_plausibility(bad, {})),
+            "units suspect: H -  Vs30 -  T0 -  ASCE 7-16 -  ASCE 7-22 -  EN 1998-1 -");
+}
+
 TEST(SiteText, SummaryCsv) {
   EXPECT_EQ(summary_header(),
             "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n");
