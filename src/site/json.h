@@ -1,0 +1,57 @@
+// A small writer of JSON values (RFC 8259), compact, on one line (so a document is one line of JSON
+// Lines), the same bytes on every run and in every locale.
+//
+//   value                          written
+//   -----------------------------  ----------------------------------------------------------------
+//   "a\"b\\c"                      "a\"b\\c"
+//   "\n \t \x01 \x1f \x7f"         "\n \t \u0001 \u001f \u007f"   (every control character escaped)
+//   "é" (C3 A9), "€" (E2 82 AC)    "é", "€"                       (valid UTF-8 is kept as it is)
+//   "\xE9t\xE9" (Latin-1)          "\uFFFD" "t" "\uFFFD"          as the raw bytes EF BF BD
+//   "\xE2\x82" (cut short), "\xC0\x80" (overlong), "\xED\xA0\x80" (a surrogate), "\xF4\x90\x80\x80"
+//                                  one U+FFFD per maximal invalid subsequence (Unicode 15, 3.9):
+//                                  1, 2, 3 and 4 of them
+//   U+2028, U+2029                 "\u2028", "\u2029"             (they end lines in JavaScript)
+//   0.5, 1e300, -0                 0.5, 1e+300, -0                (the shortest form that reads back)
+//   NaN, inf                       null
+//
+// Bytes that are no UTF-8 are replaced, not escaped: a \u00XX escape would stand for the character
+// U+00XX, not for the byte, and a JSON text must be UTF-8. U+FFFD is the replacement the profile
+// picture uses for the same bytes, so the report, the picture and the JSON show a title alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stackgen::site {
+
+void append_json_string(std::string& out, std::string_view s);
+std::string json_string(std::string_view s);
+std::string json_number(double v);
+
+// Objects and arrays with their commas: begin_object().key("a").number(1).end_object() is {"a":1}.
+// Misuse (a value where a key is due, an end without its begin) is the caller's error and is not
+// checked beyond what keeps the writer from crashing.
+class JsonWriter {
+ public:
+  JsonWriter& begin_object();
+  JsonWriter& end_object();
+  JsonWriter& begin_array();
+  JsonWriter& end_array();
+  JsonWriter& key(std::string_view k);
+  JsonWriter& string(std::string_view s);
+  JsonWriter& number(double v);
+  JsonWriter& integer(std::int64_t v);
+  JsonWriter& boolean(bool v);
+  JsonWriter& null();
+  const std::string& text() const { return out_; }
+
+ private:
+  void before_value();
+  std::string out_;
+  std::vector<bool> has_member_;  // per open object or array: a member was written
+  bool after_key_ = false;
+};
+
+}  // namespace stackgen::site

@@ -1,0 +1,337 @@
+#include "site/site_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "site/rounding.h"
+#include "site/site_class.h"
+
+namespace stackgen::site {
+namespace {
+
+constexpr double kMetresPerFoot = 0.3048;
+constexpr std::size_t kWrapColumn = 110;  // the width the block's long notes are wrapped to
+
+std::string chars(double v, std::chars_format fmt, int precision) {
+  std::array<char, 400> buf;  // a fixed 1e308 with 3 decimals: 313 characters
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, fmt, precision);
+  return std::string(buf.data(), r.ptr);
+}
+
+std::string layer_name(int layer) {
+  return layer == kHalfspace ? "the halfspace" : "layer " + std::to_string(layer);
+}
+
+std::string pad_right(std::string s, std::size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+std::string pad_left(const std::string& s, std::size_t width) {
+  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+
+// The line without trailing blanks, with its '\n'.
+std::string trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + '\n';
+}
+
+// `text` wrapped at word boundaries so that no line passes kWrapColumn; every line but the first
+// starts with `indent` blanks (the first is written after `first`, which has that width).
+std::string wrapped(const std::string& first, std::string_view text, std::size_t indent) {
+  std::string out = first, line;
+  std::size_t col = first.size();
+  std::size_t i = 0;
+  bool line_start = true;
+  while (i < text.size()) {
+    std::size_t j = text.find(' ', i);
+    if (j == std::string_view::npos) j = text.size();
+    const std::string_view word = text.substr(i, j - i);
+    if (!line_start && col + 1 + word.size() > kWrapColumn) {
+      out += '\n';
+      out.append(indent, ' ');
+      col = indent;
+      line_start = true;
+    }
+    if (!line_start) {
+      out += ' ';
+      ++col;
+    }
+    out += word;
+    col += word.size();
+    line_start = false;
+    i = j + 1;
+  }
+  return out + '\n';
+}
+
+// A figure with its unit, or why it is not there.
+std::string figure_text(const Figure& fig, std::string (*format)(double), std::string_view unit,
+                        const SiteFigures& f, std::string_view none) {
+  if (fig.known) return format(fig.value) + " " + std::string(unit);
+  if (fig.issue >= 0) return "not computed: " + describe(f.issues[fig.issue]);
+  return std::string(none);
+}
+
+std::string csv_field(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+std::string classes_line(const SiteFigures& f, Standard s) {
+  const SiteClass c = f.vs30.vs.known ? site_class(s, f.vs30.vs.value) : SiteClass::kNone;
+  std::string line = pad_right(std::string(standard_name(s)), 11) + pad_right(std::string(class_code(c)), 4) +
+                     std::string(class_name(s, c));
+  if (c != SiteClass::kNone) {
+    const SiteClass by_feet = feet_class(s, f.vs30.vs.value);
+    if (by_feet != c) {
+      line += " (" + std::string(class_code(by_feet)) + " by the standard's limits in ft/s: Vs30 is " +
+              fixed(rounded(f.vs30.vs.value, 1) / kMetresPerFoot, 1) + " ft/s)";
+    }
+  }
+  return line;
+}
+
+std::string type_e_text(const GroundTypeE& e) {
+  if (!e.decided) return "not decided: a value is in the way (see below)";
+  if (!e.has_base) return "no: the halfspace is not above 800 m/s";
+  if (e.flagged) {
+    return "yes, if the soil fits: " + format_metres(e.cover) + " m of Vs <= 360 m/s over Vs > 800 m/s";
+  }
+  const double cover = rounded(e.cover, 2);
+  if (cover < kEc8CoverMin || cover > kEc8CoverMax) {
+    return "no: the material above 800 m/s begins at " + format_metres(e.cover) +
+           " m (type E: about 5 to 20 m)";
+  }
+  return "no: the " + format_metres(e.cover) + " m above the material above 800 m/s include Vs above 360 m/s";
+}
+
+}  // namespace
+
+std::string fixed(double v, int decimals) {
+  if (!std::isfinite(v)) return "-";
+  double r = rounded(v, decimals);
+  if (r == 0) r = 0;  // no "-0.00"
+  return chars(r, std::chars_format::fixed, decimals);
+}
+std::string format_speed(double v) { return fixed(v, 1); }
+std::string format_seconds(double v) { return fixed(v, 3); }
+std::string format_metres(double v) { return fixed(v, 2); }
+std::string format_hertz(double v) { return fixed(v, 2); }
+std::string format_ratio(double v) { return fixed(v, 2); }
+
+std::string format_value(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  // 7 significant digits: a single-precision value as read (0.180000007 is 0.18).
+  return chars(v, std::chars_format::general, 7);
+}
+
+std::string depth_average_name(double z) {
+  if (!std::isfinite(z)) return "Vs(" + format_value(z) + ")";
+  return "Vs" + chars(z, std::chars_format::general, 7);
+}
+
+std::string describe(const Issue& i) {
+  const std::string who = i.layer >= 0 ? layer_name(i.layer) + ": " : "";
+  const std::string v = format_value(i.value);
+  const std::string not_number = std::isnan(i.value) ? " is not a number" : " is not finite";
+  switch (i.fault) {
+    case Fault::kThicknessZero:
+      return who + "thickness 0; the layer is left out of every figure";
+    case Fault::kThicknessNegative:
+      return who + "thickness " + v + " is below 0; no depth below its top";
+    case Fault::kThicknessNotFinite:
+      return who + "thickness " + v + not_number + "; no depth below its top";
+    case Fault::kVsNotPositive:
+    case Fault::kVsNotFinite: {
+      const std::string what = i.fault == Fault::kVsNotFinite ? not_number : " is not above 0";
+      return who + "Vs " + v + what +
+             (i.layer == kHalfspace ? "; no figure that reaches below its top"
+                                    : "; no travel time through it");
+    }
+    case Fault::kDensityNotPositive:
+    case Fault::kDensityNotFinite:
+      return who + "density " + v + (i.fault == Fault::kDensityNotFinite ? not_number : " is not above 0") +
+             "; no impedance ratio next to it";
+    case Fault::kDepthNotPositive:
+      return "the depth " + v + " asked for an average Vs is not above 0";
+    case Fault::kTargetNotPositive:
+      return "the target frequency " + v + " is not above 0; the layers are not checked against it";
+    case Fault::kOutOfRange:
+      return "the values are too large or too small for a figure to be computed";
+  }
+  return "";
+}
+
+std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place) {
+  std::string out = "site (thickness in m and Vs in km/s assumed; figures in m, m/s, s and Hz)\n";
+  if (!units.trusted()) {
+    out += "  the units look wrong, so the figures cannot be trusted:\n";
+    for (const UnitsFlag& u : units.flags) {
+      const std::string at = place && u.place != kNoPlace ? place(u.place) : "";
+      out += wrapped("    " + (at.empty() ? "" : at + ": "), describe(u), 6);
+    }
+  }
+
+  // The figures, labels padded to one column.
+  std::vector<std::pair<std::string, std::string>> rows;
+  const std::string no_column = "none: no layer above the halfspace";
+  rows.push_back({"H, depth to the halfspace", figure_text(f.depth, format_metres, "m", f, no_column)});
+  rows.push_back(
+      {"travel time through the layers", figure_text(f.travel_time, format_seconds, "s", f, no_column)});
+  rows.push_back({"Vs,avg = H / sum(h/Vs)", figure_text(f.vs_avg, format_speed, "m/s", f, no_column)});
+  std::string t0 = figure_text(f.period, format_seconds, "s", f, no_column);
+  if (f.period.known) t0 += "  an estimate, high where Vs grows with depth";
+  rows.push_back({"T0 = 4 H / Vs,avg", t0});
+  auto average = [&](const DepthAverage& a) {
+    const std::string name = depth_average_name(a.depth);
+    std::string text = figure_text(a.vs, format_speed, "m/s", f, "");
+    if (a.vs.known && a.from_halfspace > 0) {
+      text += "  the halfspace supplies " + format_metres(a.from_halfspace) + " m of the " +
+              chars(a.depth, std::chars_format::general, 7) + " m";
+    }
+    rows.push_back({name + " = " + name.substr(2) + " / sum(h/Vs)", text});
+  };
+  average(f.vs30);
+  for (const DepthAverage& a : f.at_depths) {
+    if (a.depth != 30) average(a);
+  }
+  std::size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, r.first.size());
+  width += 2;
+  for (const auto& r : rows) out += "  " + pad_right(r.first, width) + r.second + "\n";
+
+  // The classes.
+  const std::string indent(2 + width, ' ');
+  out += trimmed("  " + pad_right("site class by Vs30", width) + classes_line(f, Standard::kAsce7_16));
+  out += trimmed(indent + classes_line(f, Standard::kAsce7_22));
+  out += trimmed(indent + classes_line(f, Standard::kEc8));
+  out += wrapped("  " + pad_right("EN 1998-1 ground type E", width), type_e_text(f.ec8_e), indent.size());
+  out += "  not decided by Vs:\n";
+  for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
+    out += wrapped("    " + pad_right(std::string(standard_name(s)), 11), undecided_by_vs(s), 15);
+  }
+
+  // The layers: top, thickness, Vs, fmax, the ratio to the next layer down (and the sub-layers).
+  std::vector<std::string> ratio_below(f.frequencies.size(), "");
+  for (const Interface& x : f.interfaces) {
+    std::string r = x.ratio.known ? format_ratio(x.ratio.value) : "-";
+    ratio_below[x.upper - 1] = r;
+  }
+  std::vector<std::vector<std::string>> table;
+  std::vector<std::string> head{"layer", "top (m)", "thickness (m)", "Vs (m/s)", "fmax (Hz)", "ratio below"};
+  if (f.target) head.push_back("sub-layers for " + chars(*f.target, std::chars_format::general, 7) + " Hz");
+  table.push_back(head);
+  for (std::size_t i = 0; i < f.frequencies.size(); ++i) {
+    const LayerFrequency& lf = f.frequencies[i];
+    std::vector<std::string> row{std::to_string(lf.layer),
+                                 lf.top.known ? format_metres(lf.top.value) : "-",
+                                 format_metres(lf.thickness),
+                                 format_speed(lf.vs),
+                                 lf.fmax.known ? format_hertz(lf.fmax.value) : "-",
+                                 ratio_below[i]};
+    if (f.target) {
+      row.push_back(!lf.too_thick       ? ""
+                    : lf.sublayers == 0 ? "more than " + std::to_string(kMaxSublayers)
+                                        : std::to_string(lf.sublayers));
+    }
+    table.push_back(row);
+  }
+  table.push_back(
+      {"halfspace", f.depth.known ? format_metres(f.depth.value) : "-", "", format_speed(f.halfspace_vs)});
+  std::vector<std::size_t> widths(head.size(), 0);
+  for (const auto& row : table) {
+    for (std::size_t k = 1; k < row.size(); ++k) widths[k] = std::max(widths[k], row[k].size());
+  }
+  for (const auto& row : table) {
+    std::string line = "  " + pad_right(row[0], 9);
+    for (std::size_t k = 1; k < row.size(); ++k) line += "  " + pad_left(row[k], widths[k]);
+    out += trimmed(line);
+  }
+  out += "  (ratio below: rho Vs of the next layer down over the layer's own; fmax = Vs / (4 thickness))\n";
+
+  // The largest contrast, the inversions, the layers too thick for the target.
+  if (f.strongest >= 0) {
+    const Interface& x = f.interfaces[f.strongest];
+    out += "  largest impedance ratio " + format_ratio(x.ratio.value) +
+           (x.depth.known ? " at " + format_metres(x.depth.value) + " m" : std::string()) + ", " +
+           layer_name(x.upper) + " over " + layer_name(x.lower) + "\n";
+  }
+  if (f.inversions.empty()) {
+    out += "  velocity inversions: none\n";
+  } else {
+    out += "  velocity inversions (a note: they are often real):\n";
+    for (const Inversion& v : f.inversions) {
+      out += "    " + layer_name(v.upper) + " over " + layer_name(v.lower) +
+             (v.depth.known ? " at " + format_metres(v.depth.value) + " m" : std::string()) + ": Vs " +
+             format_speed(v.vs_upper) + " over " + format_speed(v.vs_lower) + " m/s\n";
+    }
+  }
+  if (f.target) {
+    const std::string hz = chars(*f.target, std::chars_format::general, 7) + " Hz";
+    if (f.too_thick == 0) {
+      out += "  every layer carries " + hz + " (fmax at least " + hz + ")\n";
+    } else {
+      out += "  " + std::to_string(f.too_thick) + (f.too_thick == 1 ? " layer is" : " layers are") +
+             " too thick for " + hz + ": split each into the sub-layers the table gives\n";
+    }
+  }
+
+  // What kept figures from being computed, with the places of the values.
+  if (!f.issues.empty()) {
+    out += "  values in the way of figures:\n";
+    for (const Issue& i : f.issues) {
+      const std::string at = place && i.place != kNoPlace ? place(i.place) : "";
+      out += wrapped("    " + (at.empty() ? "" : at + ": "), describe(i), 6);
+    }
+  }
+  return out;
+}
+
+std::string site_caption(const SiteFigures& f, const UnitsVerdict& units) {
+  auto fig = [](const Figure& x, std::string (*format)(double), std::string_view unit) {
+    return x.known ? format(x.value) + " " + std::string(unit) : std::string("-");
+  };
+  std::string out = units.trusted() ? "" : "units suspect: ";
+  out += "H " + fig(f.depth, format_metres, "m") + "  Vs30 " + fig(f.vs30.vs, format_speed, "m/s") + "  T0 " +
+         fig(f.period, format_seconds, "s");
+  for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
+    const SiteClass c = f.vs30.vs.known ? site_class(s, f.vs30.vs.value) : SiteClass::kNone;
+    out += "  " + std::string(standard_name(s)) + " " + std::string(class_code(c));
+  }
+  if (f.ec8_e.flagged) out += " (type E?)";
+  return out;
+}
+
+std::string summary_header() {
+  return "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
+}
+
+std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
+                         int status) {
+  auto fig = [](const Figure& x, std::string (*format)(double)) { return x.known ? format(x.value) : ""; };
+  auto cls = [&](Standard s) {
+    return f.vs30.vs.known ? std::string(class_code(site_class(s, f.vs30.vs.value))) : std::string();
+  };
+  std::string out = csv_field(file);
+  out += "," + std::to_string(f.layer_count);
+  out += "," + fig(f.depth, format_metres);
+  out += "," + fig(f.vs30.vs, format_speed);
+  out += "," + cls(Standard::kAsce7_16) + "," + cls(Standard::kAsce7_22) + "," + cls(Standard::kEc8);
+  out += "," + fig(f.period, format_seconds);
+  out += "," + (f.weakest >= 0 ? format_hertz(f.frequencies[f.weakest].fmax.value) : std::string());
+  out += std::string(",") + (units.trusted() ? "trusted" : "suspect");
+  out += "," + std::to_string(warnings) + "," + std::to_string(status) + "\n";
+  return out;
+}
+
+}  // namespace stackgen::site

@@ -1,0 +1,60 @@
+// The site figures as the reports show them: the numbers, the text "site" block of the check report
+// and the CSV line of a summary. Pure: the caller prints the strings.
+//
+//   figure                 printed       rule
+//   ---------------------  ------------  ---------------------------------------------------------
+//   Vs30 399.32195         "399.3"       m/s, 1 decimal, rounded half up (site/rounding.h)
+//   T0 0.2917094           "0.292"       s, 3 decimals
+//   H 24.5                 "24.50"       m, 2 decimals (sub-metre layers stay distinct)
+//   fmax 11.2500004        "11.25"       Hz, 2 decimals
+//   ratio 5.7692           "5.77"        2 decimals
+//   -0.0001 m              "0.00"        never "-0.00"
+//   NaN, inf, unknown      "-"
+//   a value as read 0.18f  "0.18"        7 significant digits, the shortest form (as read in
+//                                        single precision: 0.180000007 is 0.18)
+//
+// Every figure is printed with the C locale's digits and point whatever the process locale.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "site/site.h"
+#include "site/units_check.h"
+
+namespace stackgen::site {
+
+std::string fixed(double v, int decimals);  // "-" for a non-finite value
+std::string format_speed(double metres_per_second);
+std::string format_seconds(double seconds);
+std::string format_metres(double metres);
+std::string format_hertz(double hertz);
+std::string format_ratio(double ratio);
+std::string format_value(double v);  // a value of the model as read
+// "Vs30", "Vs10", "Vs12.5", "Vs30.48": the name of VsZ for a depth Z in metres.
+std::string depth_average_name(double z);
+
+// One issue in words: "layer 2: Vs 0 is not above 0; no travel time through it".
+std::string describe(const Issue& i);
+
+// Maps a place to its text ("model.txt:8:79"); empty: no place is shown.
+using PlaceText = std::function<std::string(Place)>;
+
+// The "site" block: lines ending in '\n', each indented by two blanks below the heading line.
+std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place = {});
+
+// The picture's caption, one line:
+//   "H 24.50 m  Vs30 399.3 m/s  T0 0.292 s  ASCE 7-16 C  ASCE 7-22 CD  EN 1998-1 B"
+// with "EN 1998-1 B (type E?)" where ground type E is flagged, "-" for a figure not computed, and
+// "units suspect: " in front where the units look wrong.
+std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
+
+// The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled).
+// Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, T0_s, fmax_min_Hz, units,
+// warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect".
+std::string summary_header();  // ends in '\n'
+std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
+                         int status);  // ends in '\n'
+
+}  // namespace stackgen::site

@@ -1,0 +1,112 @@
+#include "site/units_check.h"
+
+#include <array>
+#include <cmath>
+
+#include "site/site_text.h"
+
+namespace stackgen::site {
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The words of a unit, longest first so that "ft/sec" is one word, not "ft".
+constexpr std::array<std::string_view, 6> kFeetWords{"ft/sec", "ft/s", "feet", "foot", "fps", "ft"};
+constexpr std::array<std::string_view, 3> kMetreSecondWords{"m/sec", "m/s", "mps"};
+
+// The first of `words` in `title` as a whole word (no letter before or after it, in any case), as
+// the title writes it; empty if none.
+std::string_view find_word(std::string_view title, std::span<const std::string_view> words) {
+  for (std::size_t i = 0; i < title.size(); ++i) {
+    if (i > 0 && is_letter(title[i - 1])) continue;
+    for (std::string_view w : words) {
+      if (title.size() - i < w.size()) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < w.size() && same; ++k) same = lower(title[i + k]) == w[k];
+      const std::size_t end = i + w.size();
+      if (same && (end == title.size() || !is_letter(title[end]))) return title.substr(i, w.size());
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view> titles) {
+  UnitsVerdict v;
+  // Vs above the km/s limit, layers then the halfspace.
+  UnitsFlag fast;
+  fast.kind = UnitsFlag::kVsAboveLimit;
+  fast.count = 0;
+  auto look = [&](int where, double vs, Place place) {
+    if (!(vs > kVsKmPerSecondMax)) return;  // NaN is the check's business, not a unit's
+    if (fast.count++ == 0) {
+      fast.where = where;
+      fast.value = vs;
+      fast.place = place;
+    }
+  };
+  for (std::size_t i = 0; i < m.layers.size(); ++i) {
+    look(static_cast<int>(i) + 1, m.layers[i].vs, m.layers[i].vs_place);
+  }
+  look(kHalfspace, m.halfspace_vs, m.halfspace_vs_place);
+  if (fast.count > 0) v.flags.push_back(fast);
+
+  // A column thinner than a metre in all (only when every thickness is a number at least 0).
+  double h = 0;
+  bool good = true;
+  for (const Layer& l : m.layers) {
+    if (!(std::isfinite(l.thickness) && l.thickness >= 0))
+      good = false;
+    else
+      h += l.thickness;
+  }
+  if (good && h > 0 && h < kColumnMetresMin) {
+    UnitsFlag f;
+    f.kind = UnitsFlag::kColumnUnderMetre;
+    f.value = h;
+    v.flags.push_back(f);
+  }
+
+  for (std::size_t t = 0; t < titles.size(); ++t) {
+    for (auto [kind, words] :
+         {std::pair{UnitsFlag::kTitleFeet, std::span<const std::string_view>(kFeetWords)},
+          std::pair{UnitsFlag::kTitleMetresPerSecond,
+                    std::span<const std::string_view>(kMetreSecondWords)}}) {
+      const std::string_view w = find_word(titles[t], words);
+      if (w.empty()) continue;
+      UnitsFlag f;
+      f.kind = kind;
+      f.where = static_cast<int>(t) + 1;
+      f.word = std::string(w);
+      v.flags.push_back(f);
+    }
+  }
+  return v;
+}
+
+std::string describe(const UnitsFlag& f) {
+  const std::string title = f.where == 1   ? "the first title"
+                            : f.where == 2 ? "the second title"
+                                           : "title " + std::to_string(f.where);
+  switch (f.kind) {
+    case UnitsFlag::kVsAboveLimit: {
+      std::string s =
+          f.where == kHalfspace ? "the halfspace Vs " : "layer " + std::to_string(f.where) + " Vs ";
+      s += format_value(f.value);
+      if (f.count > 1) s += " (and " + std::to_string(f.count - 1) + " more)";
+      s += f.count > 1 ? " are" : " is";
+      return s + " above 10: no earth material is that fast in km/s; it looks like m/s";
+    }
+    case UnitsFlag::kColumnUnderMetre:
+      return "the layers are " + format_value(f.value) + " m thick in all: the thickness looks like km";
+    case UnitsFlag::kTitleFeet:
+      return title + " mentions \"" + f.word + "\": thickness or Vs may be in feet";
+    case UnitsFlag::kTitleMetresPerSecond:
+      return title + " mentions \"" + f.word + "\": Vs may be in m/s";
+  }
+  return "";
+}
+
+}  // namespace stackgen::site

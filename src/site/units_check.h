@@ -1,0 +1,54 @@
+// Whether the model's values and titles fit the units the site figures assume (thickness m, Vs km/s).
+// The figures depend on those two only: the impedance ratios are the same in any consistent density
+// unit, so density is not looked at here (the check warns of implausible densities on its own).
+//
+//   values / titles                                   flag
+//   ------------------------------------------------  -----------------------------------------------
+//   layers 0.18 0.30 0.52, halfspace 2.5; "Vs in km/s" none: the figures are trusted
+//   layer Vs 180 300 520 (and halfspace 2500)         kVsAboveLimit, layer 1, count 4: looks like m/s
+//   halfspace Vs 2500 alone                           kVsAboveLimit, the halfspace, count 1
+//   thicknesses 0.004 0.008 0.0125 (H 0.0245 m)       kColumnUnderMetre: thickness in km?
+//   title "Depths in feet", "10ft", "Vs (ft/s)"       kTitleFeet ("feet", "ft", "ft")
+//   title "Vs in m/s", "300m/s"                       kTitleMetresPerSecond ("m/s"); "km/s", "cm/s" no
+//   title "soft clay", "left bank", "footing"         none: whole words only
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "site/site.h"
+
+namespace stackgen::site {
+
+// Above this a Vs cannot be km/s: the fastest shear waves in the Earth (the lowermost mantle) travel
+// at about 7.3 km/s, site-scale rock at most about 3.5 km/s. The check warns above the same value.
+inline constexpr double kVsKmPerSecondMax = 10;
+// Below this a whole soil column (H > 0) is taken for thickness in km: no column of a site model is
+// thinner than a metre in all.
+inline constexpr double kColumnMetresMin = 1;
+
+struct UnitsFlag {
+  enum Kind { kVsAboveLimit, kColumnUnderMetre, kTitleFeet, kTitleMetresPerSecond };
+  Kind kind = kVsAboveLimit;
+  int where = -1;    // kVsAboveLimit: the first layer (1..N, kHalfspace); a title flag: the title's
+                     // number (1, 2, ...); kColumnUnderMetre: -1
+  int count = 1;     // kVsAboveLimit: how many values are above the limit
+  double value = 0;  // the first value above the limit, or H
+  std::string word;  // a title flag: the word as the title writes it
+  Place place = kNoPlace;
+};
+
+struct UnitsVerdict {
+  std::vector<UnitsFlag> flags;
+  bool trusted() const { return flags.empty(); }
+};
+
+// titles: the control file's titles in order (any bytes).
+UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view> titles);
+
+// One flag in words, for the site block: "layer 1 Vs 180 (and 3 more values) is above 10: ...".
+std::string describe(const UnitsFlag& f);
+
+}  // namespace stackgen::site
