@@ -248,7 +248,8 @@ void main_program(Io& io, const std::optional<std::string>& control) {
 int run(const recio::Console& console) { return run(console, recio::native_system()); }
 
 int run(const recio::Console& console, recio::System& sys) {
-  return recio::run_program(console, [](Io& io) { main_program(io); }, sys);
+  return recio::run_program(
+      console, [](Io& io) { main_program(io); }, sys);
 }
 
 }  // namespace stackgen

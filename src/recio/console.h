@@ -51,7 +51,8 @@ struct Console {
 // The longest answer a prompt takes, and what a longer one is answered with (a record of its own,
 // which begins with a blank, in the manner of the program's own console lines).
 inline constexpr std::size_t kPromptAnswer = 255;
-inline constexpr std::string_view kAnswerTooLong = " ******* ANSWER TOO LONG: AT MOST 255 CHARACTERS ******* ";
+inline constexpr std::string_view kAnswerTooLong =
+    " ******* ANSWER TOO LONG: AT MOST 255 CHARACTERS ******* ";
 
 // What precedes the rest of a new record on standard output.
 std::string_view carriage_control(char first, bool owed, bool console);
@@ -99,8 +100,8 @@ class ConsoleIo {
   System& sys_;
   Console streams_;
   bool out_console_;
-  bool out_owed_ = false;  // a line end of standard output is owed
-  bool out_open_ = false;  // the last record of standard output was left open by $
+  bool out_owed_ = false;      // a line end of standard output is owed
+  bool out_open_ = false;      // the last record of standard output was left open by $
   bool out_reported_ = false;  // a failed write of standard output was reported at its statement
   bool out_lost_ = false;      // one failed that no statement reported
   std::string out_record_;

@@ -74,7 +74,8 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
     // refused open, with its error number, at that WRITE, not a failed write at the CLOSE.
     static constexpr Access kForReading[] = {Access::ReadWrite, Access::ReadOnly, Access::WriteOnly};
     static constexpr Access kForWriting[] = {Access::ReadWrite, Access::WriteOnly};
-    for (Access access : reading ? std::span<const Access>(kForReading) : std::span<const Access>(kForWriting)) {
+    for (Access access :
+         reading ? std::span<const Access>(kForReading) : std::span<const Access>(kForWriting)) {
       err = sys_.open(name_.c_str(), access, h_);
       if (err == 0 || !refused(err)) break;
     }

@@ -76,7 +76,8 @@ void add_pending(const char* name) {
     installed = true;
     for (int sig : kCleanupSignals) {
       struct sigaction old;
-      if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL)
+      if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+          old.sa_handler != SIG_DFL)
         continue;
       struct sigaction act;
       std::memset(&act, 0, sizeof act);

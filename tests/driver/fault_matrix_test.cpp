@@ -7,8 +7,9 @@
 //   - an I/O error (diagnostic 22) at a statement that makes that kind of call on that unit, status
 //     12;
 // and whatever the end, the output file holds the older file untouched or a prefix of whole records
-// of the clean output, no replacement is left beside it, and both input files are unchanged. A failed stat at the prompt's existence test reads as "no such file": the
-// prompt comes again and the end of standard input ends the run (21 at 78).
+// of the clean output, no replacement is left beside it, and both input files are unchanged. A failed
+// stat at the prompt's existence test reads as "no such file": the prompt comes again and the end of
+// standard input ends the run (21 at 78).
 //
 // The two conversions: the shipped example into a new output file, and a model of 3000 layers (its
 // records straddle the 64 KiB read buffer, and the output passes the 64 KiB write buffer) over an
@@ -109,7 +110,8 @@ class Matrix {
     o.inputs_unchanged = read_file(dir_.file("stackgen.ctl")) == conv_.control &&
                          read_file(dir_.file("model.txt")) == conv_.model;
     for (const auto& entry : fs::directory_iterator(dir_.path()))
-      if (entry.path().filename().string().ends_with(".tmp")) o.left_behind = entry.path().filename().string();
+      if (entry.path().filename().string().ends_with(".tmp"))
+        o.left_behind = entry.path().filename().string();
     return o;
   }
 
@@ -217,12 +219,11 @@ void run_matrix(bool big, int* runs) {
   // The calls of the replacement: a failure before its first record (realpath, create_new, fchown,
   // fchmod) leaves the file to be written in place, with the clean result; one at its end (fsync,
   // rename) is reported at 204 and keeps the older file.
-  const Kind kinds[] = {{Call::Create, errors},    {Call::Open, errors},     {Call::Read, transfers},
-                        {Call::Write, writes},     {Call::Seek, errors},     {Call::Truncate, errors},
-                        {Call::Close, errors},     {Call::Stat, errors},     {Call::Fstat, errors},
-                        {Call::Resolve, errors},   {Call::CreateNew, errors}, {Call::SetOwner, errors},
-                        {Call::SetMode, errors},   {Call::Sync, errors},     {Call::Rename, errors},
-                        {Call::Remove, errors}};
+  const Kind kinds[] = {
+      {Call::Create, errors},  {Call::Open, errors},     {Call::Read, transfers},   {Call::Write, writes},
+      {Call::Seek, errors},    {Call::Truncate, errors}, {Call::Close, errors},     {Call::Stat, errors},
+      {Call::Fstat, errors},   {Call::Resolve, errors},  {Call::CreateNew, errors}, {Call::SetOwner, errors},
+      {Call::SetMode, errors}, {Call::Sync, errors},     {Call::Rename, errors},    {Call::Remove, errors}};
   for (const Kind& k : kinds) {
     const int calls = counting.count(k.call);
     for (const auto& [fault, err] : k.faults) {

@@ -122,7 +122,8 @@ Child start(const ScratchDir& dir, const std::string& input, const Options& opt 
     ::dup2(fi, 0);
     ::dup2(fo, 1);
     ::dup2(fe, 2);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) ::signal(sig, SIG_DFL);  // as a shell starts it
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE})
+      ::signal(sig, SIG_DFL);  // as a shell starts it
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -313,22 +314,24 @@ TEST(Replacement, KilledRunLeavesTheOlderOutput) {
   const std::size_t head = after_lines(6), layers = after_lines(6 + 3000);
   struct Case {
     const char* name;
-    const char* fifo;         // the input that stalls
-    std::size_t fed;          // the bytes of it fed before the kill
-    std::int64_t replacement; // the bytes the replacement has reached by then (-1: none exists yet)
+    const char* fifo;          // the input that stalls
+    std::size_t fed;           // the bytes of it fed before the kill
+    std::int64_t replacement;  // the bytes the replacement has reached by then (-1: none exists yet)
     int signal;
   };
   const std::size_t control_part = 200;  // within section 1's comment block
+  // clang-format off
   const Case cases[] = {
-      {"SIGKILL before the output is opened", "stackgen.ctl", control_part, -1, SIGKILL},
-      {"SIGTERM before the output is opened", "stackgen.ctl", control_part, -1, SIGTERM},
-      {"SIGKILL with the records before the layers", "model.fifo", head, 0, SIGKILL},
-      {"SIGKILL after 3000 layers", "model.fifo", layers, 64 * 1024, SIGKILL},
-      {"SIGTERM after 3000 layers", "model.fifo", layers, 64 * 1024, SIGTERM},
-      {"SIGINT after 3000 layers", "model.fifo", layers, 64 * 1024, SIGINT},
-      {"SIGHUP after 3000 layers", "model.fifo", layers, 64 * 1024, SIGHUP},
-      {"SIGQUIT with the records before the layers", "model.fifo", head, 0, SIGQUIT},
+      {"SIGKILL before the output is opened",        "stackgen.ctl", control_part, -1,        SIGKILL},
+      {"SIGTERM before the output is opened",        "stackgen.ctl", control_part, -1,        SIGTERM},
+      {"SIGKILL with the records before the layers", "model.fifo",   head,         0,         SIGKILL},
+      {"SIGQUIT with the records before the layers", "model.fifo",   head,         0,         SIGQUIT},
+      {"SIGKILL after 3000 layers",                  "model.fifo",   layers,       64 * 1024, SIGKILL},
+      {"SIGTERM after 3000 layers",                  "model.fifo",   layers,       64 * 1024, SIGTERM},
+      {"SIGINT after 3000 layers",                   "model.fifo",   layers,       64 * 1024, SIGINT},
+      {"SIGHUP after 3000 layers",                   "model.fifo",   layers,       64 * 1024, SIGHUP},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;

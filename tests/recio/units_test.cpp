@@ -252,9 +252,7 @@ bool whole_prefix(const std::string& file, const std::string& all) {
 
 // The replacement a unit writes beside `file` while the run goes on (the first name it tries).
 std::string replacement_of(const std::string& file) { return read_file(file + ".stackgen-1.tmp"); }
-bool replacement_exists(const std::string& file) {
-  return std::filesystem::exists(file + ".stackgen-1.tmp");
-}
+bool replacement_exists(const std::string& file) { return std::filesystem::exists(file + ".stackgen-1.tmp"); }
 
 TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
   ScratchDir dir;
@@ -351,18 +349,22 @@ TEST(CollectedOutput, FailedWriteLeavesTheOlderFileOrWholeRecordsOnly) {
     int err_second;  // the second write fails with this error
     bool linked;     // the output has a second name: written in place
   };
-  const Case cases[] = {{"short then ENOSPC",          Fault::Short,     ENOSPC, false},
-                        {"interrupted then EIO",       Fault::Interrupt, EIO,    false},
-                        {"zero then ENOSPC",           Fault::Zero,      ENOSPC, false},
-                        {"short then ENOSPC, linked",  Fault::Short,     ENOSPC, true},
-                        {"interrupted then EIO, linked", Fault::Interrupt, EIO, true},
-                        {"zero then ENOSPC, linked",   Fault::Zero,      ENOSPC, true}};
+  // clang-format off
+  const Case cases[] = {{"short then ENOSPC",            Fault::Short,     ENOSPC, false},
+                        {"interrupted then EIO",         Fault::Interrupt, EIO,    false},
+                        {"zero then ENOSPC",             Fault::Zero,      ENOSPC, false},
+                        {"short then ENOSPC, linked",    Fault::Short,     ENOSPC, true},
+                        {"interrupted then EIO, linked", Fault::Interrupt, EIO,    true},
+                        {"zero then ENOSPC, linked",     Fault::Zero,      ENOSPC, true}};
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const std::string old(500000, 'o');  // an older, longer file
     write_file(dir.file("out"), old);
-    if (c.linked) ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("other name").c_str()), 0);
+    if (c.linked) {
+      ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("other name").c_str()), 0);
+    }
     FaultySystem sys;
     sys.inject(Call::Write, 1, c.first);
     sys.inject(Call::Write, 2, Fault::Error, c.err_second);
@@ -436,21 +438,25 @@ TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
     const char* second_call;
     std::string file;
   };
+  // clang-format off
   const Case cases[] = {
-      {"write after an end of file",    "",      Call::Write,    1, false, eof,     "write",     old},
-      {"write after a warning",         "1x\n", Call::Write,    1, false, warning, "write",     old},
-      {"fstat after a warning",         "1x\n", Call::Fstat,    2, false, warning, "fstat",     old},
-      {"fsync after a warning",         "1x\n", Call::Sync,     1, false, warning, "fsync",     old},
-      {"rename after a warning",        "1x\n", Call::Rename,   1, false, warning, "rename",    old},
-      {"write in place after a warning", "1x\n", Call::Write,   1, true,  warning, "write",     ""},
-      {"cut in place after a warning",  "1x\n", Call::Truncate, 1, true,  warning, "ftruncate",
+      {"write after an end of file",     "",      Call::Write,    1, false, eof,     "write",     old},
+      {"write after a warning",          "1x\n", Call::Write,    1, false, warning, "write",     old},
+      {"fstat after a warning",          "1x\n", Call::Fstat,    2, false, warning, "fstat",     old},
+      {"fsync after a warning",          "1x\n", Call::Sync,     1, false, warning, "fsync",     old},
+      {"rename after a warning",         "1x\n", Call::Rename,   1, false, warning, "rename",    old},
+      {"write in place after a warning", "1x\n", Call::Write,    1, true,  warning, "write",     ""},
+      {"cut in place after a warning",   "1x\n", Call::Truncate, 1, true,  warning, "ftruncate",
        "kept\r\n" + std::string(994, 'o')},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     write_file(dir.file("out"), old);
-    if (c.linked) ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("link").c_str()), 0);
+    if (c.linked) {
+      ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("link").c_str()), 0);
+    }
     write_file(dir.file("in"), c.stdin_bytes);
     const int in = ::open(dir.file("in").c_str(), O_RDONLY);
     const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -569,8 +575,8 @@ TEST(FileNamePrompt, LongAnswerIsRefusedWhole) {
   EXPECT_FALSE(io.exists(name + "tail", kAt));
   const std::string prompt = "Please enter file name\n UNIT ";
   const std::string refused = std::string(kAnswerTooLong) + "\n";
-  EXPECT_EQ(read_file(dir.file("out")), prompt + "98:" + prompt + "97:" + refused + prompt + "97:" + refused +
-                                            prompt + "97:");
+  EXPECT_EQ(read_file(dir.file("out")),
+            prompt + "98:" + prompt + "97:" + refused + prompt + "97:" + refused + prompt + "97:");
   ::close(in);
   ::close(out);
 }

@@ -45,8 +45,8 @@ enum class Call {
 };
 inline constexpr std::size_t kCalls = 17;
 inline constexpr const char* kCallNames[kCalls] = {
-    "create",     "open",   "read",   "write", "lseek",    "ftruncate", "close",  "stat",  "fstat",
-    "streams",    "create_new", "rename", "remove", "fsync", "realpath", "fchown", "fchmod"};
+    "create",  "open",       "read",   "write",  "lseek", "ftruncate", "close",  "stat",  "fstat",
+    "streams", "create_new", "rename", "remove", "fsync", "realpath",  "fchown", "fchmod"};
 
 enum class Fault { Error, Interrupt, Short, Zero };
 inline constexpr int kAlways = 1 << 30;  // a repeat that lasts for the rest of the run
