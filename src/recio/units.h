@@ -6,6 +6,8 @@
 //   io.opened(99) -> true;  io.close(99, site);  io.opened(99) -> false
 //   io.exists("out/")  -> diagnostic 103 (a name may not end in a slash)
 //   io.read_record(5, site) -> the next line typed at the console
+//   io.open(98, "out.txt", ...); WRITE; io.close(98, site) -> out.txt replaced whole at the CLOSE
+//                                                    (recio/file_unit.h: the replacement)
 //
 // Units 5, 6 and 0 are standard input, standard output and standard error from the start of the run
 // to its end. Every failure is reported through `report` with the statement's site.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/formats.h"
+#include "recio/dry_run.h"
 #include "recio/run.h"
 #include "recio/statements.h"
 #include "support/diagnostic.h"
@@ -521,6 +522,26 @@ TEST(CollectedOutput, WritesThatPutNothingEndInEio) {
       EXPECT_EQ(read_file(dir.file("out")), "");
     }
   }
+}
+
+// Each failing call is named as itself, also under the dry run of --check, whose reads go to the
+// file at the unit's position without a seek of their own: a failed lseek (BACKSPACE over a record
+// it must look back for) is lseek, not read.
+TEST(DryRun, FailedSeekIsNamedLseek) {
+  ScratchDir dir;
+  write_file(dir.file("f"), "one\r\ntwo\r\nthree\r\n");
+  FaultySystem faulty;
+  faulty.inject(Call::Seek, 1, Fault::Error, EIO);
+  DryRunSystem dry(faulty);
+  Io io(Console{-1, -1, -1}, dry);
+  io.open(99, dir.file("f"), "unknown", kAt);
+  EXPECT_EQ(io.read_record(99, kAt), "one");
+  EXPECT_EQ(io.read_record(99, kAt), "two");
+  io.backspace(99, kAt);  // back over "two", from memory
+  EXPECT_EQ(first_line(diagnostic_of([&] { io.backspace(99, kAt); })),
+            "An I/O error was detected (system call=lseek, errno=5, system message=\"input/output error\", "
+            "unit=99).");
+  io.end_run();
 }
 
 TEST(Units, FreeAfterClose) {
