@@ -44,6 +44,13 @@ std::string console_text(std::string_view text) {
   return out;
 }
 
+int write_standard_output(System& sys, const Console& console, std::string_view text) {
+  if (write_all(sys, console.out, console_text(text)) == 0) return 0;
+  const Diagnostic lost = Diagnostic::stream_error("fwrite", ConsoleIo::kStdout);
+  (void)write_all(sys, console.err, console_text(lost.message_lines().front() + "\n"));
+  return lost.status();
+}
+
 ConsoleIo::ConsoleIo(System& sys, const Console& streams)
     : sys_(sys),
       streams_(streams),

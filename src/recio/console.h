@@ -54,6 +54,12 @@ inline constexpr std::size_t kPromptAnswer = 255;
 inline constexpr std::string_view kAnswerTooLong =
     " ******* ANSWER TOO LONG: AT MOST 255 CHARACTERS ******* ";
 
+// Text for standard output written outside a run (the command line's help, version, a check's
+// report, a batch's lines), its "\n" turned into the platform's line end. 0; or, when standard output
+// does not take all of it, 12 (serious) after the message of diagnostic 22 (C library=fwrite,
+// unit= 6) on standard error.
+int write_standard_output(System& sys, const Console& console, std::string_view text);
+
 // What precedes the rest of a new record on standard output.
 std::string_view carriage_control(char first, bool owed, bool console);
 
