@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,9 +44,11 @@ constexpr std::size_t kSlots = 8;  // the layer has one replacement per output u
 std::atomic<char*> pending[kSlots];
 
 extern "C" void remove_pending_and_end(int sig) {
+  const int saved = errno;
   for (std::atomic<char*>& slot : pending) {
     if (char* name = slot.load()) ::unlink(name);
   }
+  errno = saved;
   ::signal(sig, SIG_DFL);
   ::raise(sig);  // delivered by its default action once this handler returns
 }
@@ -148,11 +149,13 @@ class PosixSystem final : public System {
     return 0;
   }
 
+  // A name that could not be removed leaves the table all the same: a later file of that name is not
+  // this run's.
   int remove(const char* name) override {
     CleanupSignalsBlocked blocked;
-    if (::unlink(name) != 0) return errno;
+    const int err = ::unlink(name) != 0 ? errno : 0;
     drop_pending(name);
-    return 0;
+    return err;
   }
 
   int sync(Handle h) override { return ::fsync(h) != 0 ? errno : 0; }
