@@ -39,9 +39,16 @@ class MemorySystem final : public recio::System {
   int create_new(const char* name, recio::Handle& h) override {
     if (!files.try_emplace(name).second) return EEXIST;
     h = next_++;
-    open_[h] = Open{name, 0, recio::Access::WriteOnly};
+    open_[h] = Open{name, 0, recio::Access::ReadWrite};
     return 0;
   }
+  int resolve(const char* name, std::string& path) override {
+    if (!files.contains(name)) return ENOENT;
+    path = name;  // no links
+    return 0;
+  }
+  int set_owner(recio::Handle h, const recio::FileInfo&) override { return find(h) != nullptr ? 0 : EBADF; }
+  int set_mode(recio::Handle h, const recio::FileInfo&) override { return find(h) != nullptr ? 0 : EBADF; }
   int rename(const char* from, const char* to) override {
     auto it = files.find(from);
     if (it == files.end()) return ENOENT;

@@ -117,6 +117,11 @@ void main_program(Io& io, const std::optional<std::string>& control) {
     control_name.fill(' ');
     recio::write(io, Io::kStdout, kPromptOut, Site{&kMain, 75}, kPrompt);
     recio::read(io, Io::kStdin, kText, Site{&kMain, 78}, std::span<char>(control_name));
+    // An answer longer than a prompt takes is refused whole, whatever its first 60 characters name.
+    if (io.stdin_line_size() > recio::kPromptAnswer) {
+      recio::write(io, Io::kStdout, kText, Site{&kMain, 80}, recio::kAnswerTooLong);
+      continue;
+    }
     // Positions 1 to 4 only: an answer that begins with four blanks is replaced, whatever follows.
     if (text(control_name, 4) == "    ") {
       control_name.fill(' ');
@@ -243,7 +248,8 @@ void main_program(Io& io, const std::optional<std::string>& control) {
 int run(const recio::Console& console) { return run(console, recio::native_system()); }
 
 int run(const recio::Console& console, recio::System& sys) {
-  return recio::run_program(console, [](Io& io) { main_program(io); }, sys);
+  return recio::run_program(
+      console, [](Io& io) { main_program(io); }, sys);
 }
 
 }  // namespace stackgen

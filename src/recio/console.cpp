@@ -9,12 +9,6 @@
 #endif
 
 namespace recio {
-namespace {
-
-constexpr std::size_t kPromptAnswer = 255;  // characters of a file-name answer read at most
-
-}  // namespace
-
 // Two line ends, and a line end and a form feed, in the platform's text line ends.
 #if defined(_WIN32)
 constexpr std::string_view kTwoLineEnds = "\r\n\r\n";
@@ -53,6 +47,13 @@ std::string console_text(std::string_view text) {
   return out;
 }
 
+int write_standard_output(System& sys, const Console& console, std::string_view text) {
+  if (write_all(sys, console.out, console_text(text)) == 0) return 0;
+  const Diagnostic lost = Diagnostic::stream_error("fwrite", ConsoleIo::kStdout);
+  (void)write_all(sys, console.err, console_text(lost.message_lines().front() + "\n"));
+  return lost.status();
+}
+
 ConsoleIo::ConsoleIo(System& sys, const Console& streams)
     : sys_(sys),
       streams_(streams),
@@ -61,9 +62,15 @@ ConsoleIo::ConsoleIo(System& sys, const Console& streams)
 
 // ---- Standard output ------------------------------------------------------------------------------
 
+// A failure is reported at the statement, or kept for the end of the run when there is none.
 void ConsoleIo::write_out(std::string_view bytes, const Site* site) {
-  if (write_all(sys_, streams_.out, bytes) != 0 && site != nullptr)
-    report(Diagnostic::stream_error("fwrite", kStdout), *site);
+  if (write_all(sys_, streams_.out, bytes) == 0) return;
+  if (site == nullptr) {
+    out_lost_ = true;
+    return;
+  }
+  out_reported_ = true;
+  report(Diagnostic::stream_error("fwrite", kStdout), *site);
 }
 
 RecordOut ConsoleIo::begin_record() {
@@ -91,8 +98,8 @@ void ConsoleIo::end_error_record() { write_error_lines({out_record_}); }
 
 void ConsoleIo::write_error_lines(const std::vector<std::string>& lines) {
   if (out_console_ && out_owed_) {
-    (void)write_all(sys_, streams_.out, kTextLineEnd);
     out_owed_ = false;
+    write_out(kTextLineEnd, nullptr);
   }
   std::string bytes;
   for (const std::string& l : lines) {
@@ -102,11 +109,22 @@ void ConsoleIo::write_error_lines(const std::vector<std::string>& lines) {
   (void)write_all(sys_, streams_.err, bytes);
 }
 
-void ConsoleIo::end_run() {
-  if (out_owed_) {
-    (void)write_all(sys_, streams_.out, kTextLineEnd);
+void ConsoleIo::write_error_line(std::string_view line) {
+  if (out_console_ && out_owed_) {
     out_owed_ = false;
+    write_out(kTextLineEnd, nullptr);
   }
+  if (write_all(sys_, streams_.err, line) == 0) (void)write_all(sys_, streams_.err, kTextLineEnd);
+}
+
+bool ConsoleIo::end_run() {
+  if (out_owed_) {
+    out_owed_ = false;
+    write_out(kTextLineEnd, nullptr);
+  }
+  const bool lost = out_lost_ && !out_reported_;
+  out_lost_ = false;
+  return lost;
 }
 
 // ---- Standard input -------------------------------------------------------------------------------
@@ -125,7 +143,7 @@ void ConsoleIo::as_typed(std::string& line) {
 
 // The next character of standard input read as text: CRs removed, byte 26 the end of the input.
 // -1 at the end.
-int ConsoleIo::get(const Site& site, bool consume) {
+int ConsoleIo::get(const Site& site) {
   for (;;) {
     if (input_.ended) return -1;
     if (input_.pos == input_.len) {
@@ -141,7 +159,7 @@ int ConsoleIo::get(const Site& site, bool consume) {
       input_.len = got;
     }
     const unsigned char c = static_cast<unsigned char>(input_.bytes.data()[input_.pos]);
-    if (consume || c == '\r') ++input_.pos;
+    ++input_.pos;
     if (c == '\r') continue;
     if (c == 26) {
       input_.ended = true;
@@ -153,6 +171,7 @@ int ConsoleIo::get(const Site& site, bool consume) {
 
 std::string_view ConsoleIo::read_record(const Site& site) {
   in_record_.clear();
+  line_size_ = 0;
   bool any = false;
   bool cut = false;  // a NUL ends the record's data; the rest of the line is dropped
   for (;;) {
@@ -163,6 +182,7 @@ std::string_view ConsoleIo::read_record(const Site& site) {
     }
     any = true;
     if (c == '\n') break;
+    ++line_size_;
     if (c == 0) cut = true;
     if (!cut) in_record_ += static_cast<char>(c);
   }
@@ -171,31 +191,29 @@ std::string_view ConsoleIo::read_record(const Site& site) {
 }
 
 // Written directly to standard output, not as a record, and asked again until the answer is a valid
-// name.
+// name. A line longer than kPromptAnswer is read to its end and refused whole: no part of it names a
+// file, and none is left to be taken as the next answer.
 std::string ConsoleIo::prompt_for_name(int unit, const Site& site) {
   for (;;) {
     write_out("Please enter file name" + std::string(kTextLineEnd) + " UNIT " + std::to_string(unit) + ":",
               &site);
     std::string line;
     bool any = false;
-    bool ended = false;
-    while (line.size() < kPromptAnswer) {
+    std::size_t size = 0;
+    for (;;) {
       const int c = get(site);
       if (c < 0) {
         if (!any) report(Diagnostic::end_of_file(kStdin), site);
-        ended = true;
         break;
       }
       any = true;
-      if (c == '\n') {
-        ended = true;
-        break;
-      }
-      line += static_cast<char>(c);
+      if (c == '\n') break;
+      if (++size <= kPromptAnswer) line += static_cast<char>(c);
     }
-    // An answer of exactly 255 characters takes its line end with it; a longer one leaves the rest
-    // for the next read of standard input.
-    if (!ended && get(site, false) == '\n') get(site);
+    if (size > kPromptAnswer) {
+      write_out(console_text(std::string(kAnswerTooLong) + "\n"), &site);
+      continue;
+    }
     line.resize(std::min(line.size(), line.find('\0')));
     as_typed(line);
     std::string name(trim_blanks(line));

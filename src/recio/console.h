@@ -13,6 +13,11 @@
 // ("\n" is the platform's text line end, kTextLineEnd: CR LF on a platform with that convention.)
 //
 // Standard input: CRs removed, LF ends a record, NUL ends a record's data, byte 26 ends the input.
+//
+// A prompt's answer is at most kPromptAnswer characters: a longer line is refused whole (its rest
+// is read and dropped, never taken as the next answer), kAnswerTooLong is shown and the prompt asked
+// again. A write of standard output that fails is diagnostic 22 (C library=fwrite, unit= 6) at its
+// statement, or, for what no statement writes (an owed line end), at the end of the run.
 #pragma once
 
 #include <string>
@@ -43,6 +48,18 @@ struct Console {
   StdinBuffer* input = nullptr;
 };
 
+// The longest answer a prompt takes, and what a longer one is answered with (a record of its own,
+// which begins with a blank, in the manner of the program's own console lines).
+inline constexpr std::size_t kPromptAnswer = 255;
+inline constexpr std::string_view kAnswerTooLong =
+    " ******* ANSWER TOO LONG: AT MOST 255 CHARACTERS ******* ";
+
+// Text for standard output written outside a run (the command line's help, version, a check's
+// report, a batch's lines), its "\n" turned into the platform's line end. 0; or, when standard output
+// does not take all of it, 12 (serious) after the message of diagnostic 22 (C library=fwrite,
+// unit= 6) on standard error.
+int write_standard_output(System& sys, const Console& console, std::string_view text);
+
 // What precedes the rest of a new record on standard output.
 std::string_view carriage_control(char first, bool owed, bool console);
 
@@ -71,28 +88,36 @@ class ConsoleIo {
 
   // Standard error: lines, each with its line end, in one write, after an owed line end of standard
   // output on a console. What standard error cannot take is lost: there is no further place to
-  // report it.
+  // report it. write_error_line writes one line without building anything (no memory needed).
   void write_error_lines(const std::vector<std::string>& lines);
+  void write_error_line(std::string_view line);
 
-  // End of run: an owed line end of standard output is written.
-  void end_run();
+  // End of run: an owed line end of standard output is written. True when a write of standard
+  // output failed where no statement could report it (and none was reported before).
+  bool end_run();
+
+  // The characters of the line last read by read_record (CRs not counted, a NUL's rest counted).
+  std::size_t line_size() const { return line_size_; }
 
  private:
-  int get(const Site& site, bool consume = true);
+  int get(const Site& site);
   void as_typed(std::string& line);
   void write_out(std::string_view bytes, const Site* site);
 
   System& sys_;
   Console streams_;
   bool out_console_;
-  bool out_owed_ = false;  // a line end of standard output is owed
-  bool out_open_ = false;  // the last record of standard output was left open by $
+  bool out_owed_ = false;      // a line end of standard output is owed
+  bool out_open_ = false;      // the last record of standard output was left open by $
+  bool out_reported_ = false;  // a failed write of standard output was reported at its statement
+  bool out_lost_ = false;      // one failed that no statement reported
   std::string out_record_;
   std::string out_bytes_;
   // Standard input, read as text through a buffer of our own or the one the runs share.
   StdinBuffer own_input_;
   StdinBuffer& input_;
   std::string in_record_;
+  std::size_t line_size_ = 0;
 };
 
 }  // namespace recio

@@ -16,6 +16,7 @@ constexpr Message kSystemCall{22, Serious, Echo::None,
                               "unit={unit})."};
 constexpr Message kStreamCall{22, Serious, Echo::None,
                               "An I/O error was detected (C library={call}, unit={unit})."};
+constexpr Message kOutOfMemory{24, Serious, Echo::None, kOutOfMemoryText};
 constexpr Message kDirectory{72, Error, Echo::None,
                              "An I/O statement cannot be executed for a directory (unit={unit})."};
 constexpr Message kOpenName{102, Error, Echo::None,
@@ -68,6 +69,7 @@ Diagnostic Diagnostic::stream_error(std::string_view call, int unit) {
   return d;
 }
 
+Diagnostic Diagnostic::out_of_memory(int unit) { return {kOutOfMemory, unit}; }
 Diagnostic Diagnostic::directory(int unit) { return {kDirectory, unit}; }
 Diagnostic Diagnostic::open_name(int unit) { return {kOpenName, unit}; }
 Diagnostic Diagnostic::inquire_name() { return {kInquireName, 0}; }
@@ -174,10 +176,12 @@ std::string Ended::text() const {
   return t;
 }
 
-void report(const Diagnostic& d, const Site& site) {
+Ended ended_at(const Diagnostic& d, const Site& site) {
   std::vector<int> statements;
   for (const Site* s = &site; s != nullptr; s = s->caller) statements.push_back(s->line);
-  throw Ended{d, d.lines(site), d.status(), std::move(statements)};
+  return Ended{d, d.lines(site), d.status(), std::move(statements)};
 }
+
+void report(const Diagnostic& d, const Site& site) { throw ended_at(d, site); }
 
 }  // namespace recio

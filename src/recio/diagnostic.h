@@ -67,6 +67,7 @@ class Diagnostic {
   static Diagnostic end_of_file(int unit);                               // 21
   static Diagnostic io_error(std::string_view call, int err, int unit);  // 22, a system call
   static Diagnostic stream_error(std::string_view call, int unit);       // 22, a stream call
+  static Diagnostic out_of_memory(int unit);                             // 24
   static Diagnostic directory(int unit);                                 // 72
   static Diagnostic open_name(int unit);                                 // 102
   static Diagnostic inquire_name();                                      // 103
@@ -121,7 +122,14 @@ struct Ended {
   std::string text() const;  // the lines, each followed by '\n'
 };
 
+// The end of a run at a statement, as `report` throws it.
+Ended ended_at(const Diagnostic& d, const Site& site);
+
 // Ends the run at the failing statement.
 [[noreturn]] void report(const Diagnostic& d, const Site& site);
+
+// The message of 24, memory that ran out: its text needs no insert, so it can be written when no
+// memory is left for building the report (the run frame then writes it alone).
+inline constexpr std::string_view kOutOfMemoryText = "Not enough memory was available to continue the run.";
 
 }  // namespace recio

@@ -90,9 +90,15 @@ int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
   got = 0;
   Open& f = it->second;
   if (f.base == kNoHandle) return 0;
-  if (int err = base_.seek(f.base, f.offset); err != 0) return err;
+  // Only after a write taken here (which a real run would have made on the file) does the base
+  // handle stand elsewhere; a seek of the unit's own is made by seek(), under its own name.
+  if (f.base_offset != f.offset) {
+    if (int err = base_.seek(f.base, f.offset); err != 0) return err;
+    f.base_offset = f.offset;
+  }
   const int err = base_.read(f.base, buf, n, got);
   f.offset += static_cast<std::int64_t>(got);
+  f.base_offset = f.offset;
   return err;
 }
 
@@ -107,7 +113,12 @@ int DryRunSystem::write(Handle h, const char* buf, std::size_t n, std::size_t& p
 int DryRunSystem::seek(Handle h, std::int64_t offset) {
   auto it = open_.find(h);
   if (it == open_.end()) return base_.seek(h, offset);
-  it->second.offset = offset;
+  Open& f = it->second;
+  if (f.base != kNoHandle) {
+    if (int err = base_.seek(f.base, offset); err != 0) return err;
+    f.base_offset = offset;
+  }
+  f.offset = offset;
   return 0;
 }
 

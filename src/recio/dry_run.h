@@ -5,7 +5,9 @@
 //   open("model.txt", ReadWrite) -> opened read-only (a regular file), or not opened at all (anything
 //                                 else: it then reads as empty)
 //   open("new.out", any)      -> not opened: reads as empty
-//   create_new("a.tmp", h)    -> a handle that takes every byte; rename and remove do nothing
+//   create_new("a.tmp", h)    -> a handle that takes every byte; rename, remove, set_owner and
+//                                set_mode do nothing
+//   seek(h, off) on a file    -> the base's lseek, so that its failure is reported as lseek
 //   write(h, ...) on a file   -> every byte taken, none written;  truncate -> done, nothing cut
 //   the console's handles     -> passed through unchanged (prompts and diagnostics still appear)
 //
@@ -35,6 +37,9 @@ class DryRunSystem final : public System {
   int rename(const char*, const char*) override { return 0; }  // nothing was written to rename
   int remove(const char*) override { return 0; }
   int sync(Handle h) override { return open_.contains(h) ? 0 : base_.sync(h); }
+  int resolve(const char* name, std::string& path) override { return base_.resolve(name, path); }
+  int set_owner(Handle, const FileInfo&) override { return 0; }  // nothing of a file is changed
+  int set_mode(Handle, const FileInfo&) override { return 0; }
   int open(const char* name, Access access, Handle& h) override;
   int read(Handle h, char* buf, std::size_t n, std::size_t& got) override;
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override;
@@ -50,7 +55,8 @@ class DryRunSystem final : public System {
   // A file as this platform has it open: a read-only handle of the base, or none (reads as empty).
   struct Open {
     Handle base = kNoHandle;
-    std::int64_t offset = 0;
+    std::int64_t offset = 0;       // of this handle
+    std::int64_t base_offset = 0;  // of the base handle, which a write here does not move
   };
   // The handles of this platform lie far above any descriptor the console can be given.
   static constexpr Handle kFirstHandle = 1 << 29;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 namespace recio {
 namespace {
@@ -44,8 +45,11 @@ int write_all(System& sys, Handle h, std::string_view bytes) {
   return write_all(sys, h, bytes, written);
 }
 
+// A unit not closed (the run frame's end failed on the way): a replacement never takes the file's
+// place.
 FileUnit::~FileUnit() {
   if (h_ != kNoHandle) sys_.close(h_);
+  if (!temp_.empty()) sys_.remove(temp_.c_str());
 }
 
 void FileUnit::fail_call(CallError e, const Site& site) const {
@@ -66,8 +70,12 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
     err = sys_.open(name_.c_str(), reading ? Access::ReadOnly : Access::WriteOnly, h_);
   } else {
     // Only a refusal moves on to the next access mode: any other failure (EIO, say) is reported as it
-    // is, rather than as the failure of a later write on a handle opened for reading only.
-    for (Access access : {Access::ReadWrite, Access::ReadOnly, Access::WriteOnly}) {
+    // is. A WRITE never takes a handle for reading only: a file that may not be written is the
+    // refused open, with its error number, at that WRITE, not a failed write at the CLOSE.
+    static constexpr Access kForReading[] = {Access::ReadWrite, Access::ReadOnly, Access::WriteOnly};
+    static constexpr Access kForWriting[] = {Access::ReadWrite, Access::WriteOnly};
+    for (Access access :
+         reading ? std::span<const Access>(kForReading) : std::span<const Access>(kForWriting)) {
       err = sys_.open(name_.c_str(), access, h_);
       if (err == 0 || !refused(err)) break;
     }
@@ -84,6 +92,35 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
   }
   collects_ = info.regular;
   h_off_ = 0;
+  if (!reading && info.regular) begin_replacement(info);
+}
+
+// The file, opened for writing (so it may be written), is left as it is, and the records go to a
+// replacement beside it. Every step that fails leaves the file to be written in place instead.
+void FileUnit::begin_replacement(const FileInfo& info) {
+  if (info.links != 1) return;  // a hard link: replaced, the other names would keep the older file
+  std::string target;
+  if (sys_.resolve(name_.c_str(), target) != 0) return;
+  std::string temp;
+  Handle th = kNoHandle;
+  for (int n = 1; n <= kReplacementNames && th == kNoHandle; ++n) {
+    temp = target + ".stackgen-" + std::to_string(n) + ".tmp";
+    if (const int err = sys_.create_new(temp.c_str(), th); err != 0) {
+      th = kNoHandle;
+      if (err != EEXIST) return;
+    }
+  }
+  if (th == kNoHandle) return;
+  // Owner and group first: a change of owner may clear the set-user-ID and set-group-ID bits.
+  if (sys_.set_owner(th, info) != 0 || sys_.set_mode(th, info) != 0) {
+    sys_.close(th);
+    sys_.remove(temp.c_str());
+    return;
+  }
+  temp_ = std::move(temp);
+  target_ = std::move(target);
+  sys_.close(h_);  // nothing was read or written on it
+  h_ = th;
 }
 
 // The bytes available at `off` in the read buffer, refilling it from there when `off` lies outside.
@@ -226,6 +263,7 @@ CallError FileUnit::write_collected() {
   }
   std::size_t whole = bytes.size();
   if (failed) {
+    lost_ = !temp_.empty();
     h_off_ = -1;
     whole = 0;
     for (std::size_t end : wbuf_ends_)
@@ -284,11 +322,17 @@ void FileUnit::backspace(const Site& site) {
 
 // After a WRITE, cuts the file after the last whole record when it is longer (only a regular file
 // has a length: a device such as /dev/null takes records but cannot be cut), then closes it.
+//
+// A replacement is cut the same way (it never held any of the older file), synced, closed and renamed
+// over the file; if any of that fails, or a record was lost or the run given up, it is removed and the
+// file stays as it was.
 CallError FileUnit::finish() {
   const Handle h = h_;
   h_ = kNoHandle;
+  const bool replacing = !temp_.empty();
+  const bool wanted = replacing && !lost_ && !given_up_;
   CallError failed;
-  if (last_ == Last::Write) {
+  if (last_ == Last::Write && (!replacing || wanted)) {
     FileInfo info;
     if (int err = sys_.fstat(h, info); err != 0) {
       failed = {"fstat", err};
@@ -296,7 +340,22 @@ CallError FileUnit::finish() {
       if (int terr = sys_.truncate(h, write_end_); terr != 0) failed = {"ftruncate", terr};
     }
   }
+  const bool keep = wanted && !failed;
+  if (keep) {
+    if (int err = sys_.sync(h); err != 0) failed = {"fsync", err};
+  }
   if (int err = sys_.close(h); err != 0 && !failed) failed = {"close", err};
+  if (!replacing) return failed;
+  bool renamed = false;
+  if (keep && !failed) {
+    if (int err = sys_.rename(temp_.c_str(), target_.c_str()); err != 0) {
+      failed = {"rename", err};
+    } else {
+      renamed = true;
+    }
+  }
+  if (!renamed) sys_.remove(temp_.c_str());
+  temp_.clear();
   return failed;
 }
 
@@ -309,7 +368,7 @@ void FileUnit::close(const Site& site) {
 }
 
 CallError FileUnit::flush_at_end() {
-  if (h_ == kNoHandle) return {};
+  if (h_ == kNoHandle || (given_up_ && !temp_.empty())) return {};
   return write_collected();
 }
 

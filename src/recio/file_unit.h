@@ -15,6 +15,17 @@
 // A write that fails is reported at the statement that makes it; the file then holds whole records
 // only (CLOSE and the end of the run cut it back to the end of the last whole record it received).
 //
+// A replacement: when the unit's first transfer is a WRITE on a regular file that has one name, the
+// records go to a new file beside it (beside the file a symbolic link reaches), NAME.stackgen-N.tmp,
+// with the file's owner, group and permissions; CLOSE and the end of the run cut, sync and close it
+// and rename it over the file in one step, so that the file is at every moment the older one or the
+// new one, whole. A write, cut, sync or close of the replacement that fails (a record lost), or a
+// run given up (memory ran out), removes it instead: the older file stays as it was. Written in
+// place as before, with the cut: a file read first (its first transfer a READ or BACKSPACE), a hard
+// link (every name keeps the one file), a FIFO or device, and a file whose replacement cannot be made
+// (no room or permission in its folder, an owner or group the process may not give, a name too
+// long). A READ after a WRITE reads the replacement: the records written, then the end of the file.
+//
 // The file is opened at the unit's first transfer, not at OPEN: a regular file read-write, else
 // read-only, else write-only; a file that cannot seek (a FIFO, a device) only for what that transfer
 // does, read-only for a READ or BACKSPACE, write-only for a WRITE, so that the program is never a
@@ -54,6 +65,11 @@ inline constexpr int kMaxStalls = 100;
 // copying than in the call itself.
 inline constexpr std::size_t kFlushAt = 64 * 1024;
 
+// Names NAME.stackgen-1.tmp to NAME.stackgen-100.tmp are tried for a replacement (each exclusively, so
+// that runs at the same time take different ones); with all of them taken, by runs under way or left
+// behind by killed ones, the file is written in place.
+inline constexpr int kReplacementNames = 100;
+
 class FileUnit {
  public:
   FileUnit(System& sys, int number, std::string name) : sys_(sys), number_(number), name_(std::move(name)) {}
@@ -90,11 +106,15 @@ class FileUnit {
   // Closing reports nothing for a unit that wrote nothing.
   CallError flush_at_end();
   CallError close_at_end();
+  // The run cannot go on as the program meant (memory ran out): a replacement is removed at the end
+  // instead of renamed, and its records collected are not written.
+  void give_up() { given_up_ = true; }
 
  private:
   enum class Last { None, Read, Write, Backspace };
 
   void begin_transfer(bool reading, const Site& site);
+  void begin_replacement(const FileInfo& info);
   std::size_t available(std::int64_t off, const Site& site);
   CallError write_collected();
   CallError finish();
@@ -110,6 +130,11 @@ class FileUnit {
   std::int64_t last_start_ = -1;  // start of the record last read or written
   std::int64_t write_end_ = 0;    // end of the last whole record the file holds or will hold
   bool wrote_ = false;            // a record was written (the file is cut at the end)
+  // A replacement being written (h_ is its handle): its name and the name it takes at the end.
+  std::string temp_;
+  std::string target_;
+  bool lost_ = false;      // a record for the replacement did not reach it
+  bool given_up_ = false;  // see give_up()
   Last last_ = Last::None;
   // Read buffer: the file's bytes [rbuf_off_, rbuf_off_ + rbuf_len_).
   ReadBuffer rbuf_;

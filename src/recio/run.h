@@ -8,6 +8,9 @@
 //     a diagnostic, then the end-of-run write of collected records fails
 //                       -> both diagnostics in that order (the second with the first's traceback),
 //                          the higher severity
+//     std::bad_alloc anywhere -> diagnostic 24 at the statement last begun, every replacement of an
+//                          output file given up (the older file stays), 12
+//     a write of standard output lost at the end (an owed line end) -> 22 fwrite unit 6 after it, 12
 //     standard error closed at the start -> it is the null device for the run, no file takes it
 //   run_program(Console{}, program, [](const Ended& e, const Io& io) { ... return e.lines; })
 //     a diagnostic      -> the hook sees it and the unit table before the units close; its lines

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace recio {
@@ -37,6 +38,12 @@ struct FileInfo {
   bool seekable = false;  // positions can be set (not a pipe, FIFO or terminal)
   std::int64_t size = 0;
   FileId id;
+  // What a replacement of the file keeps (POSIX; elsewhere these stay as they are here): the number
+  // of names the file has, its permission bits (07777 of st_mode), its owner and its group.
+  std::uint64_t links = 1;
+  std::uint32_t mode = 0;
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 class System {
@@ -45,9 +52,18 @@ class System {
 
   // Files.
   virtual int create(const char* name) = 0;  // a missing file created empty, without truncating
-  // A file that does not exist yet, created empty and opened for writing; EEXIST when the name is
-  // taken. The replacement of a file is written so, beside it, and renamed over it when whole.
+  // A file that does not exist yet, created empty and opened for reading and writing; EEXIST when
+  // the name is taken. The replacement of a file is written so, beside it, and renamed over it when
+  // whole. Until it is renamed or removed, a signal that ends the process (hang-up, interrupt, quit,
+  // termination) removes it first where the platform can (POSIX).
   virtual int create_new(const char* name, Handle& h) = 0;
+  // The file a name reaches, through every symbolic link, as a path that names no link (POSIX
+  // realpath; elsewhere the name itself): a replacement goes beside the file, not beside a link.
+  virtual int resolve(const char* name, std::string& path) = 0;
+  // The owner and group, and the permission bits, of `like` given to the open file (fchown, fchmod;
+  // elsewhere nothing is done and 0 returned). EPERM when the process may not give them.
+  virtual int set_owner(Handle h, const FileInfo& like) = 0;
+  virtual int set_mode(Handle h, const FileInfo& like) = 0;
   // `from` takes the name `to` in one step, replacing the file there: a reader sees the old file or
   // the new one, never a mixture. Both names lie in one folder.
   virtual int rename(const char* from, const char* to) = 0;

@@ -1,13 +1,17 @@
 // The platform on POSIX systems: one system call per member (a write holds SIGPIPE back around its
-// call).
+// call; create_new, rename and remove keep the table of replacements that a signal removes).
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "recio/system.h"
 
@@ -21,7 +25,87 @@ FileInfo info_of(const struct stat& st) {
   info.seekable = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
   info.size = st.st_size;
   info.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  info.links = static_cast<std::uint64_t>(st.st_nlink);
+  info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  info.owner = static_cast<std::uint32_t>(st.st_uid);
+  info.group = static_cast<std::uint32_t>(st.st_gid);
   return info;
+}
+
+// ---- Replacements removed at a signal --------------------------------------------------------------
+//
+// The files create_new made that are not yet renamed or removed. A signal whose default action ends
+// the process (and that nobody else handles or ignores) first unlinks them, then ends the process by
+// its default action, so the exit status is the signal's as before. The table changes only with
+// these signals blocked, so the handler never sees half an entry; a full table leaves a file out
+// (it is then left behind, as after SIGKILL).
+constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr std::size_t kSlots = 8;  // the layer has one replacement per output unit: a few at most
+std::atomic<char*> pending[kSlots];
+
+extern "C" void remove_pending_and_end(int sig) {
+  const int saved = errno;
+  for (std::atomic<char*>& slot : pending) {
+    if (char* name = slot.load()) ::unlink(name);
+  }
+  errno = saved;
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);  // delivered by its default action once this handler returns
+}
+
+class CleanupSignalsBlocked {
+ public:
+  CleanupSignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kCleanupSignals) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
+  }
+  ~CleanupSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
+  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Called with the signals blocked. The handler is installed once, for each signal that still has its
+// default action (an ignored SIGHUP under nohup stays ignored).
+void add_pending(const char* name) {
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    for (int sig : kCleanupSignals) {
+      struct sigaction old;
+      if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+          old.sa_handler != SIG_DFL)
+        continue;
+      struct sigaction act;
+      std::memset(&act, 0, sizeof act);
+      act.sa_handler = remove_pending_and_end;
+      sigemptyset(&act.sa_mask);
+      for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
+      ::sigaction(sig, &act, nullptr);
+    }
+  }
+  char* copy = ::strdup(name);
+  if (copy == nullptr) return;
+  for (std::atomic<char*>& slot : pending) {
+    char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, copy)) return;
+  }
+  std::free(copy);
+}
+
+void drop_pending(const char* name) {
+  for (std::atomic<char*>& slot : pending) {
+    char* held = slot.load();
+    if (held != nullptr && std::strcmp(held, name) == 0) {
+      slot.store(nullptr);
+      std::free(held);
+      return;
+    }
+  }
 }
 
 class PosixSystem final : public System {
@@ -34,13 +118,45 @@ class PosixSystem final : public System {
   }
 
   int create_new(const char* name, Handle& h) override {
-    h = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return h < 0 ? errno : 0;
+    CleanupSignalsBlocked blocked;
+    h = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (h < 0) return errno;
+    add_pending(name);
+    return 0;
   }
 
-  int rename(const char* from, const char* to) override { return ::rename(from, to) != 0 ? errno : 0; }
+  int resolve(const char* name, std::string& path) override {
+    const std::unique_ptr<char, void (*)(void*)> full(::realpath(name, nullptr), std::free);
+    if (full == nullptr) return errno;
+    path = full.get();
+    return 0;
+  }
 
-  int remove(const char* name) override { return ::unlink(name) != 0 ? errno : 0; }
+  int set_owner(Handle h, const FileInfo& like) override {
+    return ::fchown(h, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0 ? errno : 0;
+  }
+
+  int set_mode(Handle h, const FileInfo& like) override {
+    return ::fchmod(h, static_cast<mode_t>(like.mode)) != 0 ? errno : 0;
+  }
+
+  // Renamed or removed, a replacement leaves the table in the same step, so that a signal never
+  // removes a file of that name made later (another run's replacement).
+  int rename(const char* from, const char* to) override {
+    CleanupSignalsBlocked blocked;
+    if (::rename(from, to) != 0) return errno;
+    drop_pending(from);
+    return 0;
+  }
+
+  // A name that could not be removed leaves the table all the same: a later file of that name is not
+  // this run's.
+  int remove(const char* name) override {
+    CleanupSignalsBlocked blocked;
+    const int err = ::unlink(name) != 0 ? errno : 0;
+    drop_pending(name);
+    return err;
+  }
 
   int sync(Handle h) override { return ::fsync(h) != 0 ? errno : 0; }
 

@@ -96,6 +96,7 @@ int info_of(HANDLE oh, FileInfo& info) {
   if (GetFileInformationByHandle(oh, &fi) == 0) return errno_of(GetLastError());
   info.directory = (fi.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   info.regular = !info.directory;
+  info.links = fi.nNumberOfLinks;  // a hard-linked output is written in place, as on POSIX
   info.seekable = info.regular;
   info.size =
       static_cast<std::int64_t>((static_cast<std::uint64_t>(fi.nFileSizeHigh) << 32) | fi.nFileSizeLow);
@@ -136,10 +137,19 @@ class WindowsSystem final : public System {
   }
 
   int create_new(const char* name, Handle& h) override {
-    h = _wsopen(system_path(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+    h = _wsopen(system_path(name).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _SH_DENYNO, _S_IREAD | _S_IWRITE);
     return h < 0 ? errno : 0;
   }
+
+  // A replacement is written beside the name itself (a link is not followed), and owner and
+  // permissions are the folder's, as for any new file.
+  int resolve(const char* name, std::string& path) override {
+    path = name;
+    return 0;
+  }
+  int set_owner(Handle, const FileInfo&) override { return 0; }
+  int set_mode(Handle, const FileInfo&) override { return 0; }
 
   // MoveFileEx replaces the target in one step on the same volume (the C runtime's rename refuses an
   // existing target).

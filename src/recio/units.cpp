@@ -33,6 +33,28 @@ FileUnit& Io::connected_file(int unit) const {
   return *f;
 }
 
+void Io::note(int unit, const Site& site) {
+  noted_unit_ = unit;
+  noted_depth_ = 0;
+  for (const Site* s = &site; s != nullptr && noted_depth_ < kTraceDepth; s = s->caller, ++noted_depth_) {
+    noted_procs_[noted_depth_] = s->proc;
+    noted_lines_[noted_depth_] = s->line;
+  }
+}
+
+Ended Io::out_of_memory() const {
+  const Diagnostic d = Diagnostic::out_of_memory(noted_unit_);
+  if (noted_depth_ == 0) return Ended{d, d.message_lines(), d.status()};
+  std::array<Site, kTraceDepth> chain{};
+  for (std::size_t i = 0; i < noted_depth_; ++i)
+    chain[i] = Site{noted_procs_[i], noted_lines_[i], i + 1 < noted_depth_ ? &chain[i + 1] : nullptr};
+  return ended_at(d, chain[0]);
+}
+
+void Io::give_up_replacements() {
+  for (auto& f : files_) f->give_up();
+}
+
 bool Io::opened(int unit) const { return is_console(unit) || file(unit) != nullptr; }
 
 std::string_view Io::file_name(int unit) const {
@@ -51,6 +73,7 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
               const NotTheseFiles& rule) {
   if (!same_status(status, "unknown")) throw std::logic_error("only status \"unknown\" is supported");
   if (is_console(unit)) throw std::logic_error("a standard unit cannot be opened");
+  note(unit, site);
   if (file(unit) != nullptr) close(unit, site);  // OPEN of a connected unit closes it first
 
   std::string name(trim_blanks(name_given));
@@ -88,6 +111,7 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
 void Io::close(int unit, const Site& site) {
   auto it = std::find_if(files_.begin(), files_.end(), [&](const auto& f) { return f->number() == unit; });
   if (it == files_.end()) return;
+  note(unit, site);
   // The unit is disconnected whatever the close reports.
   std::unique_ptr<FileUnit> f = std::move(*it);
   files_.erase(it);
@@ -95,6 +119,7 @@ void Io::close(int unit, const Site& site) {
 }
 
 bool Io::exists(std::string_view name_given, const Site& site) {
+  note(0, site);
   const std::string name(trim_blanks(name_given));
   if (!valid_name(name)) report(Diagnostic::inquire_name(), site);
   FileInfo info;
@@ -104,12 +129,14 @@ bool Io::exists(std::string_view name_given, const Site& site) {
 // ---- Transfers ------------------------------------------------------------------------------------
 
 std::string_view Io::read_record(int unit, const Site& site) {
+  note(unit, site);
   if (unit == kStdin) return console_.read_record(site);
   if (is_console(unit)) throw std::logic_error("READ on an output unit");
   return connected_file(unit).read_record(site);
 }
 
 RecordOut Io::begin_record(int unit, const Site& site) {
+  note(unit, site);
   if (unit == kStdout || unit == kStderr) return console_.begin_record();
   if (unit == kStdin) throw std::logic_error("WRITE on standard input");
   return connected_file(unit).begin_record(site);
@@ -129,6 +156,7 @@ void Io::write_record(int unit, std::string_view record, bool left_open, const S
 }
 
 void Io::backspace(int unit, const Site& site) {
+  note(unit, site);
   if (is_console(unit)) return;
   connected_file(unit).backspace(site);
 }
@@ -154,10 +182,15 @@ std::vector<Diagnostic> Io::close_files_at_end() {
   return failures;
 }
 
+std::optional<Diagnostic> Io::end_console() {
+  if (!console_.end_run()) return std::nullopt;
+  return Diagnostic::stream_error("fwrite", kStdout);
+}
+
 std::vector<Diagnostic> Io::end_run() {
   std::vector<Diagnostic> failures = flush_files_at_end();
   for (Diagnostic& d : close_files_at_end()) failures.push_back(d);
-  end_console();
+  if (std::optional<Diagnostic> lost = end_console()) failures.push_back(*lost);
   return failures;
 }
 

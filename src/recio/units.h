@@ -6,12 +6,16 @@
 //   io.opened(99) -> true;  io.close(99, site);  io.opened(99) -> false
 //   io.exists("out/")  -> diagnostic 103 (a name may not end in a slash)
 //   io.read_record(5, site) -> the next line typed at the console
+//   io.open(98, "out.txt", ...); WRITE; io.close(98, site) -> out.txt replaced whole at the CLOSE
+//                                                    (recio/file_unit.h: the replacement)
 //
 // Units 5, 6 and 0 are standard input, standard output and standard error from the start of the run
 // to its end. Every failure is reported through `report` with the statement's site.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,13 +81,25 @@ class Io {
   // unit open for transfer is closed as by CLOSE; an owed line end of standard output is written.
   // The failures of the first two are returned, not reported (the run frame reports them after a
   // diagnostic that ended the run). end_run does all three.
+  // end_console returns the failure of a write of standard output that no statement reported (an owed
+  // line end), if there was one.
   std::vector<Diagnostic> flush_files_at_end();
   std::vector<Diagnostic> close_files_at_end();
-  void end_console() { console_.end_run(); }
+  std::optional<Diagnostic> end_console();
   std::vector<Diagnostic> end_run();
 
-  // Lines of standard error, after an owed line end of standard output on a console.
+  // Memory ran out: every file unit writing a replacement gives it up (FileUnit::give_up), and the
+  // diagnostic that ends the run (24), with the traceback of the statement last begun.
+  void give_up_replacements();
+  Ended out_of_memory() const;
+
+  // Lines of standard error, after an owed line end of standard output on a console; one line that
+  // needs no memory to be written.
   void write_error_lines(const std::vector<std::string>& lines) { console_.write_error_lines(lines); }
+  void write_error_line(std::string_view line) { console_.write_error_line(line); }
+
+  // The characters of the line last read from standard input, however long (recio/console.h).
+  std::size_t stdin_line_size() const { return console_.line_size(); }
 
   // For a check of the files (recio/observer.h): the observer the statements tell what they read and
   // write (none unless set), and a unit's file name and the number of the record last read from it
@@ -96,6 +112,14 @@ class Io {
  private:
   FileUnit* file(int unit) const;
   FileUnit& connected_file(int unit) const;
+  // The statement a unit operation is made for, kept as the procedures and numbers of its site chain.
+  void note(int unit, const Site& site);
+
+  static constexpr std::size_t kTraceDepth = 4;  // the program's calls go two deep
+  std::array<const Procedure*, kTraceDepth> noted_procs_{};
+  std::array<int, kTraceDepth> noted_lines_{};
+  std::size_t noted_depth_ = 0;
+  int noted_unit_ = 0;
 
   System& sys_;
   ConsoleIo console_;

@@ -6,9 +6,10 @@
 //     retried; a failed open that the next access mode gets around);
 //   - an I/O error (diagnostic 22) at a statement that makes that kind of call on that unit, status
 //     12;
-// and whatever the end, the output file holds a prefix of whole records of the clean output and both
-// input files are unchanged. A failed stat at the prompt's existence test reads as "no such file": the
-// prompt comes again and the end of standard input ends the run (21 at 78).
+// and whatever the end, the output file holds the older file untouched or a prefix of whole records
+// of the clean output, no replacement is left beside it, and both input files are unchanged. A failed
+// stat at the prompt's existence test reads as "no such file": the prompt comes again and the end of
+// standard input ends the run (21 at 78).
 //
 // The two conversions: the shipped example into a new output file, and a model of 3000 layers (its
 // records straddle the 64 KiB read buffer, and the output passes the 64 KiB write buffer) over an
@@ -52,6 +53,7 @@ struct Outcome {
   std::string err;
   std::string output;
   bool inputs_unchanged = false;
+  std::string left_behind;  // a replacement left in the folder
 };
 
 // A model of n layers in the example's columns.
@@ -107,6 +109,9 @@ class Matrix {
     o.output = read_file(dir_.file("stackgen.out"));
     o.inputs_unchanged = read_file(dir_.file("stackgen.ctl")) == conv_.control &&
                          read_file(dir_.file("model.txt")) == conv_.model;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+      if (entry.path().filename().string().ends_with(".tmp"))
+        o.left_behind = entry.path().filename().string();
     return o;
   }
 
@@ -149,6 +154,7 @@ const std::set<Statement>& statements_of(int unit) {
 // An older output file stays as it is until the first record reaches it.
 std::string judge(const Outcome& o, const std::string& clean, const std::string& old, Call call) {
   if (!o.inputs_unchanged) return "an input file changed";
+  if (!o.left_behind.empty()) return "left behind: " + o.left_behind;
   // When the cut at CLOSE fails (or the fstat it needs), the old tail stays after the records, and
   // the diagnostic says so.
   const bool untouched = !old.empty() && o.output == old;
@@ -210,9 +216,14 @@ void run_matrix(bool big, int* runs) {
       {Fault::Error, EIO}, {Fault::Error, ENOSPC}, {Fault::Interrupt, 0}, {Fault::Short, 0}};
   std::vector<std::pair<Fault, int>> writes = transfers;
   writes.emplace_back(Fault::Zero, 0);
-  const Kind kinds[] = {{Call::Create, errors}, {Call::Open, errors}, {Call::Read, transfers},
-                        {Call::Write, writes},  {Call::Seek, errors}, {Call::Truncate, errors},
-                        {Call::Close, errors},  {Call::Stat, errors}, {Call::Fstat, errors}};
+  // The calls of the replacement: a failure before its first record (realpath, create_new, fchown,
+  // fchmod) leaves the file to be written in place, with the clean result; one at its end (fsync,
+  // rename) is reported at 204 and keeps the older file.
+  const Kind kinds[] = {
+      {Call::Create, errors},  {Call::Open, errors},     {Call::Read, transfers},   {Call::Write, writes},
+      {Call::Seek, errors},    {Call::Truncate, errors}, {Call::Close, errors},     {Call::Stat, errors},
+      {Call::Fstat, errors},   {Call::Resolve, errors},  {Call::CreateNew, errors}, {Call::SetOwner, errors},
+      {Call::SetMode, errors}, {Call::Sync, errors},     {Call::Rename, errors},    {Call::Remove, errors}};
   for (const Kind& k : kinds) {
     const int calls = counting.count(k.call);
     for (const auto& [fault, err] : k.faults) {

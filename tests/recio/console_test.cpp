@@ -2,7 +2,11 @@
 // character, with and without an owed line end, on a console and redirected.
 #include "recio/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/scratch_dir.h"
 
 namespace recio {
 namespace {
@@ -30,6 +34,24 @@ TEST(CarriageControl, EveryFirstCharacterOwedAndNot) {
   for (const Case& c : cases)
     EXPECT_EQ(carriage_control(c.first, c.owed, c.console), c.before)
         << "'" << c.first << "' owed " << c.owed << " console " << c.console;
+}
+
+// Text written outside a run: all of it, status 0; or, on a standard output that takes nothing,
+// the message on standard error and status 12.
+TEST(StandardOutputText, WrittenOrReported) {
+  testing_support::ScratchDir dir;
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  const int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(write_standard_output(native_system(), Console{-1, out, err}, "report\n"), 0);
+  EXPECT_EQ(write_standard_output(native_system(), Console{-1, full, err}, "report\n"), 12);
+  EXPECT_EQ(testing_support::read_file(dir.file("out")), "report\n");
+  EXPECT_EQ(testing_support::read_file(dir.file("err")),
+            "An I/O error was detected (C library=fwrite, unit= 6).\n");
+  ::close(err);
+  ::close(out);
+  ::close(full);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ TEST(DiagnosticText, EveryMessage) {
       {Diagnostic::io_error("open", ENOENT, 98), "An I/O error was detected (system call=open, errno=2, system "
                                                "message=\"no such file or directory\", unit=98).", 12},
       {Diagnostic::stream_error("fwrite", 6),  "An I/O error was detected (C library=fwrite, unit= 6).", 12},
+      {Diagnostic::out_of_memory(99),          "Not enough memory was available to continue the run.", 12},
       {Diagnostic::directory(99),              "An I/O statement cannot be executed for a directory (unit=99).", 8},
       {Diagnostic::open_name(98),              "The value of the FILE specifier in an OPEN statement is invalid "
                                                "(unit=98).", 8},

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,44 @@ TEST(CarriageControl, DiagnosticEndsTheRunWithItsStatus) {
   EXPECT_EQ(read_file(dir.file("out")), "shown\n");
   EXPECT_EQ(read_file(dir.file("partial")), "kept\r\n");
   ::close(in);
+  ::close(out);
+  ::close(err);
+}
+
+// Memory that runs out anywhere in the program is diagnostic 24 at the statement last begun (through
+// the call that led there), status 12, and the older output file stays as it was.
+TEST(RunFrame, AllocationFailureIsADiagnosticAndKeepsTheOlderFile) {
+  ScratchDir dir;
+  testing_support::write_file(dir.file("out"), "older\r\n");
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  auto program = [&](Io& io) {
+    io.open(98, dir.file("out"), "unknown", Site{&kMain, 103});
+    const Site call{&kMain, 108};
+    io.write_record(98, "new", false, Site{&stackgen::kSkipcmnt, 119, &call});
+    throw std::bad_alloc();
+  };
+  EXPECT_EQ(run_program(Console{-1, -1, err}, program), 12);
+  EXPECT_EQ(read_file(dir.file("err")),
+            "Not enough memory was available to continue the run.\n"
+            " Error occurs at or near line 119 of _skipcmnt_                       \n"
+            " Called from or near line 108 of _MAIN__       \n");
+  EXPECT_EQ(read_file(dir.file("out")), "older\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.stackgen-1.tmp")));
+  ::close(err);
+}
+
+// A write of standard output that no statement makes (the line end owed at the end of the run) and
+// that fails is reported after the run, without a traceback, status 12.
+TEST(RunFrame, LostLineEndOfStandardOutputIsReported) {
+  ScratchDir dir;
+  const int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
+  const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
+  testing_support::FaultySystem sys;
+  sys.inject(testing_support::Call::Write, 2, testing_support::Fault::Error, ENOSPC);  // the line end
+  auto program = [&](Io& io) { io.write_record(Io::kStdout, " last", false, Site{&kMain, 83}); };
+  EXPECT_EQ(run_program(Console{-1, out, err}, program, sys), 12);
+  EXPECT_EQ(read_file(dir.file("out")), "last");
+  EXPECT_EQ(read_file(dir.file("err")), "An I/O error was detected (C library=fwrite, unit= 6).\n");
   ::close(out);
   ::close(err);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/formats.h"
+#include "recio/dry_run.h"
 #include "recio/run.h"
 #include "recio/statements.h"
 #include "support/diagnostic.h"
@@ -250,6 +251,10 @@ bool whole_prefix(const std::string& file, const std::string& all) {
   return all.starts_with(file) && (file.empty() || file.ends_with("\r\n"));
 }
 
+// The replacement a unit writes beside `file` while the run goes on (the first name it tries).
+std::string replacement_of(const std::string& file) { return read_file(file + ".stackgen-1.tmp"); }
+bool replacement_exists(const std::string& file) { return std::filesystem::exists(file + ".stackgen-1.tmp"); }
+
 TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
   ScratchDir dir;
   FaultySystem sys;
@@ -257,10 +262,12 @@ TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
   io.open(98, dir.file("out"), "unknown", kAt);
   const int n = 20000;  // about 290 KB
   for (int i = 0; i < n; ++i) io.write_record(98, "record " + std::to_string(i), false, kAt);
-  const std::string before_close = read_file(dir.file("out"));
+  const std::string before_close = replacement_of(dir.file("out"));
+  EXPECT_EQ(read_file(dir.file("out")), "");  // the file OPEN created, until the CLOSE
   io.close(98, kAt);
   const std::string all = numbered(n);
   EXPECT_EQ(read_file(dir.file("out")), all);
+  EXPECT_FALSE(replacement_exists(dir.file("out")));
   EXPECT_LE(sys.count(Call::Write), static_cast<int>(all.size() / kFlushAt) + 1);
   EXPECT_TRUE(whole_prefix(before_close, all));
   EXPECT_GE(all.size() - before_close.size(), 0u);
@@ -268,48 +275,97 @@ TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
 }
 
 // Before the console is written to, and before the unit is read or stepped back, every record
-// collected is in the file.
+// collected is in the file, here the replacement; the output file itself stays the older one until
+// the end. A READ after a WRITE reads what the replacement holds, never the older file's bytes.
 TEST(CollectedOutput, InTheFileBeforeTheConsoleIsWrittenAndBeforeAReadOfTheUnit) {
   ScratchDir dir;
-  write_file(dir.file("out"), "old\r\nold\r\nold\r\n");
+  const std::string old = "old\r\nold\r\nold\r\nold\r\nold\r\n";
+  write_file(dir.file("out"), old);
   const int out = ::open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT, 0644);
   const int err = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT, 0644);
   Io io(Console{-1, out, err});
   io.open(98, dir.file("out"), "unknown", kAt);
   io.write_record(98, "one", false, kAt);
   io.write_record(Io::kStdout, " shown", false, kAt);
-  EXPECT_EQ(read_file(dir.file("out")), "one\r\nold\r\nold\r\n");
+  EXPECT_EQ(replacement_of(dir.file("out")), "one\r\n");
   io.write_record(98, "two", false, kAt);
   io.write_record(Io::kStderr, "error line", false, kAt);
-  EXPECT_EQ(read_file(dir.file("out")), "one\r\ntwo\r\nold\r\n");
+  EXPECT_EQ(replacement_of(dir.file("out")), "one\r\ntwo\r\n");
   io.write_record(98, "three", false, kAt);
   io.backspace(98, kAt);  // back to "three", which is in the file, and written over
-  EXPECT_EQ(read_file(dir.file("out")), "one\r\ntwo\r\nthree\r\n");
+  EXPECT_EQ(replacement_of(dir.file("out")), "one\r\ntwo\r\nthree\r\n");
   io.write_record(98, "3", false, kAt);
-  EXPECT_EQ(io.read_record(98, kAt), "ee");  // the rest of the old "three", read after the new "3"
+  EXPECT_EQ(io.read_record(98, kAt), "ee");  // the rest of "three", read after the new "3"
+  EXPECT_EQ(first_line(diagnostic_of([&] { io.read_record(98, kAt); })),
+            "An endfile record was detected in a READ statement (unit=98).");
+  EXPECT_EQ(read_file(dir.file("out")), old);
   io.end_run();
   ::close(out);
   ::close(err);
+  EXPECT_EQ(read_file(dir.file("out")), "one\r\ntwo\r\n3\r\nee\r\n");  // nothing of the older file
   EXPECT_EQ(read_file(dir.file("stdout")), "shown\n");
   EXPECT_EQ(read_file(dir.file("stderr")), "error line\n");
 }
 
-// A write that fails is reported at the statement that makes it, and the file keeps only the whole
+// The records collected reach the file (the replacement) before the file-name prompt waits for an
+// answer, and a failure of that write is reported at the OPEN before the prompt is shown.
+TEST(CollectedOutput, InTheFileBeforeTheFileNamePromptWaits) {
+  for (const bool disk_full : {false, true}) {
+    SCOPED_TRACE(disk_full ? "disk full" : "written");
+    ScratchDir dir;
+    write_file(dir.file("out"), "old\r\n");
+    write_file(dir.file("in"), dir.file("model") + "\n");
+    const int in = ::open(dir.file("in").c_str(), O_RDONLY);
+    const int out = ::open(dir.file("stdout").c_str(), O_WRONLY | O_CREAT, 0644);
+    FaultySystem sys;
+    if (disk_full) sys.inject(Call::Write, 1, Fault::Error, ENOSPC);
+    Io io(Console{in, out, -1}, sys);
+    io.open(98, dir.file("out"), "unknown", kAt);
+    io.write_record(98, "one", false, kAt);
+    const std::string d = diagnostic_of([&] { io.open(99, "", "unknown", Site{&stackgen::kMain, 160}); });
+    if (disk_full) {
+      EXPECT_EQ(d,
+                "An I/O error was detected (system call=write, errno=28, system message=\"no space left on "
+                "device\", unit=98).\n Error occurs at or near line 160 of _MAIN__   \n");
+      EXPECT_EQ(read_file(dir.file("stdout")), "");
+    } else {
+      EXPECT_EQ(d, "");
+      EXPECT_EQ(replacement_of(dir.file("out")), "one\r\n");
+    }
+    io.end_run();
+    ::close(in);
+    ::close(out);
+  }
+}
+
+// A write that fails is reported at the statement that makes it. Into a replacement, the records
+// are lost and the older file stays whole; in place (a hard link), the file keeps only the whole
 // records that reached it: a short write followed by a failure leaves part of a record on the disk,
-// which the end of the run cuts away, together with any older tail.
-TEST(CollectedOutput, FailedWriteLeavesWholeRecordsOnly) {
+// which the end of the run cuts away, together with the older tail. The cut exactly at a record's
+// end keeps that record.
+TEST(CollectedOutput, FailedWriteLeavesTheOlderFileOrWholeRecordsOnly) {
   struct Case {
     const char* name;
     Fault first;     // the first write
     int err_second;  // the second write fails with this error
+    bool linked;     // the output has a second name: written in place
   };
-  const Case cases[] = {{"short then ENOSPC", Fault::Short, ENOSPC},
-                        {"interrupted then EIO", Fault::Interrupt, EIO},
-                        {"zero then ENOSPC", Fault::Zero, ENOSPC}};
+  // clang-format off
+  const Case cases[] = {{"short then ENOSPC",            Fault::Short,     ENOSPC, false},
+                        {"interrupted then EIO",         Fault::Interrupt, EIO,    false},
+                        {"zero then ENOSPC",             Fault::Zero,      ENOSPC, false},
+                        {"short then ENOSPC, linked",    Fault::Short,     ENOSPC, true},
+                        {"interrupted then EIO, linked", Fault::Interrupt, EIO,    true},
+                        {"zero then ENOSPC, linked",     Fault::Zero,      ENOSPC, true}};
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    write_file(dir.file("out"), std::string(500000, 'o'));  // an older, longer file
+    const std::string old(500000, 'o');  // an older, longer file
+    write_file(dir.file("out"), old);
+    if (c.linked) {
+      ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("other name").c_str()), 0);
+    }
     FaultySystem sys;
     sys.inject(Call::Write, 1, c.first);
     sys.inject(Call::Write, 2, Fault::Error, c.err_second);
@@ -331,55 +387,83 @@ TEST(CollectedOutput, FailedWriteLeavesWholeRecordsOnly) {
     EXPECT_LT(failed_at, n - 1);  // reported at the WRITE that made the write, not later
     EXPECT_TRUE(io.end_run().empty());
     const std::string file = read_file(dir.file("out"));
-    EXPECT_TRUE(whole_prefix(file, numbered(n))) << file.size();
-    EXPECT_LT(file.size(), kFlushAt);
+    EXPECT_FALSE(replacement_exists(dir.file("out")));
+    if (c.linked) {
+      EXPECT_TRUE(whole_prefix(file, numbered(n))) << file.size();
+      EXPECT_LT(file.size(), kFlushAt);
+      EXPECT_EQ(read_file(dir.file("other name")), file);
+    } else {
+      EXPECT_EQ(file, old);
+    }
   }
+}
+
+// A write cut short exactly at the end of a record, then failing: that record reached the file and
+// stays, the next one does not (in place: a hard-linked output).
+TEST(CollectedOutput, WriteCutShortAtARecordEndKeepsThatRecord) {
+  ScratchDir dir;
+  write_file(dir.file("out"), std::string(1000, 'o'));
+  ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("link").c_str()), 0);
+  // The two records are 10 bytes: the short write takes half of them, exactly the first record.
+  FaultySystem sys;
+  sys.inject(Call::Write, 1, Fault::Short);
+  sys.inject(Call::Write, 2, Fault::Error, ENOSPC);
+  Io io(Console{-1, -1, -1}, sys);
+  io.open(98, dir.file("out"), "unknown", kAt);
+  io.write_record(98, "one", false, kAt);
+  io.write_record(98, "two", false, kAt);
+  EXPECT_EQ(first_line(diagnostic_of([&] { io.close(98, kAt); })),
+            "An I/O error was detected (system call=write, errno=28, system message=\"no space left on "
+            "device\", unit=98).");
+  EXPECT_EQ(read_file(dir.file("out")), "one\r\n");
 }
 
 // After a diagnostic, the write of the records still collected happens at the end of the run. Its
 // failure is reported after the diagnostic, with that diagnostic's traceback, and the status is the
-// higher of the two; the cut that follows leaves whole records only.
+// higher of the two. A replacement that fails on the way (its write, the fstat before its cut, its
+// sync, its rename) is removed and the older file stays; in place (a hard link), a failed write
+// leaves nothing of the record and a failed cut the older tail.
 TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
+  const std::string eof = "An endfile record was detected in a READ statement (unit= 5).\n";
+  const std::string warning =
+      "Invalid decimal character x was detected (unit= 5).\n"
+      "(the relative position causing an error in a record = 1 )\n1x\n ?\n";
+  const std::string old(1000, 'o');
   struct Case {
     const char* name;
     const char* stdin_bytes;
     Call call;
-    int status;
+    int nth;
+    bool linked;
     std::string first;  // the diagnostic that ended the run, without its traceback
-    std::string second;
+    const char* second_call;
+    std::string file;
   };
+  // clang-format off
   const Case cases[] = {
-      {"write after an end of file", "", Call::Write, 12,
-       "An endfile record was detected in a READ statement (unit= 5).\n",
-       "An I/O error was detected (system call=write, errno=28, system message=\"no space left on device\", "
-       "unit=98).\n"},
-      {"write after a warning", "1x\n", Call::Write, 12,
-       "Invalid decimal character x was detected (unit= 5).\n"
-       "(the relative position causing an error in a record = 1 )\n1x\n ?\n",
-       "An I/O error was detected (system call=write, errno=28, system message=\"no space left on device\", "
-       "unit=98).\n"},
-      {"cut after a warning", "1x\n", Call::Truncate, 12,
-       "Invalid decimal character x was detected (unit= 5).\n"
-       "(the relative position causing an error in a record = 1 )\n1x\n ?\n",
-       "An I/O error was detected (system call=ftruncate, errno=28, system message=\"no space left on "
-       "device\", "
-       "unit=98).\n"},
-      {"fstat after a warning", "1x\n", Call::Fstat, 12,
-       "Invalid decimal character x was detected (unit= 5).\n"
-       "(the relative position causing an error in a record = 1 )\n1x\n ?\n",
-       "An I/O error was detected (system call=fstat, errno=28, system message=\"no space left on device\", "
-       "unit=98).\n"},
+      {"write after an end of file",     "",      Call::Write,    1, false, eof,     "write",     old},
+      {"write after a warning",          "1x\n", Call::Write,    1, false, warning, "write",     old},
+      {"fstat after a warning",          "1x\n", Call::Fstat,    2, false, warning, "fstat",     old},
+      {"fsync after a warning",          "1x\n", Call::Sync,     1, false, warning, "fsync",     old},
+      {"rename after a warning",         "1x\n", Call::Rename,   1, false, warning, "rename",    old},
+      {"write in place after a warning", "1x\n", Call::Write,    1, true,  warning, "write",     ""},
+      {"cut in place after a warning",   "1x\n", Call::Truncate, 1, true,  warning, "ftruncate",
+       "kept\r\n" + std::string(994, 'o')},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    write_file(dir.file("out"), std::string(1000, 'o'));
+    write_file(dir.file("out"), old);
+    if (c.linked) {
+      ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("link").c_str()), 0);
+    }
     write_file(dir.file("in"), c.stdin_bytes);
     const int in = ::open(dir.file("in").c_str(), O_RDONLY);
     const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
     FaultySystem sys;
     // The fstat of the first transfer is the first; the one of the cut the second.
-    sys.inject(c.call, c.call == Call::Fstat ? 2 : 1, Fault::Error, ENOSPC);
+    sys.inject(c.call, c.nth, Fault::Error, ENOSPC);
     auto program = [&](Io& io) {
       io.open(98, dir.file("out"), "unknown", Site{&stackgen::kMain, 103});
       io.write_record(98, "kept", false, Site{&stackgen::kMain, 110});
@@ -387,12 +471,13 @@ TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
       recio::read_list(io, Io::kStdin, Site{&stackgen::kMain, 78}, n);
       recio::read_list(io, Io::kStdin, Site{&stackgen::kMain, 78}, n);
     };
-    EXPECT_EQ(run_program(Console{in, -1, err}, program, sys), c.status);
+    EXPECT_EQ(run_program(Console{in, -1, err}, program, sys), 12);
     const std::string trace = " Error occurs at or near line 78 of _MAIN__   \n";
-    EXPECT_EQ(read_file(dir.file("err")), c.first + trace + c.second + trace);
-    const std::string file = read_file(dir.file("out"));
-    // A failed write leaves nothing of the record; a failed cut (or the fstat before it) the old tail.
-    EXPECT_EQ(file, c.call == Call::Write ? "" : "kept\r\n" + std::string(994, 'o'));
+    EXPECT_EQ(read_file(dir.file("err")),
+              c.first + trace + "An I/O error was detected (system call=" + c.second_call +
+                  ", errno=28, system message=\"no space left on device\", unit=98).\n" + trace);
+    EXPECT_EQ(read_file(dir.file("out")), c.file);
+    EXPECT_FALSE(replacement_exists(dir.file("out")));
     ::close(in);
     ::close(err);
   }
@@ -410,7 +495,8 @@ TEST(CollectedOutput, FstatFailingAtCloseIsReportedThere) {
             "An I/O error was detected (system call=fstat, errno=5, system message=\"input/output error\", "
             "unit=98).");
   EXPECT_FALSE(io.opened(98));
-  EXPECT_EQ(read_file(dir.file("out")).substr(0, 5), "new\r\n");  // written, the old tail reported
+  EXPECT_EQ(read_file(dir.file("out")), std::string(1000, 'o'));  // unknown whether whole: not used
+  EXPECT_FALSE(replacement_exists(dir.file("out")));
 }
 
 // A write that puts nothing, again and again, is no progress: after kMaxStalls of them it is EIO
@@ -436,6 +522,26 @@ TEST(CollectedOutput, WritesThatPutNothingEndInEio) {
       EXPECT_EQ(read_file(dir.file("out")), "");
     }
   }
+}
+
+// Each failing call is named as itself, also under the dry run of --check, whose reads go to the
+// file at the unit's position without a seek of their own: a failed lseek (BACKSPACE over a record
+// it must look back for) is lseek, not read.
+TEST(DryRun, FailedSeekIsNamedLseek) {
+  ScratchDir dir;
+  write_file(dir.file("f"), "one\r\ntwo\r\nthree\r\n");
+  FaultySystem faulty;
+  faulty.inject(Call::Seek, 1, Fault::Error, EIO);
+  DryRunSystem dry(faulty);
+  Io io(Console{-1, -1, -1}, dry);
+  io.open(99, dir.file("f"), "unknown", kAt);
+  EXPECT_EQ(io.read_record(99, kAt), "one");
+  EXPECT_EQ(io.read_record(99, kAt), "two");
+  io.backspace(99, kAt);  // back over "two", from memory
+  EXPECT_EQ(first_line(diagnostic_of([&] { io.backspace(99, kAt); })),
+            "An I/O error was detected (system call=lseek, errno=5, system message=\"input/output error\", "
+            "unit=99).");
+  io.end_run();
 }
 
 TEST(Units, FreeAfterClose) {
@@ -470,18 +576,28 @@ TEST(FileNamePrompt, AsksUntilTheAnswerIsAName) {
   ::close(out);
 }
 
-TEST(FileNamePrompt, LongAnswerLeavesItsRest) {
+// An answer of exactly 255 characters is a name; a longer one is refused whole, with a message and
+// the prompt again, and no part of it is taken as the next answer.
+TEST(FileNamePrompt, LongAnswerIsRefusedWhole) {
   ScratchDir dir;
   std::string name = dir.file(std::string(255 - dir.path().string().size() - 1, 'n'));
   ASSERT_EQ(name.size(), 255u);
-  write_file(dir.file("in"), name + "\n" + name + "tail\n");
+  write_file(dir.file("in"), name + "\n" + name + "tail\n" + std::string(300, 'x') + dir.file("short") +
+                                 "\n" + dir.file("short") + "\nnext\n");
   int in = ::open(dir.file("in").c_str(), O_RDONLY);
-  int out = ::open("/dev/null", O_WRONLY);
+  int out = ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT, 0644);
   Io io(Console{in, out, 2});
-  io.open(98, "", "unknown", kAt);  // exactly 255: the line end goes with it
-  io.open(97, "", "unknown", kAt);  // longer: "tail" stays for the next read
-  EXPECT_EQ(io.read_record(Io::kStdin, kAt), "tail");
+  io.open(98, "", "unknown", kAt);  // exactly 255: the name
+  io.open(97, "", "unknown", kAt);  // longer, twice: refused, and then the short name
+  EXPECT_EQ(io.read_record(Io::kStdin, kAt), "next");
   EXPECT_TRUE(io.exists(name, kAt));
+  EXPECT_TRUE(io.exists(dir.file("short"), kAt));
+  EXPECT_FALSE(io.exists(dir.file("tail"), kAt));
+  EXPECT_FALSE(io.exists(name + "tail", kAt));
+  const std::string prompt = "Please enter file name\n UNIT ";
+  const std::string refused = std::string(kAnswerTooLong) + "\n";
+  EXPECT_EQ(read_file(dir.file("out")),
+            prompt + "98:" + prompt + "97:" + refused + prompt + "97:" + refused + prompt + "97:");
   ::close(in);
   ::close(out);
 }

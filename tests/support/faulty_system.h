@@ -38,12 +38,15 @@ enum class Call {
   CreateNew,
   Rename,
   Remove,
-  Sync
+  Sync,
+  Resolve,
+  SetOwner,
+  SetMode
 };
-inline constexpr std::size_t kCalls = 14;
-inline constexpr const char* kCallNames[kCalls] = {"create",     "open",   "read",   "write", "lseek",
-                                                   "ftruncate",  "close",  "stat",   "fstat", "streams",
-                                                   "create_new", "rename", "remove", "fsync"};
+inline constexpr std::size_t kCalls = 17;
+inline constexpr const char* kCallNames[kCalls] = {
+    "create",  "open",       "read",   "write",  "lseek", "ftruncate", "close",  "stat",  "fstat",
+    "streams", "create_new", "rename", "remove", "fsync", "realpath",  "fchown", "fchmod"};
 
 enum class Fault { Error, Interrupt, Short, Zero };
 inline constexpr int kAlways = 1 << 30;  // a repeat that lasts for the rest of the run
@@ -84,6 +87,18 @@ class FaultySystem final : public recio::System {
   int sync(recio::Handle h) override {
     if (const Planned* f = next(Call::Sync)) return fail(*f);
     return inner_.sync(h);
+  }
+  int resolve(const char* name, std::string& path) override {
+    if (const Planned* f = next(Call::Resolve)) return fail(*f);
+    return inner_.resolve(name, path);
+  }
+  int set_owner(recio::Handle h, const recio::FileInfo& like) override {
+    if (const Planned* f = next(Call::SetOwner)) return fail(*f);
+    return inner_.set_owner(h, like);
+  }
+  int set_mode(recio::Handle h, const recio::FileInfo& like) override {
+    if (const Planned* f = next(Call::SetMode)) return fail(*f);
+    return inner_.set_mode(h, like);
   }
   int open(const char* name, recio::Access access, recio::Handle& h) override {
     if (const Planned* f = next(Call::Open)) return fail(*f);

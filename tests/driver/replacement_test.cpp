@@ -1,0 +1,455 @@
+// The output file replaced whole, through the built program: what an existing output keeps (its
+// permissions, owner and group, a symbolic link, a hard link), the files that are written in place
+// or refused, a run killed at several points over an older, longer output, runs at the same time
+// into one output, memory that runs out, and standard output that cannot be written.
+//
+// Every run is bounded (the child has an alarm clock). A kill lands mid-run without a timed sleep:
+// the model or control file is a FIFO that this test feeds, and the kill comes once the program has
+// taken what was fed (and, where asked, the replacement has grown), while the rest is still to come.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
+
+const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+constexpr unsigned kAlarmSeconds = 20;  // far beyond any run here
+constexpr auto kPatience = std::chrono::seconds(10);
+
+std::string example_out() {
+  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/driver/example.out").string());
+}
+
+// The example control file with other names for the model file (section 1) and the output file (2).
+std::string control_naming(const std::string& model, const std::string& output) {
+  std::string s = read_file((kExamples / "stackgen.ctl").string());
+  s.replace(s.find("\nmodel.txt\n"), 11, "\n" + model + "\n");
+  s.replace(s.find("\nstackgen.out\n"), 14, "\n" + output + "\n");
+  return s;
+}
+
+// A model of n layers in the example's columns; `shift` changes every thickness, so that two models
+// of the same size convert to different outputs.
+std::string model_of(int n, int shift = 0) {
+  char head[200];
+  std::snprintf(head, sizeof head,
+                "Site B: many layers\n"
+                "Halfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+                "\nLayers above the halfspace\nNumber of layers:                %4d\nlayer  material\n",
+                n);
+  std::string s = head;
+  for (int i = 1; i <= n; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d  %-50s%-10s%10.1f %10.3f %10.2f %10.1f\n", i, "silty sand", "0.0",
+                  4.0 + (i + shift) % 7, 0.18 + (i % 13) / 100.0, 1.8 + (i % 5) / 10.0, 10.0 + i % 11);
+    s += line;
+  }
+  return s;
+}
+
+// An older output, longer than any new one here.
+std::string older_output() {
+  std::string s;
+  for (int i = 0; s.size() < 1000000; ++i) s += "older line " + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// The files of a folder whose names end in ".tmp": replacements left behind.
+std::vector<std::string> left_behind(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().ends_with(".tmp")) names.push_back(e.path().filename().string());
+  return names;
+}
+
+struct Options {
+  std::vector<std::string> args = {};
+  std::string stdout_path = "";  // "" for a file of the test's own
+  uid_t uid = 0;                 // a user to run as (when the test runs as root), 0 for the test's own
+  rlim_t address_space = 0;      // a limit on the child's memory, 0 for none
+};
+Options as_user(uid_t uid) {
+  Options o;
+  o.uid = uid;
+  return o;
+}
+
+struct Child {
+  pid_t pid = -1;
+  std::string in, out, err;  // its streams' files
+  bool own_out = true;       // standard output is a file of the test's own
+};
+
+// Starts the program in `dir` with `input` on standard input.
+Child start(const ScratchDir& dir, const std::string& input, const Options& opt = {}) {
+  static int serial = 0;
+  Child c;
+  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  const fs::path streams = dir.path().parent_path();
+  c.in = streams / ("stackgen-in-" + tag);
+  c.own_out = opt.stdout_path.empty();
+  c.out = c.own_out ? (streams / ("stackgen-out-" + tag)).string() : opt.stdout_path;
+  c.err = streams / ("stackgen-err-" + tag);
+  const std::string& in = c.in;
+  write_file(in, input);
+  c.pid = ::fork();
+  if (c.pid == 0) {
+    const int fi = ::open(in.c_str(), O_RDONLY);
+    const int fo = ::open(c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fe = ::open(c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(fi, 0);
+    ::dup2(fo, 1);
+    ::dup2(fe, 2);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE})
+      ::signal(sig, SIG_DFL);  // as a shell starts it
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (opt.uid != 0 && (::setgid(opt.uid) != 0 || ::setuid(opt.uid) != 0)) ::_exit(126);
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
+    if (opt.address_space != 0) {
+      const rlimit limit{opt.address_space, opt.address_space};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    ::alarm(kAlarmSeconds);
+    std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
+    for (const std::string& a : opt.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(STACKGEN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  return c;
+}
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+Outcome finish(const Child& c) {
+  Outcome o;
+  int ws = 0;
+  if (c.pid < 0 || ::waitpid(c.pid, &ws, 0) != c.pid) return o;
+  o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  if (c.own_out) {
+    o.out = read_file(c.out);
+    ::unlink(c.out.c_str());
+  }
+  o.err = read_file(c.err);
+  ::unlink(c.err.c_str());
+  ::unlink(c.in.c_str());
+  return o;
+}
+
+Outcome run_in(const ScratchDir& dir, const std::string& input, const Options& opt = {}) {
+  return finish(start(dir, input, opt));
+}
+
+// Waits until `ready` holds, at most kPatience.
+bool wait_for(const std::function<bool()>& ready) {
+  for (auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// The writing end of a FIFO, opened once the program opens the reading end.
+int open_fifo_writer(const std::string& path) {
+  int fd = -1;
+  wait_for([&] {
+    fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // ENXIO until the program opens it
+    return fd >= 0;
+  });
+  if (fd >= 0) ::fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+// Whether the program has taken every byte written into the FIFO.
+bool drained(int fd) {
+  int unread = -1;
+  return ::ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+}
+
+std::int64_t size_of(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// ---- What an existing output keeps ----------------------------------------------------------------
+
+TEST(Replacement, KeepsPermissionsOwnerAndGroup) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "stackgen.out"));
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  write_file(dir.file("stackgen.out"), older_output());
+  ASSERT_EQ(::chmod(dir.file("stackgen.out").c_str(), 0604), 0);
+  struct stat before;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(dir.file("stackgen.out").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::stat(dir.file("stackgen.out").c_str(), &before), 0);
+  const Outcome o = run_in(dir, "\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(dir.file("stackgen.out")), example_out());
+  struct stat after;
+  ASSERT_EQ(::stat(dir.file("stackgen.out").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the name
+  EXPECT_TRUE(left_behind(dir.path()).empty());
+}
+
+// A symbolic link stays a link: the file it reaches is replaced, beside it, in its own folder.
+// A hard link is written in place, so that every name keeps showing the one file.
+TEST(Replacement, LinksKeepWhatTheyLinkTo) {
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "elsewhere");
+  write_file(dir.file("elsewhere/real.out"), older_output());
+  fs::create_symlink("elsewhere/real.out", dir.path() / "sym.out");
+  write_file(dir.file("hard.out"), older_output());
+  ASSERT_EQ(::link(dir.file("hard.out").c_str(), dir.file("elsewhere/second name").c_str()), 0);
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  for (const char* output : {"sym.out", "hard.out"}) {
+    SCOPED_TRACE(output);
+    write_file(dir.file("stackgen.ctl"), control_naming("model.txt", output));
+    const Outcome o = run_in(dir, "\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "sym.out"));
+  EXPECT_EQ(read_file(dir.file("elsewhere/real.out")), example_out());
+  EXPECT_EQ(read_file(dir.file("hard.out")), example_out());
+  EXPECT_EQ(read_file(dir.file("elsewhere/second name")), example_out());
+  EXPECT_TRUE(left_behind(dir.path()).empty());
+  EXPECT_TRUE(left_behind(dir.path() / "elsewhere").empty());
+}
+
+// Run as a user without the rights (a test run as root runs the program as nobody): a read-only
+// output is the refused open at the first WRITE, with the file untouched; an output in a folder where
+// no file can be created is written in place, as before.
+TEST(Replacement, FilesThatCannotBeReplaced) {
+  const uid_t user = ::geteuid() == 0 ? 65534 : 0;
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  fs::create_directory(dir.path() / "locked");
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  write_file(dir.file("read-only.out"), older_output());
+  ASSERT_EQ(::chmod(dir.file("read-only.out").c_str(), 0444), 0);
+  write_file(dir.file("locked/open.out"), older_output());
+  ASSERT_EQ(::chmod(dir.file("locked/open.out").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((dir.path() / "locked").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.file("model.txt").c_str(), 0644), 0);
+
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "read-only.out"));
+  Outcome o = run_in(dir, "\n", as_user(user));
+  EXPECT_EQ(o.status, 12);
+  EXPECT_EQ(o.err,
+            "An I/O error was detected (system call=open, errno=13, system message=\"permission denied\", "
+            "unit=98).\n Error occurs at or near line 110 of _MAIN__   \n");
+  EXPECT_EQ(read_file(dir.file("read-only.out")), older_output());
+
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "locked/open.out"));
+  o = run_in(dir, "\n", as_user(user));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(dir.file("locked/open.out")), example_out());
+  EXPECT_TRUE(left_behind(dir.path()).empty());
+  ::chmod((dir.path() / "locked").c_str(), 0755);
+}
+
+// --check reads the files as a run does and creates or changes nothing, a replacement included.
+TEST(Replacement, CheckCreatesNothing) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "stackgen.out"));
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  write_file(dir.file("stackgen.out"), older_output());
+  Options check;
+  check.args = {"--check", "stackgen.ctl"};
+  const Outcome o = run_in(dir, "", check);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(dir.file("stackgen.out")), older_output());
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"model.txt", "stackgen.ctl", "stackgen.out"}));
+}
+
+// ---- Interrupted and concurrent runs -------------------------------------------------------------
+
+// A run over an older, longer output, stopped by a signal at several points: the output is the older
+// file, whole, or (after the run) the new one. A signal the program can catch takes the replacement
+// away first; SIGKILL leaves it, under a name that says what it is.
+TEST(Replacement, KilledRunLeavesTheOlderOutput) {
+  const std::string model = model_of(5000);  // about 300 KB of output: written while the run goes on
+  // The offset after the first n lines of the model.
+  auto after_lines = [&](int n) {
+    std::size_t at = 0;
+    for (int i = 0; i < n; ++i) at = model.find('\n', at) + 1;
+    return at;
+  };
+  const std::size_t head = after_lines(6), layers = after_lines(6 + 3000);
+  struct Case {
+    const char* name;
+    const char* fifo;          // the input that stalls
+    std::size_t fed;           // the bytes of it fed before the kill
+    std::int64_t replacement;  // the bytes the replacement has reached by then (-1: none exists yet)
+    int signal;
+  };
+  const std::size_t control_part = 200;  // within section 1's comment block
+  // clang-format off
+  const Case cases[] = {
+      {"SIGKILL before the output is opened",        "stackgen.ctl", control_part, -1,        SIGKILL},
+      {"SIGTERM before the output is opened",        "stackgen.ctl", control_part, -1,        SIGTERM},
+      {"SIGKILL with the records before the layers", "model.fifo",   head,         0,         SIGKILL},
+      {"SIGQUIT with the records before the layers", "model.fifo",   head,         0,         SIGQUIT},
+      {"SIGKILL after 3000 layers",                  "model.fifo",   layers,       64 * 1024, SIGKILL},
+      {"SIGTERM after 3000 layers",                  "model.fifo",   layers,       64 * 1024, SIGTERM},
+      {"SIGINT after 3000 layers",                   "model.fifo",   layers,       64 * 1024, SIGINT},
+      {"SIGHUP after 3000 layers",                   "model.fifo",   layers,       64 * 1024, SIGHUP},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string control = control_naming("model.fifo", "stackgen.out");
+    const bool control_fifo = std::string(c.fifo) == "stackgen.ctl";
+    if (!control_fifo) write_file(dir.file("stackgen.ctl"), control);
+    ASSERT_EQ(::mkfifo(dir.file(c.fifo).c_str(), 0644), 0);
+    write_file(dir.file("stackgen.out"), older_output());
+    const std::string& fed = control_fifo ? control : model;
+    Child child = start(dir, "\n");
+    const int fd = open_fifo_writer(dir.file(c.fifo));
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, fed.data(), c.fed), static_cast<ssize_t>(c.fed));
+    const std::string replacement = dir.file("stackgen.out.stackgen-1.tmp");
+    EXPECT_TRUE(wait_for([&] { return drained(fd) && size_of(replacement) >= c.replacement; }));
+    if (c.replacement < 0) {
+      EXPECT_EQ(size_of(replacement), -1);
+    }
+    ::kill(child.pid, c.signal);
+    const Outcome o = finish(child);
+    ::close(fd);
+    EXPECT_EQ(o.status, 128 + c.signal) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(read_file(dir.file("stackgen.out")) == older_output());
+    const std::vector<std::string> left = left_behind(dir.path());
+    if (c.signal == SIGKILL && c.replacement >= 0) {
+      EXPECT_EQ(left, std::vector<std::string>{"stackgen.out.stackgen-1.tmp"});
+    } else {
+      EXPECT_TRUE(left.empty()) << left.front();
+    }
+  }
+  // Not stopped: the new output, whole.
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "stackgen.out"));
+  write_file(dir.file("model.txt"), model);
+  write_file(dir.file("stackgen.out"), older_output());
+  const Outcome o = run_in(dir, "\n");
+  EXPECT_EQ(o.status, 0);
+  const std::string out = read_file(dir.file("stackgen.out"));
+  EXPECT_TRUE(out.ends_with("  2.50  2.40\r\n"));
+  EXPECT_EQ(out.find("older"), std::string::npos);
+}
+
+// Two conversions into one output at the same time, again and again: the output is always the whole
+// file of one of them, and both end with status 0.
+TEST(Replacement, ConcurrentRunsLeaveOneWholeFile) {
+  ScratchDir dir;
+  write_file(dir.file("a.ctl"), control_naming("a.txt", "shared.out"));
+  write_file(dir.file("b.ctl"), control_naming("b.txt", "shared.out"));
+  write_file(dir.file("a.txt"), model_of(2000, 0));
+  write_file(dir.file("b.txt"), model_of(2000, 3));
+  std::string want[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(run_in(dir, i == 0 ? "a.ctl\n" : "b.ctl\n").status, 0);
+    want[i] = read_file(dir.file("shared.out"));
+  }
+  ASSERT_NE(want[0], want[1]);
+  for (int round = 0; round < 40; ++round) {
+    write_file(dir.file("shared.out"), older_output());
+    Child a = start(dir, "a.ctl\n");
+    Child b = start(dir, "b.ctl\n");
+    const Outcome oa = finish(a), ob = finish(b);
+    EXPECT_EQ(oa.status, 0) << oa.err;
+    EXPECT_EQ(ob.status, 0) << ob.err;
+    const std::string got = read_file(dir.file("shared.out"));
+    EXPECT_TRUE(got == want[0] || got == want[1]) << "round " << round << ": " << got.size() << " bytes";
+  }
+  EXPECT_TRUE(left_behind(dir.path()).empty());
+}
+
+// ---- Memory and standard output -------------------------------------------------------------------
+
+// A comment line of 300 MB in section 4 (a hole in the file, so it takes no disk) on a program
+// allowed 200 MB: diagnostic 24 at the line's READ, status 12, and the older output stays whole.
+TEST(OutOfMemory, HugeRecordOnALimitedProgram) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under a limit of the address space";
+#endif
+  ScratchDir dir;
+  std::string control = control_naming("model.txt", "stackgen.out");
+  const std::size_t block4 = control.find("! Second title");
+  ASSERT_NE(block4, std::string::npos);
+  {
+    const int fd = ::open(dir.file("stackgen.ctl").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string before = control.substr(0, block4) + "!", after = "\n" + control.substr(block4);
+    ASSERT_EQ(::write(fd, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+    ASSERT_GE(::lseek(fd, 300 << 20, SEEK_CUR), 0);
+    ASSERT_EQ(::write(fd, after.data(), after.size()), static_cast<ssize_t>(after.size()));
+    ::close(fd);
+  }
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  write_file(dir.file("stackgen.out"), older_output());
+  Options limited;
+  limited.address_space = rlim_t{200} << 20;
+  const Outcome o = run_in(dir, "\n", limited);
+  EXPECT_EQ(o.status, 12);
+  EXPECT_EQ(o.err,
+            "Not enough memory was available to continue the run.\n"
+            " Error occurs at or near line 119 of _skipcmnt_                       \n"
+            " Called from or near line 118 of _MAIN__       \n");
+  EXPECT_TRUE(read_file(dir.file("stackgen.out")) == older_output());
+  EXPECT_TRUE(left_behind(dir.path()).empty());
+}
+
+// Standard output that takes nothing (/dev/full): the prompt's write is reported at its statement,
+// status 12, and nothing is converted.
+TEST(StandardOutput, FullDeviceIsReported) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "stackgen.out"));
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  Options full;
+  full.stdout_path = "/dev/full";
+  const Outcome o = run_in(dir, "\n", full);
+  EXPECT_EQ(o.status, 12);
+  EXPECT_EQ(o.err,
+            "An I/O error was detected (C library=fwrite, unit= 6).\n"
+            " Error occurs at or near line 75 of _MAIN__   \n");
+  EXPECT_FALSE(fs::exists(dir.file("stackgen.out")));
+}
+
+}  // namespace
