@@ -119,4 +119,84 @@ DigitString digits(float x, DigitEdit edit, int d, int k) {
   return out;
 }
 
+// Step by step as in digits() above, for N values at a time: every loop over l runs one step for each
+// value, and no value's operations mix with another's. Step 5 for Ew.d gives every value the same n,
+// and the carry of step 6 changes only e for an E field.
+namespace {
+
+template <int N>
+void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
+  double y[N];
+  int e[N];
+  for (int l = 0; l < N; ++l) {
+    // Steps 1 and 2.
+    const int field = exponent_field(x[l]);
+    const int b = field != 0 ? field - 127 : exponent_field(x[l] * kTwoTo25) - 152;
+    e[l] = static_cast<int>(static_cast<double>(b) * kLog10Of2);
+    // Step 3.
+    const int p = 56 - e[l];
+    const int h = p / 14;
+    const double pq = kPowers[p - 14 * h] * kScales[h];
+    y[l] = pq * static_cast<double>(x[l] < 0 ? -x[l] : x[l]);
+  }
+  // Step 4, at most twice.
+  for (int i = 0; i < 2; ++i) {
+    for (int l = 0; l < N; ++l) {
+      if (y[l] >= 1.0) {
+        y[l] = y[l] * 0.1;
+        e[l] = e[l] + 1;
+      }
+    }
+  }
+  // Step 5.
+  const int n0 = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
+  // Step 6.
+  if (n0 >= 0) {
+    for (int l = 0; l < N; ++l) {
+      y[l] = y[l] + kHalves[n0];
+      if (y[l] >= 1.0) {
+        y[l] = y[l] * 0.1;
+        e[l] = e[l] + 1;
+      }
+    }
+  }
+  // Step 7: the digit chains side by side.
+  const int n = std::max(n0, 0);
+  for (int i = 0; i < n; ++i) {
+    for (int l = 0; l < N; ++l) {
+      y[l] = y[l] * 10.0;
+      const int digit = static_cast<int>(y[l]);
+      y[l] = y[l] - digit;
+      out[l].digit[i] = static_cast<char>('0' + digit);
+    }
+  }
+  // Step 8, value by value (it rarely changes anything).
+  for (int l = 0; l < N; ++l) {
+    if (n > 0 && static_cast<int>(static_cast<float>(y[l] * 10.0)) == 10) {
+      int i = n - 1;
+      while (i >= 0 && out[l].digit[i] == '9') out[l].digit[i--] = '0';
+      if (i >= 0) {
+        ++out[l].digit[i];
+      } else {
+        out[l].digit[0] = '1';
+        e[l] = e[l] + 1;
+      }
+    }
+    out[l].n = n;
+    out[l].e = e[l];
+  }
+}
+
+}  // namespace
+
+void digits_e(const float* x, int count, int d, int k, DigitString* out) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) digits_e_lanes<4>(x + i, d, k, out + i);
+  if (i + 2 <= count) {
+    digits_e_lanes<2>(x + i, d, k, out + i);
+    i += 2;
+  }
+  if (i < count) digits_e_lanes<1>(x + i, d, k, out + i);
+}
+
 }  // namespace recio

@@ -97,18 +97,12 @@ void edit_f(char* out, int w, int d, int k, float x) {
   for (int j = 0; j < d - lead_zeros; ++j) *p++ = digit_at(ds, i++);
 }
 
-void edit_e(char* out, int w, int d, int k, float x) {
-  if (!std::isfinite(x)) return edit_special(out, w, x);
-  int room = w - 4;  // the mantissa part; the exponent part takes the last four positions
-  if (x == 0.0f) {
-    if (room < 0 || edit_zero(out, room, d) < 0) return fill(out, w, '*');
-    std::memcpy(out + room, "E+00", 4);
-    return;
-  }
-  // With k <= -d no digit would be left to show, with k > d + 1 none after the point.
-  if (room < 0 || k <= -d || k > d + 1) return fill(out, w, '*');
+namespace {
 
-  DigitString ds = digits(x, DigitEdit::E, d, k);
+// The characters of a nonzero finite value under Ew.d (room for the mantissa part, k between -d + 1
+// and d + 1) from its digits.
+void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
+  const int room = w - 4;
   // Scale factor k >= 1: k digits, the point and d - k + 1 digits, exponent e - k. Scale factor
   // k <= 0: (a zero digit when a position is free) the point, -k zeros and d + k digits, exponent e - k.
   int exponent = ds.e - k;
@@ -147,6 +141,55 @@ void edit_e(char* out, int w, int d, int k, float x) {
   }
   *p++ = static_cast<char>('0' + mag / 10 % 10);
   *p = static_cast<char>('0' + mag % 10);
+}
+
+// True when the value needs no digit: Inf, NaN, zero, or a field that cannot show one; the field is
+// then written.
+bool edit_e_without_digits(char* out, int w, int d, int k, float x) {
+  if (!std::isfinite(x)) {
+    edit_special(out, w, x);
+    return true;
+  }
+  int room = w - 4;  // the mantissa part; the exponent part takes the last four positions
+  if (x == 0.0f) {
+    if (room < 0 || edit_zero(out, room, d) < 0) {
+      fill(out, w, '*');
+    } else {
+      std::memcpy(out + room, "E+00", 4);
+    }
+    return true;
+  }
+  // With k <= -d no digit would be left to show, with k > d + 1 none after the point.
+  if (room < 0 || k <= -d || k > d + 1) {
+    fill(out, w, '*');
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void edit_e(char* out, int w, int d, int k, float x) {
+  if (edit_e_without_digits(out, w, d, k, x)) return;
+  place_e(out, w, d, k, x, digits(x, DigitEdit::E, d, k));
+}
+
+void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x) {
+  // The values that need digits go through the digit procedure together, kMaxEFields at a time.
+  for (int base = 0; base < count; base += kMaxEFields) {
+    const int m = std::min(count - base, kMaxEFields);
+    float values[kMaxEFields];
+    int index[kMaxEFields];
+    int with_digits = 0;
+    for (int i = base; i < base + m; ++i) {
+      if (edit_e_without_digits(out[i], w, d, k, x[i])) continue;
+      values[with_digits] = x[i];
+      index[with_digits++] = i;
+    }
+    DigitString ds[kMaxEFields];
+    digits_e(values, with_digits, d, k, ds);
+    for (int j = 0; j < with_digits; ++j) place_e(out[index[j]], w, d, k, values[j], ds[j]);
+  }
 }
 
 }  // namespace recio
