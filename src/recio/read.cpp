@@ -61,7 +61,32 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
   if (o != nullptr) o->field_stored(index, item);
 }
 
+namespace {
+
+// The statement over the format's layout (recio/format.h), with no observer: the same fields as the
+// walk below cuts, at the columns the compiler found, each edited into its item.
+void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
+  const std::string_view record = io.read_record(unit, site);
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const InItem& item = items[index];
+    const Slot& slot = format.slot(static_cast<int>(index));
+    const Item& desc = format[slot.item];
+    const std::size_t start = static_cast<std::size_t>(slot.column);
+    const std::size_t width =
+        desc.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(desc.w);
+    std::string_view field;
+    if (start < record.size()) field = record.substr(start, width);
+    edit_item(item, field, desc.op == Op::I ? 0 : desc.d, FieldPlace{unit, record, start, width, site});
+  }
+}
+
+}  // namespace
+
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
+  // No observer and no more items than the format's first record holds: the fields' places are known.
+  if (io.observer() == nullptr && items.size() <= static_cast<std::size_t>(format.slot_count()))
+    return read_laid_out(io, unit, format, site, items);
+
   // Step 1: the record; end of file is reported by the unit layer, before any item changes.
   std::string_view record = io.read_record(unit, site);
   observe_record(io, unit, record, site, false);

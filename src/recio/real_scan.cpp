@@ -160,9 +160,100 @@ void scan(std::string_view field, int d, RealScan& r) {
   r.kind = RealScan::Number;
 }
 
+// The common shapes, `[-]ddd.ddd` and `[-]d.dddE+dd` after leading blanks and before trailing ones,
+// in one tight pass that follows the state table's path for them step by step: leading zeros skipped,
+// integer digits raising b, zeros between the point and the first significant digit lowering it, the
+// first ten significant digits kept, an exponent of one to three digits after E or e and its sign.
+// Anything else (a blank inside, a plus sign, another exponent letter, no digit, a fourth exponent
+// digit, INF, an invalid character) returns false with `r` untouched, and the state table scans the
+// field from its start.
+bool scan_common(std::string_view field, int d, RealScan& r) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && *p == '-') {
+    negative = true;
+    ++p;
+  }
+  std::uint8_t digits[RealScan::kMaxDigits] = {};
+  int significant = 0;  // at most the field's length, far below any overflow
+  std::int64_t b = 0;
+  auto keep = [&](char c) {
+    if (significant < RealScan::kMaxDigits) digits[significant] = static_cast<std::uint8_t>(c - '0');
+    ++significant;
+  };
+  bool any_digit = false;
+  while (p != end && *p == '0') {  // Lead: zeros before the first significant digit
+    any_digit = true;
+    ++p;
+  }
+  for (; p != end && is_digit(*p); ++p) {  // Integer: every digit raises b
+    any_digit = true;
+    keep(*p);
+    ++b;
+  }
+  bool point = false;
+  if (p != end && *p == '.') {
+    point = true;
+    ++p;
+    if (significant == 0) {  // Fraction-start: zeros before the first significant digit lower b
+      while (p != end && *p == '0') {
+        any_digit = true;
+        --b;
+        ++p;
+      }
+    }
+    for (; p != end && is_digit(*p); ++p) {  // Fraction
+      any_digit = true;
+      keep(*p);
+    }
+  }
+  if (!any_digit) return false;
+  int exponent = 0;
+  bool exp_negative = false;
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    if (p == end || (*p != '+' && *p != '-')) return false;
+    exp_negative = *p == '-';
+    ++p;
+    int exp_digits = 0;
+    for (; p != end && is_digit(*p); ++p) {
+      exponent = exponent * 10 + (*p - '0');
+      if (++exp_digits > 3) return false;  // 999 at most: far below kMaxExponent
+    }
+    if (exp_digits == 0) return false;
+  }
+  while (p != end && *p == ' ') ++p;
+  if (p != end) return false;
+
+  // The end of the field, as in scan(): implied decimals, the exponent, no significant digit.
+  if (!point) b -= d;
+  b += exp_negative ? -exponent : exponent;
+  if (significant == 0) {
+    r.kind = RealScan::Zero;
+    r.negative = false;
+    r.b = b;
+    return true;
+  }
+  r.kind = RealScan::Number;
+  r.negative = negative;
+  r.count = significant < RealScan::kMaxDigits ? significant : RealScan::kMaxDigits;
+  for (int k = 0; k < RealScan::kMaxDigits; ++k) r.digits[k] = digits[k];
+  r.b = b;
+  return true;
+}
+
 }  // namespace
 
 RealScan scan_real(std::string_view field, int d) {
+  RealScan r;
+  if (!scan_common(field, d, r)) scan(field, d, r);
+  return r;
+}
+
+RealScan scan_real_by_states(std::string_view field, int d) {
   RealScan r;
   scan(field, d, r);
   return r;

@@ -38,7 +38,11 @@ struct RealScan {
 };
 
 // Scans a field read with d digits after an implied decimal point (d applies only when the field
-// holds no point).
+// holds no point). The common shapes (`[-]d.ddd`, `[-]d.dddE-dd`, with blanks around) take a short
+// path; every field gets the result of the state table.
 RealScan scan_real(std::string_view field, int d);
+
+// The state table alone, for every field: what scan_real must equal (its tests compare the two).
+RealScan scan_real_by_states(std::string_view field, int d);
 
 }  // namespace recio

@@ -39,10 +39,94 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
   std::memset(out, '*', static_cast<std::size_t>(f.width));
 }
 
+// The longest record built by write_laid_out (the program's longest is a copied comment line of 80).
+constexpr int kLaidOutMax = 256;
+
+bool fits(const Item& desc, const OutItem& item) {
+  switch (desc.op) {
+    case Op::A:
+      return item.kind == OutItem::Text;
+    case Op::I:
+      return item.kind == OutItem::Int;
+    case Op::F:
+    case Op::E:
+      return item.kind == OutItem::Real;
+    default:
+      return false;
+  }
+}
+
+// The statement over the format's layout (recio/format.h), with no observer: the record is built
+// whole on the stack, the blanks between the fields and each field once, then handed to the unit in
+// one copy. Consecutive E fields of the same w.d and scale factor are edited together. False, with
+// nothing done, where the layout does not apply: the walk below then does the statement.
+bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
+  if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
+    return false;
+  const int count = static_cast<int>(items.size());
+  for (int k = 0; k < count; ++k) {
+    const Slot& slot = format.slot(k);
+    const Item& desc = format[slot.item];
+    const int width = desc.op == Op::A ? a_width(items[k]) : desc.w;
+    if (!fits(desc, items[k]) || slot.column + width > kLaidOutMax) return false;
+  }
+
+  char line[kLaidOutMax];
+  int end = 0;  // the record so far: to the end of the last field written
+  for (int k = 0; k < count;) {
+    const Slot& slot = format.slot(k);
+    const Item& desc = format[slot.item];
+    const OutItem& item = items[k];
+    const int width = desc.op == Op::A ? a_width(item) : desc.w;
+    if (width == 0) {  // A with a text of length 0 writes nothing
+      ++k;
+      continue;
+    }
+    if (slot.column > end) std::memset(line + end, ' ', static_cast<std::size_t>(slot.column - end));
+    char* out = line + slot.column;
+    end = slot.column + width;
+    switch (desc.op) {
+      case Op::A:
+        std::memcpy(out, item.t.data(), item.t.size());
+        break;
+      case Op::I:
+        edit_i(out, desc.w, item.i);
+        break;
+      case Op::F:
+        edit_f(out, desc.w, desc.d, slot.scale, item.r);
+        break;
+      default: {  // E: this field and the E fields of the same kind right after it
+        char* outs[kMaxEFields];
+        float values[kMaxEFields];
+        int m = 0;
+        for (; k + m < count && m < kMaxEFields; ++m) {
+          const Slot& next = format.slot(k + m);
+          const Item& nd = format[next.item];
+          if (nd.op != Op::E || nd.w != desc.w || nd.d != desc.d || next.scale != slot.scale) break;
+          if (next.column > end) std::memset(line + end, ' ', static_cast<std::size_t>(next.column - end));
+          outs[m] = line + next.column;
+          values[m] = items[k + m].r;
+          end = next.column + desc.w;
+        }
+        edit_e_many(outs, m, desc.w, desc.d, slot.scale, values);
+        k += m;
+        continue;
+      }
+    }
+    ++k;
+  }
+  RecordOut record = io.begin_record(unit, site);
+  record.put(line, static_cast<std::size_t>(end));
+  io.end_record(unit, format.slot(count - 1).dollar_after, site);
+  return true;
+}
+
 }  // namespace
 
 void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
   Observer* const o = io.observer();
+  // No observer: the format's layout, where it applies.
+  if (o == nullptr && write_laid_out(io, unit, format, site, items)) return;
   RecordOut record = io.begin_record(unit, site);
   Walker walk(format);
   for (std::size_t index = 0; index < items.size(); ++index) {
