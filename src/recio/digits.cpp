@@ -119,6 +119,13 @@ DigitString digits(float x, DigitEdit edit, int d, int k) {
   return out;
 }
 
+// Each loop over the values is unrolled, so that the values' y and e stay in registers side by side.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GCC_UNROLL_LANES _Pragma("GCC unroll 4")
+#else
+#define GCC_UNROLL_LANES
+#endif
+
 // Step by step as in digits() above, for N values at a time: every loop over l runs one step for each
 // value, and no value's operations mix with another's. Step 5 for Ew.d gives every value the same n,
 // and the carry of step 6 changes only e for an E field.
@@ -128,6 +135,7 @@ template <int N>
 void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
   double y[N];
   int e[N];
+  GCC_UNROLL_LANES
   for (int l = 0; l < N; ++l) {
     // Steps 1 and 2.
     const int field = exponent_field(x[l]);
@@ -141,6 +149,7 @@ void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
   }
   // Step 4, at most twice.
   for (int i = 0; i < 2; ++i) {
+    GCC_UNROLL_LANES
     for (int l = 0; l < N; ++l) {
       if (y[l] >= 1.0) {
         y[l] = y[l] * 0.1;
@@ -152,6 +161,7 @@ void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
   const int n0 = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
   // Step 6.
   if (n0 >= 0) {
+    GCC_UNROLL_LANES
     for (int l = 0; l < N; ++l) {
       y[l] = y[l] + kHalves[n0];
       if (y[l] >= 1.0) {
@@ -163,6 +173,7 @@ void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
   // Step 7: the digit chains side by side.
   const int n = std::max(n0, 0);
   for (int i = 0; i < n; ++i) {
+    GCC_UNROLL_LANES
     for (int l = 0; l < N; ++l) {
       y[l] = y[l] * 10.0;
       const int digit = static_cast<int>(y[l]);
@@ -171,6 +182,7 @@ void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
     }
   }
   // Step 8, value by value (it rarely changes anything).
+  GCC_UNROLL_LANES
   for (int l = 0; l < N; ++l) {
     if (n > 0 && static_cast<int>(static_cast<float>(y[l] * 10.0)) == 10) {
       int i = n - 1;

@@ -51,6 +51,7 @@ struct Slot {
   int column = 0;
   int scale = 0;
   bool dollar_after = false;  // what Walker::dollar() gives when the statement's items end here
+  int run = 1;  // E: this field and the E fields of the same w.d and scale factor right after it
 };
 
 class Format {
@@ -341,6 +342,12 @@ consteval void Format::lay_out() {
     if (f.column < end) ordered_ = false;
     end = f.column + f.width;
     if (f.data->op == Op::A) break;
+  }
+  for (int k = slot_count_ - 2; k >= 0; --k) {
+    const Item& a = items_[slots_[k].item];
+    const Item& b = items_[slots_[k + 1].item];
+    if (a.op == Op::E && b.op == Op::E && a.w == b.w && a.d == b.d && slots_[k].scale == slots_[k + 1].scale)
+      slots_[k].run = slots_[k + 1].run + 1;
   }
 }
 

@@ -17,6 +17,17 @@ void fill(char* out, int count, char c) {
   if (count > 0) std::memset(out, c, static_cast<std::size_t>(count));
 }
 
+// The blanks before a field's characters, `count` of them at the start of its w positions, when every
+// position after them is written afterwards: up to 8 blanks in a field of at least 8 positions are one
+// store of 8 (the characters then written over the rest), instead of a call of memset.
+void lead_blanks(char* out, int count, int w) {
+  if (count <= 8 && w >= 8) {
+    std::memcpy(out, "        ", 8);
+  } else {
+    fill(out, count, ' ');
+  }
+}
+
 // "Inf" or "NaN", after a minus sign when the sign bit is set, from the first position on.
 void edit_special(char* out, int w, float x) {
   bool minus = std::signbit(x);
@@ -55,7 +66,7 @@ void edit_i(char* out, int w, std::int32_t v) {
   } while (mag != 0);
   int need = len + (v < 0);
   if (need > w) return fill(out, w, '*');
-  fill(out, w - need, ' ');
+  lead_blanks(out, w - need, w);
   char* p = out + w - need;
   if (v < 0) *p++ = '-';
   while (len > 0) *p++ = buf[--len];
@@ -82,7 +93,7 @@ void edit_f(char* out, int w, int d, int k, float x) {
   if (need > w) return fill(out, w, '*');
   bool zero_digit = m <= 0 && need < w;  // a zero before the point when a position is free
   need += zero_digit;
-  fill(out, w - need, ' ');
+  lead_blanks(out, w - need, w);
   char* p = out + w - need;
   if (minus) *p++ = '-';
   int i = 0;
@@ -111,6 +122,24 @@ void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
   if (need > room) return fill(out, w, '*');
   int mag = exponent < 0 ? -exponent : exponent;
   if (mag > 999) return fill(out, w, '*');
+  char sign = exponent < 0 ? '-' : '+';
+
+  // The common case, k >= 1 with every digit shown produced (d + 1 <= 9) and a two-digit exponent,
+  // written from the right: the exponent part, the digits after the point, the point, the k digits,
+  // the sign, then the blanks before them. The same characters as the general way below.
+  if (k >= 1 && d + 1 <= ds.n && mag <= 99) {
+    lead_blanks(out, room - need, w);
+    char* q = out + w;
+    *--q = static_cast<char>('0' + mag % 10);
+    *--q = static_cast<char>('0' + mag / 10);
+    *--q = sign;
+    *--q = 'E';
+    for (int j = d; j >= k; --j) *--q = ds.digit[j];
+    *--q = '.';
+    for (int j = k - 1; j >= 0; --j) *--q = ds.digit[j];
+    if (minus) *--q = '-';
+    return;
+  }
 
   bool zero_digit = k <= 0 && need < room;
   need += zero_digit;
@@ -131,7 +160,6 @@ void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
   for (int j = 0; j < d - (k >= 1 ? k - 1 : -k); ++j) *p++ = digit_at(ds, i++);
 
   // The exponent part: E, sign and two digits up to 99; for three digits the letter gives way.
-  char sign = exponent < 0 ? '-' : '+';
   if (mag <= 99) {
     *p++ = 'E';
     *p++ = sign;
@@ -182,7 +210,10 @@ void edit_e_many(char* const* out, int count, int w, int d, int k, const float* 
     int index[kMaxEFields];
     int with_digits = 0;
     for (int i = base; i < base + m; ++i) {
-      if (edit_e_without_digits(out[i], w, d, k, x[i])) continue;
+      // An ordinary value (finite, not zero) in a field that shows digits is collected without the
+      // tests of edit_e_without_digits.
+      const bool ordinary = std::isfinite(x[i]) && x[i] != 0.0f && w >= 4 && k > -d && k <= d + 1;
+      if (!ordinary && edit_e_without_digits(out[i], w, d, k, x[i])) continue;
       values[with_digits] = x[i];
       index[with_digits++] = i;
     }

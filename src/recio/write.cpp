@@ -4,6 +4,7 @@
 // The record runs from position 1 to the last position a field wrote: positions passed over by X
 // (or T) and written by no field are blanks, and an X after the last field adds nothing. A text of
 // length 0 writes nothing, so (A) with an empty text is an empty record.
+#include <algorithm>
 #include <cstring>
 
 #include "recio/observer.h"
@@ -71,18 +72,43 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, st
     if (!fits(desc, items[k]) || slot.column + width > kLaidOutMax) return false;
   }
 
-  char line[kLaidOutMax];
+  // The record, with room for the 8-blank stores of gaps() beyond its end.
+  char line[kLaidOutMax + 8];
   int end = 0;  // the record so far: to the end of the last field written
+  // Blanks from the end of the record so far up to `column`: a gap of up to 8 is one store of 8 (what
+  // lies after the gap is written next, or lies beyond the record).
+  auto gap = [&](int column) {
+    const int n = column - end;
+    if (n <= 0) return;
+    if (n <= 8) {
+      std::memcpy(line + end, "        ", 8);
+    } else {
+      std::memset(line + end, ' ', static_cast<std::size_t>(n));
+    }
+  };
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
     const Item& desc = format[slot.item];
     const OutItem& item = items[k];
-    const int width = desc.op == Op::A ? a_width(item) : desc.w;
-    if (width == 0) {  // A with a text of length 0 writes nothing
-      ++k;
+    if (desc.op == Op::E) {  // this field and the E fields of the same kind right after it
+      const int m = std::min(slot.run, count - k);
+      char* outs[Format::kMaxSlots];
+      float values[Format::kMaxSlots];
+      for (int j = 0; j < m; ++j) {
+        const int column = format.slot(k + j).column;
+        gap(column);
+        outs[j] = line + column;
+        values[j] = items[k + j].r;
+        end = column + desc.w;
+      }
+      edit_e_many(outs, m, desc.w, desc.d, slot.scale, values);
+      k += m;
       continue;
     }
-    if (slot.column > end) std::memset(line + end, ' ', static_cast<std::size_t>(slot.column - end));
+    const int width = desc.op == Op::A ? a_width(item) : desc.w;
+    ++k;
+    if (width == 0) continue;  // A with a text of length 0 writes nothing
+    gap(slot.column);
     char* out = line + slot.column;
     end = slot.column + width;
     switch (desc.op) {
@@ -92,28 +118,10 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, st
       case Op::I:
         edit_i(out, desc.w, item.i);
         break;
-      case Op::F:
+      default:  // F
         edit_f(out, desc.w, desc.d, slot.scale, item.r);
         break;
-      default: {  // E: this field and the E fields of the same kind right after it
-        char* outs[kMaxEFields];
-        float values[kMaxEFields];
-        int m = 0;
-        for (; k + m < count && m < kMaxEFields; ++m) {
-          const Slot& next = format.slot(k + m);
-          const Item& nd = format[next.item];
-          if (nd.op != Op::E || nd.w != desc.w || nd.d != desc.d || next.scale != slot.scale) break;
-          if (next.column > end) std::memset(line + end, ' ', static_cast<std::size_t>(next.column - end));
-          outs[m] = line + next.column;
-          values[m] = items[k + m].r;
-          end = next.column + desc.w;
-        }
-        edit_e_many(outs, m, desc.w, desc.d, slot.scale, values);
-        k += m;
-        continue;
-      }
     }
-    ++k;
   }
   RecordOut record = io.begin_record(unit, site);
   record.put(line, static_cast<std::size_t>(end));
