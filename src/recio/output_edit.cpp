@@ -4,6 +4,7 @@
 #include "recio/output_edit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -203,24 +204,31 @@ void edit_e(char* out, int w, int d, int k, float x) {
 }
 
 void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x) {
-  // The values that need digits go through the digit procedure together, kMaxEFields at a time.
-  for (int base = 0; base < count; base += kMaxEFields) {
-    const int m = std::min(count - base, kMaxEFields);
-    float values[kMaxEFields];
-    int index[kMaxEFields];
-    int with_digits = 0;
-    for (int i = base; i < base + m; ++i) {
-      // An ordinary value (finite, not zero) in a field that shows digits is collected without the
-      // tests of edit_e_without_digits.
-      const bool ordinary = std::isfinite(x[i]) && x[i] != 0.0f && w >= 4 && k > -d && k <= d + 1;
-      if (!ordinary && edit_e_without_digits(out[i], w, d, k, x[i])) continue;
-      values[with_digits] = x[i];
-      index[with_digits++] = i;
+  // Ordinary values (finite and not zero, in a field that shows digits) go through the digit procedure
+  // together, four at a time; the others are edited one by one.
+  constexpr int kGroup = 4;
+  const bool shows_digits = w >= 4 && k > -d && k <= d + 1;
+  float values[kGroup];
+  char* outs[kGroup];
+  int m = 0;
+  auto flush = [&] {
+    DigitString ds[kGroup];
+    digits_e(values, m, d, k, ds);
+    for (int j = 0; j < m; ++j) place_e(outs[j], w, d, k, values[j], ds[j]);
+    m = 0;
+  };
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x[i]);
+    const bool ordinary = (bits & 0x7F800000u) != 0x7F800000u && (bits & 0x7FFFFFFFu) != 0;
+    if (!ordinary || !shows_digits) {
+      edit_e_without_digits(out[i], w, d, k, x[i]);
+      continue;
     }
-    DigitString ds[kMaxEFields];
-    digits_e(values, with_digits, d, k, ds);
-    for (int j = 0; j < with_digits; ++j) place_e(out[index[j]], w, d, k, values[j], ds[j]);
+    values[m] = x[i];
+    outs[m++] = out[i];
+    if (m == kGroup) flush();
   }
+  if (m > 0) flush();
 }
 
 }  // namespace recio

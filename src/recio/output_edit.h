@@ -23,7 +23,6 @@ void edit_e(char* out, int w, int d, int k, float x);
 
 // Ew.d for several values of one record at once: field i at out[i] is exactly what
 // edit_e(out[i], w, d, k, x[i]) writes; their digits are produced together (recio/digits.h).
-inline constexpr int kMaxEFields = 16;
 void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x);
 
 }  // namespace recio

@@ -76,7 +76,15 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
         desc.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(desc.w);
     std::string_view field;
     if (start < record.size()) field = record.substr(start, width);
-    edit_item(item, field, desc.op == Op::I ? 0 : desc.d, FieldPlace{unit, record, start, width, site});
+    const int d = desc.op == Op::I ? 0 : desc.d;
+    if (item.kind == InItem::Real) {  // the layer record's four fields: stored here when they edit
+      float v = 0;
+      if (read_real(field, d, v).code == kStored) {
+        *static_cast<float*>(item.p) = v;
+        continue;
+      }
+    }
+    edit_item(item, field, d, FieldPlace{unit, record, start, width, site});  // also reports
   }
 }
 

@@ -1,5 +1,8 @@
 #include "recio/real_scan.h"
 
+#include <bit>
+#include <cstring>
+
 namespace recio {
 namespace {
 
@@ -170,47 +173,53 @@ void scan(std::string_view field, int d, RealScan& r) {
 bool scan_common(std::string_view field, int d, RealScan& r) {
   const char* p = field.data();
   const char* const end = p + field.size();
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  // Leading blanks, eight at a time: the first byte that is not a blank is the lowest set byte of the
+  // word exclusive-or eight blanks (on a little-endian machine; elsewhere byte by byte).
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t other = word ^ 0x2020202020202020u;
+      if (other != 0) {
+        p += std::countr_zero(other) / 8;
+        break;
+      }
+      p += 8;
+    }
+  }
   while (p != end && *p == ' ') ++p;
-  bool negative = false;
-  if (p != end && *p == '-') {
-    negative = true;
-    ++p;
-  }
-  std::uint8_t digits[RealScan::kMaxDigits] = {};
+  const bool negative = p != end && *p == '-';
+  p += negative;
+
+  // Significant digits: the first ten kept, later ones counted (index 10 takes what is dropped).
+  std::uint8_t digits[RealScan::kMaxDigits + 1] = {};
   int significant = 0;  // at most the field's length, far below any overflow
-  std::int64_t b = 0;
-  auto keep = [&](char c) {
-    if (significant < RealScan::kMaxDigits) digits[significant] = static_cast<std::uint8_t>(c - '0');
-    ++significant;
+  auto run_of_digits = [&] {
+    for (; p != end; ++p) {
+      const unsigned v = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (v > 9) break;
+      digits[significant < RealScan::kMaxDigits ? significant : RealScan::kMaxDigits] = static_cast<std::uint8_t>(v);
+      ++significant;
+    }
   };
-  bool any_digit = false;
-  while (p != end && *p == '0') {  // Lead: zeros before the first significant digit
-    any_digit = true;
-    ++p;
-  }
-  for (; p != end && is_digit(*p); ++p) {  // Integer: every digit raises b
-    any_digit = true;
-    keep(*p);
-    ++b;
-  }
+  const char* const first = p;
+  while (p != end && *p == '0') ++p;  // Lead: zeros before the first significant digit
+  const char* const integer = p;
+  run_of_digits();  // Integer: every digit raises b
+  std::int64_t b = p - integer;
   bool point = false;
   if (p != end && *p == '.') {
     point = true;
     ++p;
     if (significant == 0) {  // Fraction-start: zeros before the first significant digit lower b
-      while (p != end && *p == '0') {
-        any_digit = true;
-        --b;
-        ++p;
-      }
+      const char* const zeros = p;
+      while (p != end && *p == '0') ++p;
+      b -= p - zeros;
     }
-    for (; p != end && is_digit(*p); ++p) {  // Fraction
-      any_digit = true;
-      keep(*p);
-    }
+    run_of_digits();  // Fraction
   }
-  if (!any_digit) return false;
+  if (p - first == point) return false;  // no digit at all (only a point, or nothing)
+
   int exponent = 0;
   bool exp_negative = false;
   if (p != end && (*p == 'E' || *p == 'e')) {
@@ -218,12 +227,14 @@ bool scan_common(std::string_view field, int d, RealScan& r) {
     if (p == end || (*p != '+' && *p != '-')) return false;
     exp_negative = *p == '-';
     ++p;
-    int exp_digits = 0;
-    for (; p != end && is_digit(*p); ++p) {
-      exponent = exponent * 10 + (*p - '0');
-      if (++exp_digits > 3) return false;  // 999 at most: far below kMaxExponent
+    const char* const exp_digits = p;
+    for (; p != end; ++p) {
+      const unsigned v = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (v > 9) break;
+      exponent = exponent * 10 + static_cast<int>(v);
+      if (p - exp_digits == 3) return false;  // a fourth digit: the state table decides
     }
-    if (exp_digits == 0) return false;
+    if (p == exp_digits) return false;
   }
   while (p != end && *p == ' ') ++p;
   if (p != end) return false;
@@ -231,17 +242,15 @@ bool scan_common(std::string_view field, int d, RealScan& r) {
   // The end of the field, as in scan(): implied decimals, the exponent, no significant digit.
   if (!point) b -= d;
   b += exp_negative ? -exponent : exponent;
+  r.b = b;
   if (significant == 0) {
     r.kind = RealScan::Zero;
-    r.negative = false;
-    r.b = b;
     return true;
   }
   r.kind = RealScan::Number;
   r.negative = negative;
   r.count = significant < RealScan::kMaxDigits ? significant : RealScan::kMaxDigits;
-  for (int k = 0; k < RealScan::kMaxDigits; ++k) r.digits[k] = digits[k];
-  r.b = b;
+  std::memcpy(r.digits, digits, RealScan::kMaxDigits);
   return true;
 }
 

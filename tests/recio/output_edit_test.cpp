@@ -247,8 +247,8 @@ TEST(Digits, StepByStep) {
 }
 
 // The editor of several E fields of one record against edit_e field by field: the program's 1P,E11.4
-// and other widths, decimals and scale factors, on groups of 1 to 17 values (one more than the
-// editor takes at a time) mixing ordinary values with zeros, Inf, NaN, subnormals, values that carry
+// and other widths, decimals and scale factors, on groups of 1 to 17 values (groups of four and a
+// rest of 1 to 3) mixing ordinary values with zeros, Inf, NaN, subnormals, values that carry
 // and values too wide.
 TEST(EditEMany, EveryFieldAsEditE) {
   struct Kind {
