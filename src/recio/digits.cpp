@@ -131,7 +131,9 @@ DigitString digits(float x, DigitEdit edit, int d, int k) {
 // and the carry of step 6 changes only e for an E field.
 namespace {
 
-template <int N>
+// Fixed, when not 0, is the digit count n of step 5 known to the compiler (the loops of step 7 then
+// have constant bounds).
+template <int N, int Fixed = 0>
 void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
   double y[N];
   int e[N];
@@ -171,7 +173,7 @@ void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
     }
   }
   // Step 7: the digit chains side by side.
-  const int n = std::max(n0, 0);
+  const int n = Fixed > 0 ? Fixed : std::max(n0, 0);
   for (int i = 0; i < n; ++i) {
     GCC_UNROLL_LANES
     for (int l = 0; l < N; ++l) {
@@ -203,7 +205,16 @@ void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
 
 void digits_e(const float* x, int count, int d, int k, DigitString* out) {
   int i = 0;
-  for (; i + 4 <= count; i += 4) digits_e_lanes<4>(x + i, d, k, out + i);
+  // A group of four with 1 to 9 digits (every E field with k >= 1 and d < 9, the layer line's
+  // 1P,E11.4 among them): the digit count as a constant.
+  using Lanes = void (*)(const float*, int, int, DigitString*);
+  static constexpr Lanes kFixed[10] = {digits_e_lanes<4>,    digits_e_lanes<4, 1>, digits_e_lanes<4, 2>,
+                                       digits_e_lanes<4, 3>, digits_e_lanes<4, 4>, digits_e_lanes<4, 5>,
+                                       digits_e_lanes<4, 6>, digits_e_lanes<4, 7>, digits_e_lanes<4, 8>,
+                                       digits_e_lanes<4, 9>};
+  const int n = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
+  const Lanes four = n >= 1 ? kFixed[n] : digits_e_lanes<4>;
+  for (; i + 4 <= count; i += 4) four(x + i, d, k, out + i);
   if (i + 2 <= count) {
     digits_e_lanes<2>(x + i, d, k, out + i);
     i += 2;

@@ -20,12 +20,13 @@ void fill(char* out, int count, char c) {
 
 // The blanks before a field's characters, `count` of them at the start of its w positions, when every
 // position after them is written afterwards: up to 8 blanks in a field of at least 8 positions are one
-// store of 8 (the characters then written over the rest), instead of a call of memset.
+// store of 8 (the characters then written over the rest), fewer than 8 in a narrower field at most
+// three stores (put_blanks), instead of a call of memset.
 void lead_blanks(char* out, int count, int w) {
   if (count <= 8 && w >= 8) {
     std::memcpy(out, "        ", 8);
   } else {
-    fill(out, count, ' ');
+    put_blanks(out, count);
   }
 }
 
@@ -59,18 +60,20 @@ int edit_zero(char* out, int room, int d) {
 void edit_i(char* out, int w, std::int32_t v) {
   // The magnitude as unsigned, so that -2147483648 has its ten digits.
   std::uint32_t mag = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  char buf[10];  // 4294967295 has 10 digits
-  int len = 0;
+  char buf[10];  // 4294967295 has 10 digits, written from the right
+  char* const last = buf + sizeof buf;
+  char* q = last;
   do {
-    buf[len++] = static_cast<char>('0' + mag % 10);
+    *--q = static_cast<char>('0' + mag % 10);
     mag /= 10;
   } while (mag != 0);
+  const int len = static_cast<int>(last - q);
   int need = len + (v < 0);
   if (need > w) return fill(out, w, '*');
   lead_blanks(out, w - need, w);
   char* p = out + w - need;
   if (v < 0) *p++ = '-';
-  while (len > 0) *p++ = buf[--len];
+  for (; q != last; ++q) *p++ = *q;
 }
 
 void edit_f(char* out, int w, int d, int k, float x) {
@@ -125,23 +128,6 @@ void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
   if (mag > 999) return fill(out, w, '*');
   char sign = exponent < 0 ? '-' : '+';
 
-  // The common case, k >= 1 with every digit shown produced (d + 1 <= 9) and a two-digit exponent,
-  // written from the right: the exponent part, the digits after the point, the point, the k digits,
-  // the sign, then the blanks before them. The same characters as the general way below.
-  if (k >= 1 && d + 1 <= ds.n && mag <= 99) {
-    lead_blanks(out, room - need, w);
-    char* q = out + w;
-    *--q = static_cast<char>('0' + mag % 10);
-    *--q = static_cast<char>('0' + mag / 10);
-    *--q = sign;
-    *--q = 'E';
-    for (int j = d; j >= k; --j) *--q = ds.digit[j];
-    *--q = '.';
-    for (int j = k - 1; j >= 0; --j) *--q = ds.digit[j];
-    if (minus) *--q = '-';
-    return;
-  }
-
   bool zero_digit = k <= 0 && need < room;
   need += zero_digit;
   fill(out, room - need, ' ');
@@ -171,6 +157,40 @@ void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
   *p++ = static_cast<char>('0' + mag / 10 % 10);
   *p = static_cast<char>('0' + mag % 10);
 }
+
+// The common case of place_e, scale factor 1 with every digit shown produced (d + 1 <= 9): when the
+// exponent has two digits and the characters fit, they are written from the right (the exponent part,
+// the d digits after the point, the point, the first digit, the sign, then the blanks before them) and
+// the result is true. The same characters as place_e. D is d, known to the compiler.
+template <int D>
+bool place_e_scale_1(char* out, int w, float x, const DigitString& ds) {
+  const int exponent = ds.e - 1;
+  const int mag = exponent < 0 ? -exponent : exponent;
+  const bool minus = x < 0;
+  const int need = minus + D + 2;
+  const int room = w - 4;
+  if (mag > 99 || need > room) return false;
+  if (room - need <= 8 && w >= 8) {  // lead_blanks, in place
+    std::memcpy(out, "        ", 8);
+  } else {
+    lead_blanks(out, room - need, w);
+  }
+  char* q = out + w;
+  *--q = static_cast<char>('0' + mag % 10);
+  *--q = static_cast<char>('0' + mag / 10);
+  *--q = exponent < 0 ? '-' : '+';
+  *--q = 'E';
+  for (int j = D; j >= 1; --j) *--q = ds.digit[j];
+  *--q = '.';
+  *--q = ds.digit[0];
+  if (minus) *--q = '-';
+  return true;
+}
+
+using PlaceE = bool (*)(char*, int, float, const DigitString&);
+constexpr PlaceE kPlaceScale1[9] = {place_e_scale_1<0>, place_e_scale_1<1>, place_e_scale_1<2>,
+                                    place_e_scale_1<3>, place_e_scale_1<4>, place_e_scale_1<5>,
+                                    place_e_scale_1<6>, place_e_scale_1<7>, place_e_scale_1<8>};
 
 // True when the value needs no digit: Inf, NaN, zero, or a field that cannot show one; the field is
 // then written.
@@ -208,13 +228,17 @@ void edit_e_many(char* const* out, int count, int w, int d, int k, const float* 
   // together, four at a time; the others are edited one by one.
   constexpr int kGroup = 4;
   const bool shows_digits = w >= 4 && k > -d && k <= d + 1;
+  const PlaceE common = k == 1 && d >= 0 && d + 1 <= DigitString::kMaxDigits ? kPlaceScale1[d] : nullptr;
   float values[kGroup];
   char* outs[kGroup];
   int m = 0;
   auto flush = [&] {
     DigitString ds[kGroup];
     digits_e(values, m, d, k, ds);
-    for (int j = 0; j < m; ++j) place_e(outs[j], w, d, k, values[j], ds[j]);
+    for (int j = 0; j < m; ++j) {
+      if (common != nullptr && common(outs[j], w, values[j], ds[j])) continue;
+      place_e(outs[j], w, d, k, values[j], ds[j]);
+    }
     m = 0;
   };
   for (int i = 0; i < count; ++i) {

@@ -13,8 +13,26 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace recio {
+
+// n blanks (n >= 0) at p: the few before or between fields in at most three stores, more by memset.
+inline void put_blanks(char* p, int n) {
+  if (n >= 8) {
+    std::memset(p, ' ', static_cast<std::size_t>(n));
+    return;
+  }
+  if (n & 4) {
+    std::memcpy(p, "    ", 4);
+    p += 4;
+  }
+  if (n & 2) {
+    std::memcpy(p, "  ", 2);
+    p += 2;
+  }
+  if (n & 1) *p = ' ';
+}
 
 // Field editors: each writes exactly w characters at out.
 void edit_i(char* out, int w, std::int32_t v);

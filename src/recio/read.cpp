@@ -3,6 +3,8 @@
 #include <string>
 
 #include "recio/observer.h"
+#include "recio/real_convert.h"
+#include "recio/real_scan.h"
 #include "recio/statements.h"
 
 namespace recio {
@@ -77,9 +79,12 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
     std::string_view field;
     if (start < record.size()) field = record.substr(start, width);
     const int d = desc.op == Op::I ? 0 : desc.d;
-    if (item.kind == InItem::Real) {  // the layer record's four fields: stored here when they edit
+    if (item.kind == InItem::Real) {
+      // The layer record's four fields: a number that converts is stored here, as read_real would
+      // store it; anything else (zero, INF, NAN, a condition) is left to edit_item.
+      const RealScan scan = scan_real(field, d);
       float v = 0;
-      if (read_real(field, d, v).code == kStored) {
+      if (scan.kind == RealScan::Number && convert_real(scan, v)) {
         *static_cast<float*>(item.p) = v;
         continue;
       }
