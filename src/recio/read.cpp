@@ -1,5 +1,6 @@
 // The formatted READ statement: one record, the fields cut at the format's positions, each edited
 // into its item; and the report of a field editor's condition, shared with the list-directed READ.
+#include <algorithm>
 #include <string>
 
 #include "recio/observer.h"
@@ -72,19 +73,19 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
   for (std::size_t index = 0; index < items.size(); ++index) {
     const InItem& item = items[index];
     const Slot& slot = format.slot(static_cast<int>(index));
-    const Item& desc = format[slot.item];
     const std::size_t start = static_cast<std::size_t>(slot.column);
     const std::size_t width =
-        desc.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(desc.w);
-    std::string_view field;
-    if (start < record.size()) field = record.substr(start, width);
-    const int d = desc.op == Op::I ? 0 : desc.d;
+        slot.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(slot.w);
+    const std::string_view field =
+        start < record.size() ? std::string_view(record.data() + start, std::min(width, record.size() - start))
+                              : std::string_view();
+    const int d = slot.op == Op::I ? 0 : slot.d;
     if (item.kind == InItem::Real) {
       // The layer record's four fields: a number that converts is stored here, as read_real would
       // store it; anything else (zero, INF, NAN, a condition) is left to edit_item.
-      const RealScan scan = scan_real(field, d);
+      RealScan scan;
       float v = 0;
-      if (scan.kind == RealScan::Number && convert_real(scan, v)) {
+      if (scan_common(field, d, scan) && scan.kind == RealScan::Number && convert_real(scan, v)) {
         *static_cast<float*>(item.p) = v;
         continue;
       }

@@ -43,36 +43,16 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
 // The longest record built by write_laid_out (the program's longest is a copied comment line of 80).
 constexpr int kLaidOutMax = 256;
 
-bool fits(const Item& desc, const OutItem& item) {
-  switch (desc.op) {
-    case Op::A:
-      return item.kind == OutItem::Text;
-    case Op::I:
-      return item.kind == OutItem::Int;
-    case Op::F:
-    case Op::E:
-      return item.kind == OutItem::Real;
-    default:
-      return false;
-  }
-}
-
 // The statement over the format's layout (recio/format.h), with no observer: the record is built
 // whole on the stack, the blanks between the fields and each field once, then handed to the unit in
 // one copy. Consecutive E fields of the same w.d and scale factor are edited together. False, with
-// nothing done, where the layout does not apply: the walk below then does the statement.
+// nothing handed to the unit, where the layout does not apply (an item of a kind its descriptor does
+// not edit, a record longer than the stack's): the walk below then does the statement.
 bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
   const int count = static_cast<int>(items.size());
-  for (int k = 0; k < count; ++k) {
-    const Slot& slot = format.slot(k);
-    const Item& desc = format[slot.item];
-    const int width = desc.op == Op::A ? a_width(items[k]) : desc.w;
-    if (!fits(desc, items[k]) || slot.column + width > kLaidOutMax) return false;
-  }
-
-  // The record, with room for the 8-blank stores of gaps() beyond its end.
+  // The record, with room for the 8-blank stores of gap() beyond its end.
   char line[kLaidOutMax + 8];
   int end = 0;  // the record so far: to the end of the last field written
   // Blanks from the end of the record so far up to `column`: a gap of up to 8 is one store of 8 (what
@@ -88,40 +68,51 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, st
   };
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
-    const Item& desc = format[slot.item];
     const OutItem& item = items[k];
-    if (desc.op == Op::E) {  // this field and the E fields of the same kind right after it
-      const int m = std::min(slot.run, count - k);
-      char* outs[Format::kMaxSlots];
-      float values[Format::kMaxSlots];
-      for (int j = 0; j < m; ++j) {
-        const int column = format.slot(k + j).column;
-        gap(column);
-        outs[j] = line + column;
-        values[j] = items[k + j].r;
-        end = column + desc.w;
+    switch (slot.op) {
+      case Op::E: {  // this field and the E fields of the same kind right after it
+        const int m = std::min(slot.run, count - k);
+        if (format.slot(k + m - 1).column + slot.w > kLaidOutMax) return false;
+        char* outs[Format::kMaxSlots];
+        float values[Format::kMaxSlots];
+        for (int j = 0; j < m; ++j) {
+          if (items[k + j].kind != OutItem::Real) return false;
+          const int column = format.slot(k + j).column;
+          gap(column);
+          outs[j] = line + column;
+          values[j] = items[k + j].r;
+          end = column + slot.w;
+        }
+        edit_e_many(outs, m, slot.w, slot.d, slot.scale, values);
+        k += m;
+        continue;
       }
-      edit_e_many(outs, m, desc.w, desc.d, slot.scale, values);
-      k += m;
-      continue;
-    }
-    const int width = desc.op == Op::A ? a_width(item) : desc.w;
-    ++k;
-    if (width == 0) continue;  // A with a text of length 0 writes nothing
-    gap(slot.column);
-    char* out = line + slot.column;
-    end = slot.column + width;
-    switch (desc.op) {
-      case Op::A:
-        std::memcpy(out, item.t.data(), item.t.size());
+      case Op::A: {
+        if (item.kind != OutItem::Text) return false;
+        const int width = static_cast<int>(item.t.size());
+        if (width == 0) break;  // A with a text of length 0 writes nothing
+        if (width > kLaidOutMax - slot.column) return false;
+        gap(slot.column);
+        std::memcpy(line + slot.column, item.t.data(), item.t.size());
+        end = slot.column + width;
         break;
+      }
       case Op::I:
-        edit_i(out, desc.w, item.i);
+      case Op::F:
+        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) || slot.column + slot.w > kLaidOutMax)
+          return false;
+        gap(slot.column);
+        if (slot.op == Op::I) {
+          edit_i(line + slot.column, slot.w, item.i);
+        } else {
+          edit_f(line + slot.column, slot.w, slot.d, slot.scale, item.r);
+        }
+        end = slot.column + slot.w;
         break;
-      default:  // F
-        edit_f(out, desc.w, desc.d, slot.scale, item.r);
-        break;
+      default:
+        return false;
     }
+    ++k;
   }
   RecordOut record = io.begin_record(unit, site);
   record.put(line, static_cast<std::size_t>(end));
