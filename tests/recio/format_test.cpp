@@ -112,6 +112,15 @@ TEST(Layout, AsTheWalkPutsTheFields) {
       {Format{"(20I1)"},                    16, true},   // at most kMaxSlots
       {Format{"(I2, 1P, 2(1X, E9.2))"},     3,  true},   // the reversion is not laid out
   };
+  // Runs of E fields of one kind (w.d and scale factor), for the editor of several values.
+  EXPECT_EQ(kLayerOut.slot(1).run, 4);
+  EXPECT_EQ(kLayerOut.slot(4).run, 1);
+  EXPECT_EQ(kLayerIn.slot(0).run, 4);
+  constexpr Format mixed{"(E10.3, E11.4, 1P, E11.4, E11.4, 0P, E11.4)"};
+  EXPECT_EQ(mixed.slot(0).run, 1);
+  EXPECT_EQ(mixed.slot(1).run, 1);  // the scale factor changes after it
+  EXPECT_EQ(mixed.slot(2).run, 2);
+  EXPECT_EQ(mixed.slot(4).run, 1);
   // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(c.f.slot_count(), c.slots);
@@ -122,6 +131,9 @@ TEST(Layout, AsTheWalkPutsTheFields) {
       for (int i = 0; i < k; ++i) field = w.next(0);
       const Slot& slot = c.f.slot(k - 1);
       EXPECT_EQ(&c.f[slot.item], field.data) << k;
+      EXPECT_EQ(slot.op, field.data->op) << k;
+      EXPECT_EQ(slot.w, field.data->w) << k;
+      EXPECT_EQ(slot.d, field.data->d) << k;
       EXPECT_EQ(slot.column, field.column) << k;
       EXPECT_EQ(slot.scale, w.scale()) << k;
       w.finish();
