@@ -60,20 +60,18 @@ int edit_zero(char* out, int room, int d) {
 void edit_i(char* out, int w, std::int32_t v) {
   // The magnitude as unsigned, so that -2147483648 has its ten digits.
   std::uint32_t mag = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  char buf[10];  // 4294967295 has 10 digits, written from the right
-  char* const last = buf + sizeof buf;
-  char* q = last;
+  char buf[10];  // 4294967295 has 10 digits
+  int len = 0;
   do {
-    *--q = static_cast<char>('0' + mag % 10);
+    buf[len++] = static_cast<char>('0' + mag % 10);
     mag /= 10;
   } while (mag != 0);
-  const int len = static_cast<int>(last - q);
   int need = len + (v < 0);
   if (need > w) return fill(out, w, '*');
-  lead_blanks(out, w - need, w);
+  fill(out, w - need, ' ');
   char* p = out + w - need;
   if (v < 0) *p++ = '-';
-  for (; q != last; ++q) *p++ = *q;
+  while (len > 0) *p++ = buf[--len];
 }
 
 void edit_f(char* out, int w, int d, int k, float x) {
