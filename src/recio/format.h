@@ -47,7 +47,7 @@ struct Item {
 // starts at (counted from 0), the scale factor in effect, and whether the control descriptors after
 // it up to the next data descriptor (or the end) executed $.
 struct Slot {
-  int item = 0;  // the data descriptor's index in the format
+  int item = 0;     // the data descriptor's index in the format
   Op op = Op::End;  // the data descriptor's, w and d too
   int w = 0;
   int d = 0;
@@ -341,8 +341,13 @@ consteval void Format::lay_out() {
     if (f.new_record) break;
     Walker rest = walk;
     rest.finish();
-    slots_[slot_count_++] =
-        Slot{static_cast<int>(f.data - items_), f.data->op, f.data->w, f.data->d, f.column, walk.scale(), rest.dollar()};
+    slots_[slot_count_++] = Slot{static_cast<int>(f.data - items_),
+                                 f.data->op,
+                                 f.data->w,
+                                 f.data->d,
+                                 f.column,
+                                 walk.scale(),
+                                 rest.dollar()};
     if (f.column < end) ordered_ = false;
     end = f.column + f.width;
     if (f.data->op == Op::A) break;

@@ -77,8 +77,9 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
     const std::size_t width =
         slot.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(slot.w);
     const std::string_view field =
-        start < record.size() ? std::string_view(record.data() + start, std::min(width, record.size() - start))
-                              : std::string_view();
+        start < record.size()
+            ? std::string_view(record.data() + start, std::min(width, record.size() - start))
+            : std::string_view();
     const int d = slot.op == Op::I ? 0 : slot.d;
     if (item.kind == InItem::Real) {
       // The layer record's four fields: a number that converts is stored here, as read_real would

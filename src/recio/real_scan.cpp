@@ -1,6 +1,5 @@
 #include "recio/real_scan.h"
 
-
 namespace recio {
 namespace {
 

@@ -48,7 +48,8 @@ constexpr int kLaidOutMax = 256;
 // one copy. Consecutive E fields of the same w.d and scale factor are edited together. False, with
 // nothing handed to the unit, where the layout does not apply (an item of a kind its descriptor does
 // not edit, a record longer than the stack's): the walk below then does the statement.
-bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
+bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
+                    std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
   const int count = static_cast<int>(items.size());
@@ -99,7 +100,8 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site, st
       }
       case Op::I:
       case Op::F:
-        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) || slot.column + slot.w > kLaidOutMax)
+        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) ||
+            slot.column + slot.w > kLaidOutMax)
           return false;
         gap(slot.column);
         if (slot.op == Op::I) {

@@ -164,7 +164,8 @@ TEST(Observer, LaidOutAndWalkedReadTheSameValues) {
       Silent silent;
       if (observed) f.io().observe(&silent);
       float v[4] = {-1, -1, -1, -1};
-      diagnostic = f.diagnostic([&] { read(f.io(), kUnit, stackgen::kLayerIn, f.site(), v[0], v[1], v[2], v[3]); });
+      diagnostic =
+          f.diagnostic([&] { read(f.io(), kUnit, stackgen::kLayerIn, f.site(), v[0], v[1], v[2], v[3]); });
       std::string bits;
       for (float x : v) bits += std::to_string(std::bit_cast<std::uint32_t>(x)) + " ";
       return bits;

@@ -254,10 +254,11 @@ TEST(EditEMany, EveryFieldAsEditE) {
   struct Kind {
     int w, d, k;
   };
-  const Kind kinds[] = {{11, 4, 1}, {10, 3, 1}, {9, 2, 1}, {7, 0, 1}, {11, 4, 0}, {12, 4, -2}, {8, 4, 1},
-                        {12, 8, 1}, {6, 4, 1},  {70, 60, 60}};
-  const float specials[] = {0.0f, -0.0f, kInf, -kInf, kNaN, kMinusNaN, kMaxFloat, kMinNormal, -kMinSub,
-                            9.99995f, 0.00175055f, 9995000.0f, 9.49999997e-27f, 1e-40f, -1e20f};
+  const Kind kinds[] = {{11, 4, 1},  {10, 3, 1}, {9, 2, 1},  {7, 0, 1}, {11, 4, 0},
+                        {12, 4, -2}, {8, 4, 1},  {12, 8, 1}, {6, 4, 1}, {70, 60, 60}};
+  const float specials[] = {
+      0.0f,     -0.0f,       kInf,       -kInf,           kNaN,   kMinusNaN, kMaxFloat, kMinNormal, -kMinSub,
+      9.99995f, 0.00175055f, 9995000.0f, 9.49999997e-27f, 1e-40f, -1e20f};
   std::mt19937 g(7);
   for (const Kind& kind : kinds) {
     for (int round = 0; round < 400; ++round) {
@@ -265,7 +266,8 @@ TEST(EditEMany, EveryFieldAsEditE) {
       std::vector<float> x(static_cast<std::size_t>(count));
       for (float& v : x) {
         const std::uint32_t r = static_cast<std::uint32_t>(g());
-        v = r % 5 == 0 ? specials[r / 5 % std::size(specials)] : std::bit_cast<float>(static_cast<std::uint32_t>(g()));
+        v = r % 5 == 0 ? specials[r / 5 % std::size(specials)]
+                       : std::bit_cast<float>(static_cast<std::uint32_t>(g()));
       }
       const std::size_t w = static_cast<std::size_t>(kind.w);
       std::string many(w * x.size(), '#');
@@ -276,7 +278,8 @@ TEST(EditEMany, EveryFieldAsEditE) {
         edit_e(one.data() + i * w, kind.w, kind.d, kind.k, x[i]);
       }
       edit_e_many(outs.data(), count, kind.w, kind.d, kind.k, x.data());
-      ASSERT_EQ(many, one) << "E" << kind.w << "." << kind.d << " scale " << kind.k << ", " << count << " values";
+      ASSERT_EQ(many, one) << "E" << kind.w << "." << kind.d << " scale " << kind.k << ", " << count
+                           << " values";
     }
   }
 }
@@ -368,7 +371,8 @@ TEST_F(WriteStatement, LaidOutAndWalkedWriteTheSameRecords) {
     write(io, 98, stackgen::kText, kAt, std::string_view());
     write(io, 98, stackgen::kPromptOut, kAt, std::string_view("name: "));
     write(io, 98, stackgen::kText, kAt, std::string_view("answer"));
-    write(io, 98, stackgen::kExplanation, kAt, std::string_view("!"), std::string_view("ab"), std::string_view("c"));
+    write(io, 98, stackgen::kExplanation, kAt, std::string_view("!"), std::string_view("ab"),
+          std::string_view("c"));
     write(io, 98, stackgen::kHalfspaceNoteOut, kAt, std::string_view(), std::string_view("x"));
     write(io, 98, stackgen::kPair1Out, kAt, 25, 3.5f);
     write(io, 98, stackgen::kParam2Out, kAt, 0.5f);
@@ -384,8 +388,8 @@ TEST_F(WriteStatement, LaidOutAndWalkedWriteTheSameRecords) {
     write(io, 98, Format{"(I2, 1P, 2(1X, E9.2))"}, kAt, 1, 2.0f, 3.0f, 4.0f, 50.0f, 0.5f);
     write(io, 98, Format{"(E10.3, E11.4, 1P, E11.4, E11.4, 0P, E11.4, 2X, E11.4, F6.2)"}, kAt, 1.0f, 2.0f,
           3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    write(io, 98, Format{"(17E9.2)"}, kAt, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f, 13.f,
-          14.f, 15.f, 16.f, 17.f);
+    write(io, 98, Format{"(17E9.2)"}, kAt, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f,
+          13.f, 14.f, 15.f, 16.f, 17.f);
     write(io, 98, Format{"(T300, I2)"}, kAt, 42);  // longer than the layout's record on the stack
     write(io, 98, Format{"(I2)"}, kAt);            // no item
   };

@@ -31,7 +31,8 @@ std::string show(const RealScan& r) {
 }
 
 bool same(const RealScan& a, const RealScan& b) {
-  if (a.kind != b.kind || a.negative != b.negative || a.count != b.count || a.b != b.b || a.offset != b.offset)
+  if (a.kind != b.kind || a.negative != b.negative || a.count != b.count || a.b != b.b ||
+      a.offset != b.offset)
     return false;
   for (int k = 0; k < RealScan::kMaxDigits; ++k)
     if (a.digits[k] != b.digits[k]) return false;
@@ -79,7 +80,8 @@ std::string random_field(std::mt19937_64& g) {
   auto pick = [&](int n) { return static_cast<int>(g() % static_cast<std::uint64_t>(n)); };
   auto digits = [&](int n, bool nonzero_first) {
     std::string d;
-    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + (i == 0 && nonzero_first ? 1 + pick(9) : pick(10)));
+    for (int i = 0; i < n; ++i)
+      d += static_cast<char>('0' + (i == 0 && nonzero_first ? 1 + pick(9) : pick(10)));
     return d;
   };
   std::string f;
@@ -97,8 +99,10 @@ std::string random_field(std::mt19937_64& g) {
     static constexpr char kLetters[] = "EEEEEEeDQ";
     f += kLetters[pick(9)];
     const int s = pick(10);
-    if (s < 5) f += '-';
-    else if (s < 9) f += '+';
+    if (s < 5)
+      f += '-';
+    else if (s < 9)
+      f += '+';
     f += digits(pick(10) == 0 ? 4 * pick(2) : 1 + pick(3), false);
   }
   if (pick(20) == 0) f.insert(static_cast<std::size_t>(pick(static_cast<int>(f.size()) + 1)), 1, ' ');
