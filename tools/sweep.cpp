@@ -37,6 +37,8 @@ constexpr int kListBelow = 100;
 
 // A block of consecutive bit patterns is edited by one worker, then hashed in order.
 constexpr std::uint32_t kBlock = 1u << 16;
+// Bit patterns edited together under 1P,E11.4 (a divisor of kBlock).
+constexpr std::uint32_t kEGroup = 4;
 
 struct Difference {
   std::uint32_t bits;
@@ -84,7 +86,17 @@ void edit_block(Shared& sh, std::uint64_t block, char* buf) {
       const Field& fd = kFields[f];
       char* out = buf + offsets[f] + static_cast<std::size_t>(j) * fd.w;
       if (fd.e) {
-        recio::edit_e(out, fd.w, fd.d, 1, x);
+        // Four consecutive bit patterns at a time through the editor of several E fields of one
+        // record (the layer line's path), whose fields must equal edit_e's one by one.
+        if (j % kEGroup == 0) {
+          char* outs[kEGroup];
+          float xs[kEGroup];
+          for (std::uint32_t g = 0; g < kEGroup; ++g) {
+            outs[g] = out + static_cast<std::size_t>(g) * fd.w;
+            xs[g] = std::bit_cast<float>(bits + g);
+          }
+          recio::edit_e_many(outs, static_cast<int>(kEGroup), fd.w, fd.d, 1, xs);
+        }
       } else {
         recio::edit_f(out, fd.w, fd.d, 0, x);
       }

@@ -119,4 +119,107 @@ DigitString digits(float x, DigitEdit edit, int d, int k) {
   return out;
 }
 
+// Each loop over the values is unrolled, so that the values' y and e stay in registers side by side.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GCC_UNROLL_LANES _Pragma("GCC unroll 4")
+#else
+#define GCC_UNROLL_LANES
+#endif
+
+// Step by step as in digits() above, for N values at a time: every loop over l runs one step for each
+// value, and no value's operations mix with another's. Step 5 for Ew.d gives every value the same n,
+// and the carry of step 6 changes only e for an E field.
+namespace {
+
+// Fixed, when not 0, is the digit count n of step 5 known to the compiler (the loops of step 7 then
+// have constant bounds).
+template <int N, int Fixed = 0>
+void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
+  double y[N];
+  int e[N];
+  GCC_UNROLL_LANES
+  for (int l = 0; l < N; ++l) {
+    // Steps 1 and 2.
+    const int field = exponent_field(x[l]);
+    const int b = field != 0 ? field - 127 : exponent_field(x[l] * kTwoTo25) - 152;
+    e[l] = static_cast<int>(static_cast<double>(b) * kLog10Of2);
+    // Step 3.
+    const int p = 56 - e[l];
+    const int h = p / 14;
+    const double pq = kPowers[p - 14 * h] * kScales[h];
+    y[l] = pq * static_cast<double>(x[l] < 0 ? -x[l] : x[l]);
+  }
+  // Step 4, at most twice.
+  for (int i = 0; i < 2; ++i) {
+    GCC_UNROLL_LANES
+    for (int l = 0; l < N; ++l) {
+      if (y[l] >= 1.0) {
+        y[l] = y[l] * 0.1;
+        e[l] = e[l] + 1;
+      }
+    }
+  }
+  // Step 5.
+  const int n0 = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
+  // Step 6.
+  if (n0 >= 0) {
+    GCC_UNROLL_LANES
+    for (int l = 0; l < N; ++l) {
+      y[l] = y[l] + kHalves[n0];
+      if (y[l] >= 1.0) {
+        y[l] = y[l] * 0.1;
+        e[l] = e[l] + 1;
+      }
+    }
+  }
+  // Step 7: the digit chains side by side.
+  const int n = Fixed > 0 ? Fixed : std::max(n0, 0);
+  for (int i = 0; i < n; ++i) {
+    GCC_UNROLL_LANES
+    for (int l = 0; l < N; ++l) {
+      y[l] = y[l] * 10.0;
+      const int digit = static_cast<int>(y[l]);
+      y[l] = y[l] - digit;
+      out[l].digit[i] = static_cast<char>('0' + digit);
+    }
+  }
+  // Step 8, value by value (it rarely changes anything).
+  GCC_UNROLL_LANES
+  for (int l = 0; l < N; ++l) {
+    if (n > 0 && static_cast<int>(static_cast<float>(y[l] * 10.0)) == 10) {
+      int i = n - 1;
+      while (i >= 0 && out[l].digit[i] == '9') out[l].digit[i--] = '0';
+      if (i >= 0) {
+        ++out[l].digit[i];
+      } else {
+        out[l].digit[0] = '1';
+        e[l] = e[l] + 1;
+      }
+    }
+    out[l].n = n;
+    out[l].e = e[l];
+  }
+}
+
+}  // namespace
+
+void digits_e(const float* x, int count, int d, int k, DigitString* out) {
+  int i = 0;
+  // A group of four with 1 to 9 digits (every E field with k >= 1 and d < 9, the layer line's
+  // 1P,E11.4 among them): the digit count as a constant.
+  using Lanes = void (*)(const float*, int, int, DigitString*);
+  static constexpr Lanes kFixed[10] = {digits_e_lanes<4>,    digits_e_lanes<4, 1>, digits_e_lanes<4, 2>,
+                                       digits_e_lanes<4, 3>, digits_e_lanes<4, 4>, digits_e_lanes<4, 5>,
+                                       digits_e_lanes<4, 6>, digits_e_lanes<4, 7>, digits_e_lanes<4, 8>,
+                                       digits_e_lanes<4, 9>};
+  const int n = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
+  const Lanes four = n >= 1 ? kFixed[n] : digits_e_lanes<4>;
+  for (; i + 4 <= count; i += 4) four(x + i, d, k, out + i);
+  if (i + 2 <= count) {
+    digits_e_lanes<2>(x + i, d, k, out + i);
+    i += 2;
+  }
+  if (i < count) digits_e_lanes<1>(x + i, d, k, out + i);
+}
+
 }  // namespace recio

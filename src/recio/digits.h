@@ -28,4 +28,11 @@ struct DigitString {
 // lie between -d + 1 and d + 1.
 DigitString digits(float x, DigitEdit edit, int d, int k);
 
+// The same for `count` values of one record under the same Ew.d and scale factor k: out[i] is exactly
+// digits(x[i], DigitEdit::E, d, k). The values go through the steps together, four at a time, so that
+// the digit chains of different values overlap in the processor; each value still goes through the
+// procedure's own sequence of double operations (an E field's digit count does not depend on the
+// value, so every value of a group takes the same steps).
+void digits_e(const float* x, int count, int d, int k, DigitString* out);
+
 }  // namespace recio

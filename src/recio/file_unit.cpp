@@ -167,8 +167,13 @@ std::string_view FileUnit::read_record(const Site& site) {
   bool gathered = false;
   char end = 0;
   for (;;) {
+    // The first LF, then a CR before it: two scans of whole words (memchr) instead of a test of
+    // every byte for both.
     const char* p = at(off);
-    const char* q = std::find_if(p, p + n, [](char c) { return c == '\r' || c == '\n'; });
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+    const char* before = lf != nullptr ? lf : p + n;
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(before - p)));
+    const char* q = cr != nullptr ? cr : before;
     const std::size_t k = static_cast<std::size_t>(q - p);
     if (gathered) {
       record_.append(p, k);

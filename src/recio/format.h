@@ -5,6 +5,14 @@
 //
 // Descriptors: Iw, Fw.d, Ew.d, A (no width), nX, Tn, kP, $, a repeat count r before a data descriptor,
 // and groups r( ... ). A malformed format does not compile.
+//
+// The compiler also lays out the fields of the format's first record (its first pass up to the closing
+// parenthesis) once, so that a statement with no more items than that need not walk the format:
+//
+//   kLayerIn  (66X, 4(1X, E10.3))        -> fields E10.3 at columns 67, 78, 89, 100
+//   kLayerOut (1X, I4, 1P, 4(1X, E11.4)) -> I4 at 1, then E11.4 (scale 1) at 6, 18, 30, 42
+//   kPromptOut (A, $)                    -> A at 0, the record left open
+//   kExplanation (A, 2X, 2A)             -> A at 0 only (the next column depends on the text)
 #pragma once
 
 #include <cstdint>
@@ -35,6 +43,20 @@ struct Item {
   std::int16_t link = 0;
 };
 
+// One field of a format's first record as the walk hands it out: the data descriptor, the column it
+// starts at (counted from 0), the scale factor in effect, and whether the control descriptors after
+// it up to the next data descriptor (or the end) executed $.
+struct Slot {
+  int item = 0;     // the data descriptor's index in the format
+  Op op = Op::End;  // the data descriptor's, w and d too
+  int w = 0;
+  int d = 0;
+  int column = 0;
+  int scale = 0;
+  bool dollar_after = false;  // what Walker::dollar() gives when the statement's items end here
+  int run = 1;  // E: this field and the E fields of the same w.d and scale factor right after it
+};
+
 class Format {
  public:
   static constexpr int kMaxItems = 32;
@@ -61,6 +83,7 @@ class Format {
     bool data_after = false;
     for (int i = reversion_; i < count_; ++i) data_after = data_after || is_data(items_[i].op);
     if (!data_after) fail("no data descriptor from the reversion point on");
+    lay_out();
   }
 
   constexpr const Item& operator[](int i) const { return items_[i]; }
@@ -69,7 +92,19 @@ class Format {
   // top-level group, or the first item when there is none.
   constexpr int reversion() const { return reversion_; }
 
+  // The fields of the first record, laid out by the compiler: a statement with at most
+  // `slot_count()` items finds field k at `slot(k)`, exactly where the walk would put it. The layout
+  // stops after an A field (the column after it depends on the text item), after the 16th field,
+  // and at the closing parenthesis. `ordered()`: each field starts at or after the end of the one
+  // before (no T moves back over a field), the record then being the fields and the blanks between.
+  static constexpr int kMaxSlots = 16;
+  constexpr int slot_count() const { return slot_count_; }
+  constexpr const Slot& slot(int k) const { return slots_[k]; }
+  constexpr bool ordered() const { return ordered_; }
+
  private:
+  consteval void lay_out();  // after the walk (below), which it runs
+
   static void fail(const char*) {}  // not constexpr: calling it stops compilation
 
   constexpr void add(Item it) {
@@ -185,6 +220,9 @@ class Format {
   Item items_[kMaxItems] = {};
   int count_ = 0;
   int reversion_ = 0;
+  Slot slots_[kMaxSlots] = {};
+  int slot_count_ = 0;
+  bool ordered_ = true;
 };
 
 // The walk of one statement through its format. It executes every control descriptor it passes
@@ -292,5 +330,34 @@ class Walker {
   bool dollar_ = false;
   Group groups_[Format::kMaxDepth] = {};
 };
+
+// The walk run once by the compiler over the first record: each slot as next() hands it out, and
+// what finish() would leave of $ if the items ended there.
+consteval void Format::lay_out() {
+  Walker walk(*this);
+  int end = 0;  // the end of the field before
+  while (slot_count_ < kMaxSlots) {
+    const Walker::Field f = walk.next(0);
+    if (f.new_record) break;
+    Walker rest = walk;
+    rest.finish();
+    slots_[slot_count_++] = Slot{static_cast<int>(f.data - items_),
+                                 f.data->op,
+                                 f.data->w,
+                                 f.data->d,
+                                 f.column,
+                                 walk.scale(),
+                                 rest.dollar()};
+    if (f.column < end) ordered_ = false;
+    end = f.column + f.width;
+    if (f.data->op == Op::A) break;
+  }
+  for (int k = slot_count_ - 2; k >= 0; --k) {
+    const Item& a = items_[slots_[k].item];
+    const Item& b = items_[slots_[k + 1].item];
+    if (a.op == Op::E && b.op == Op::E && a.w == b.w && a.d == b.d && slots_[k].scale == slots_[k + 1].scale)
+      slots_[k].run = slots_[k + 1].run + 1;
+  }
+}
 
 }  // namespace recio

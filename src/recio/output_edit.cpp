@@ -4,6 +4,7 @@
 #include "recio/output_edit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,18 @@ namespace {
 
 void fill(char* out, int count, char c) {
   if (count > 0) std::memset(out, c, static_cast<std::size_t>(count));
+}
+
+// The blanks before a field's characters, `count` of them at the start of its w positions, when every
+// position after them is written afterwards: up to 8 blanks in a field of at least 8 positions are one
+// store of 8 (the characters then written over the rest), fewer than 8 in a narrower field at most
+// three stores (put_blanks), instead of a call of memset.
+void lead_blanks(char* out, int count, int w) {
+  if (count <= 8 && w >= 8) {
+    std::memcpy(out, "        ", 8);
+  } else {
+    put_blanks(out, count);
+  }
 }
 
 // "Inf" or "NaN", after a minus sign when the sign bit is set, from the first position on.
@@ -82,7 +95,7 @@ void edit_f(char* out, int w, int d, int k, float x) {
   if (need > w) return fill(out, w, '*');
   bool zero_digit = m <= 0 && need < w;  // a zero before the point when a position is free
   need += zero_digit;
-  fill(out, w - need, ' ');
+  lead_blanks(out, w - need, w);
   char* p = out + w - need;
   if (minus) *p++ = '-';
   int i = 0;
@@ -97,18 +110,12 @@ void edit_f(char* out, int w, int d, int k, float x) {
   for (int j = 0; j < d - lead_zeros; ++j) *p++ = digit_at(ds, i++);
 }
 
-void edit_e(char* out, int w, int d, int k, float x) {
-  if (!std::isfinite(x)) return edit_special(out, w, x);
-  int room = w - 4;  // the mantissa part; the exponent part takes the last four positions
-  if (x == 0.0f) {
-    if (room < 0 || edit_zero(out, room, d) < 0) return fill(out, w, '*');
-    std::memcpy(out + room, "E+00", 4);
-    return;
-  }
-  // With k <= -d no digit would be left to show, with k > d + 1 none after the point.
-  if (room < 0 || k <= -d || k > d + 1) return fill(out, w, '*');
+namespace {
 
-  DigitString ds = digits(x, DigitEdit::E, d, k);
+// The characters of a nonzero finite value under Ew.d (room for the mantissa part, k between -d + 1
+// and d + 1) from its digits.
+void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
+  const int room = w - 4;
   // Scale factor k >= 1: k digits, the point and d - k + 1 digits, exponent e - k. Scale factor
   // k <= 0: (a zero digit when a position is free) the point, -k zeros and d + k digits, exponent e - k.
   int exponent = ds.e - k;
@@ -117,6 +124,7 @@ void edit_e(char* out, int w, int d, int k, float x) {
   if (need > room) return fill(out, w, '*');
   int mag = exponent < 0 ? -exponent : exponent;
   if (mag > 999) return fill(out, w, '*');
+  char sign = exponent < 0 ? '-' : '+';
 
   bool zero_digit = k <= 0 && need < room;
   need += zero_digit;
@@ -137,7 +145,6 @@ void edit_e(char* out, int w, int d, int k, float x) {
   for (int j = 0; j < d - (k >= 1 ? k - 1 : -k); ++j) *p++ = digit_at(ds, i++);
 
   // The exponent part: E, sign and two digits up to 99; for three digits the letter gives way.
-  char sign = exponent < 0 ? '-' : '+';
   if (mag <= 99) {
     *p++ = 'E';
     *p++ = sign;
@@ -147,6 +154,103 @@ void edit_e(char* out, int w, int d, int k, float x) {
   }
   *p++ = static_cast<char>('0' + mag / 10 % 10);
   *p = static_cast<char>('0' + mag % 10);
+}
+
+// The common case of place_e, scale factor 1 with every digit shown produced (d + 1 <= 9): when the
+// exponent has two digits and the characters fit, they are written from the right (the exponent part,
+// the d digits after the point, the point, the first digit, the sign, then the blanks before them) and
+// the result is true. The same characters as place_e. D is d, known to the compiler.
+template <int D>
+bool place_e_scale_1(char* out, int w, float x, const DigitString& ds) {
+  const int exponent = ds.e - 1;
+  const int mag = exponent < 0 ? -exponent : exponent;
+  const bool minus = x < 0;
+  const int need = minus + D + 2;
+  const int room = w - 4;
+  if (mag > 99 || need > room) return false;
+  if (room - need <= 8 && w >= 8) {  // lead_blanks, in place
+    std::memcpy(out, "        ", 8);
+  } else {
+    lead_blanks(out, room - need, w);
+  }
+  char* q = out + w;
+  *--q = static_cast<char>('0' + mag % 10);
+  *--q = static_cast<char>('0' + mag / 10);
+  *--q = exponent < 0 ? '-' : '+';
+  *--q = 'E';
+  for (int j = D; j >= 1; --j) *--q = ds.digit[j];
+  *--q = '.';
+  *--q = ds.digit[0];
+  if (minus) *--q = '-';
+  return true;
+}
+
+using PlaceE = bool (*)(char*, int, float, const DigitString&);
+constexpr PlaceE kPlaceScale1[9] = {place_e_scale_1<0>, place_e_scale_1<1>, place_e_scale_1<2>,
+                                    place_e_scale_1<3>, place_e_scale_1<4>, place_e_scale_1<5>,
+                                    place_e_scale_1<6>, place_e_scale_1<7>, place_e_scale_1<8>};
+
+// True when the value needs no digit: Inf, NaN, zero, or a field that cannot show one; the field is
+// then written.
+bool edit_e_without_digits(char* out, int w, int d, int k, float x) {
+  if (!std::isfinite(x)) {
+    edit_special(out, w, x);
+    return true;
+  }
+  int room = w - 4;  // the mantissa part; the exponent part takes the last four positions
+  if (x == 0.0f) {
+    if (room < 0 || edit_zero(out, room, d) < 0) {
+      fill(out, w, '*');
+    } else {
+      std::memcpy(out + room, "E+00", 4);
+    }
+    return true;
+  }
+  // With k <= -d no digit would be left to show, with k > d + 1 none after the point.
+  if (room < 0 || k <= -d || k > d + 1) {
+    fill(out, w, '*');
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void edit_e(char* out, int w, int d, int k, float x) {
+  if (edit_e_without_digits(out, w, d, k, x)) return;
+  place_e(out, w, d, k, x, digits(x, DigitEdit::E, d, k));
+}
+
+void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x) {
+  // Ordinary values (finite and not zero, in a field that shows digits) go through the digit procedure
+  // together, four at a time; the others are edited one by one.
+  constexpr int kGroup = 4;
+  const bool shows_digits = w >= 4 && k > -d && k <= d + 1;
+  const PlaceE common = k == 1 && d >= 0 && d + 1 <= DigitString::kMaxDigits ? kPlaceScale1[d] : nullptr;
+  float values[kGroup];
+  char* outs[kGroup];
+  int m = 0;
+  auto flush = [&] {
+    DigitString ds[kGroup];
+    digits_e(values, m, d, k, ds);
+    for (int j = 0; j < m; ++j) {
+      if (common != nullptr && common(outs[j], w, values[j], ds[j])) continue;
+      place_e(outs[j], w, d, k, values[j], ds[j]);
+    }
+    m = 0;
+  };
+  for (int i = 0; i < count; ++i) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x[i]);
+    const bool ordinary = (bits & 0x7F800000u) != 0x7F800000u && (bits & 0x7FFFFFFFu) != 0;
+    if (!ordinary || !shows_digits) {
+      edit_e_without_digits(out[i], w, d, k, x[i]);
+      continue;
+    }
+    values[m] = x[i];
+    outs[m++] = out[i];
+    if (m == kGroup) flush();
+  }
+  if (m > 0) flush();
 }
 
 }  // namespace recio

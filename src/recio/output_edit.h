@@ -13,12 +13,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace recio {
+
+// n blanks (n >= 0) at p: the few before or between fields in at most three stores, more by memset.
+inline void put_blanks(char* p, int n) {
+  if (n >= 8) {
+    std::memset(p, ' ', static_cast<std::size_t>(n));
+    return;
+  }
+  if (n & 4) {
+    std::memcpy(p, "    ", 4);
+    p += 4;
+  }
+  if (n & 2) {
+    std::memcpy(p, "  ", 2);
+    p += 2;
+  }
+  if (n & 1) *p = ' ';
+}
 
 // Field editors: each writes exactly w characters at out.
 void edit_i(char* out, int w, std::int32_t v);
 void edit_f(char* out, int w, int d, int k, float x);
 void edit_e(char* out, int w, int d, int k, float x);
+
+// Ew.d for several values of one record at once: field i at out[i] is exactly what
+// edit_e(out[i], w, d, k, x[i]) writes; their digits are produced together (recio/digits.h).
+void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x);
 
 }  // namespace recio

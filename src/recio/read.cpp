@@ -1,8 +1,11 @@
 // The formatted READ statement: one record, the fields cut at the format's positions, each edited
 // into its item; and the report of a field editor's condition, shared with the list-directed READ.
+#include <algorithm>
 #include <string>
 
 #include "recio/observer.h"
+#include "recio/real_convert.h"
+#include "recio/real_scan.h"
 #include "recio/statements.h"
 
 namespace recio {
@@ -61,7 +64,44 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
   if (o != nullptr) o->field_stored(index, item);
 }
 
+namespace {
+
+// The statement over the format's layout (recio/format.h), with no observer: the same fields as the
+// walk below cuts, at the columns the compiler found, each edited into its item.
+void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
+  const std::string_view record = io.read_record(unit, site);
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const InItem& item = items[index];
+    const Slot& slot = format.slot(static_cast<int>(index));
+    const std::size_t start = static_cast<std::size_t>(slot.column);
+    const std::size_t width =
+        slot.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(slot.w);
+    const std::string_view field =
+        start < record.size()
+            ? std::string_view(record.data() + start, std::min(width, record.size() - start))
+            : std::string_view();
+    const int d = slot.op == Op::I ? 0 : slot.d;
+    if (item.kind == InItem::Real) {
+      // The layer record's four fields: a number that converts is stored here, as read_real would
+      // store it; anything else (zero, INF, NAN, a condition) is left to edit_item.
+      RealScan scan;
+      float v = 0;
+      if (scan_common(field, d, scan) && scan.kind == RealScan::Number && convert_real(scan, v)) {
+        *static_cast<float*>(item.p) = v;
+        continue;
+      }
+    }
+    edit_item(item, field, d, FieldPlace{unit, record, start, width, site});  // also reports
+  }
+}
+
+}  // namespace
+
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
+  // No observer and no more items than the format's first record holds: the fields' places are known.
+  if (io.observer() == nullptr && items.size() <= static_cast<std::size_t>(format.slot_count()))
+    return read_laid_out(io, unit, format, site, items);
+
   // Step 1: the record; end of file is reported by the unit layer, before any item changes.
   std::string_view record = io.read_record(unit, site);
   observe_record(io, unit, record, site, false);

@@ -164,6 +164,12 @@ void scan(std::string_view field, int d, RealScan& r) {
 
 RealScan scan_real(std::string_view field, int d) {
   RealScan r;
+  if (!scan_common(field, d, r)) scan(field, d, r);
+  return r;
+}
+
+RealScan scan_real_by_states(std::string_view field, int d) {
+  RealScan r;
   scan(field, d, r);
   return r;
 }

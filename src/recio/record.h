@@ -4,6 +4,7 @@
 //   RecordOut r(buffer);          // buffer may hold earlier bytes; the record starts after them
 //   r.field(1, 5)  -> 5 characters at column 1 (counted from 0); column 0 becomes a blank
 //   r.view()       -> " xxxxx"
+//   r.put(" 12", 3) on an empty record -> " 12"
 //
 // and a buffer for reading, allocated at its first use and never zero-filled (a byte is looked at
 // only after read() has put it there): a unit that only writes allocates nothing for reading.
@@ -27,6 +28,10 @@ class RecordOut {
     if (buffer_->size() < end) buffer_->resize(end, ' ');
     return buffer_->data() + base_ + pos;
   }
+
+  // A record built elsewhere, whole, as the record's characters (the record is empty so far): one
+  // copy, without blank-filling the buffer first.
+  void put(const char* bytes, std::size_t n) { buffer_->append(bytes, n); }
 
   std::size_t size() const { return buffer_->size() - base_; }
   std::string_view view() const { return std::string_view(*buffer_).substr(base_); }

@@ -22,6 +22,7 @@ bool is_console(int unit) { return unit == Io::kStdin || unit == Io::kStdout || 
 Io::Io(const Console& console, System& sys) : sys_(sys), console_(sys, console) {}
 
 FileUnit* Io::file(int unit) const {
+  if (direct(unit)) return direct_[static_cast<std::size_t>(unit)];
   for (const auto& f : files_)
     if (f->number() == unit) return f.get();
   return nullptr;
@@ -106,6 +107,7 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
     if (int err = sys_.create(name.c_str()); err != 0) report(Diagnostic::io_error("open", err, unit), site);
   }
   files_.push_back(std::make_unique<FileUnit>(sys_, unit, std::move(name)));
+  if (direct(unit)) direct_[static_cast<std::size_t>(unit)] = files_.back().get();
 }
 
 void Io::close(int unit, const Site& site) {
@@ -115,6 +117,7 @@ void Io::close(int unit, const Site& site) {
   // The unit is disconnected whatever the close reports.
   std::unique_ptr<FileUnit> f = std::move(*it);
   files_.erase(it);
+  if (direct(unit)) direct_[static_cast<std::size_t>(unit)] = nullptr;
   f->close(site);
 }
 
@@ -179,6 +182,7 @@ std::vector<Diagnostic> Io::close_files_at_end() {
   for (auto& f : files_)
     if (CallError e = f->close_at_end()) failures.push_back(Diagnostic::io_error(e.call, e.err, f->number()));
   files_.clear();
+  direct_.fill(nullptr);
   return failures;
 }
 

@@ -124,6 +124,11 @@ class Io {
   System& sys_;
   ConsoleIo console_;
   std::vector<std::unique_ptr<FileUnit>> files_;  // the connected file units
+  // The connected file units by number, for the numbers below kDirectUnits (the program's get_lun
+  // gives 10 to 99): a statement finds its unit without a search. Others are searched for in files_.
+  static constexpr int kDirectUnits = 100;
+  std::array<FileUnit*, kDirectUnits> direct_{};
+  static bool direct(int unit) { return unit >= 0 && unit < kDirectUnits; }
   Observer* observer_ = nullptr;
 };
 

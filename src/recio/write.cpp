@@ -4,6 +4,7 @@
 // The record runs from position 1 to the last position a field wrote: positions passed over by X
 // (or T) and written by no field are blanks, and an X after the last field adds nothing. A text of
 // length 0 writes nothing, so (A) with an empty text is an empty record.
+#include <algorithm>
 #include <cstring>
 
 #include "recio/observer.h"
@@ -39,10 +40,94 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
   std::memset(out, '*', static_cast<std::size_t>(f.width));
 }
 
+// The longest record built by write_laid_out (the program's longest is a copied comment line of 80).
+constexpr int kLaidOutMax = 256;
+
+// The statement over the format's layout (recio/format.h), with no observer: the record is built
+// whole on the stack, the blanks between the fields and each field once, then handed to the unit in
+// one copy. Consecutive E fields of the same w.d and scale factor are edited together. False, with
+// nothing handed to the unit, where the layout does not apply (an item of a kind its descriptor does
+// not edit, a record longer than the stack's): the walk below then does the statement.
+bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
+                    std::span<const OutItem> items) {
+  if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
+    return false;
+  const int count = static_cast<int>(items.size());
+  // The record, with room for the 8-blank stores of gap() beyond its end.
+  char line[kLaidOutMax + 8];
+  int end = 0;  // the record so far: to the end of the last field written
+  // Blanks from the end of the record so far up to `column`: a gap of up to 8 is one store of 8 (what
+  // lies after the gap is written next, or lies beyond the record).
+  auto gap = [&](int column) {
+    const int n = column - end;
+    if (n <= 0) return;
+    if (n <= 8) {
+      std::memcpy(line + end, "        ", 8);
+    } else {
+      std::memset(line + end, ' ', static_cast<std::size_t>(n));
+    }
+  };
+  for (int k = 0; k < count;) {
+    const Slot& slot = format.slot(k);
+    const OutItem& item = items[k];
+    switch (slot.op) {
+      case Op::E: {  // this field and the E fields of the same kind right after it
+        const int m = std::min(slot.run, count - k);
+        if (format.slot(k + m - 1).column + slot.w > kLaidOutMax) return false;
+        char* outs[Format::kMaxSlots];
+        float values[Format::kMaxSlots];
+        for (int j = 0; j < m; ++j) {
+          if (items[k + j].kind != OutItem::Real) return false;
+          const int column = format.slot(k + j).column;
+          gap(column);
+          outs[j] = line + column;
+          values[j] = items[k + j].r;
+          end = column + slot.w;
+        }
+        edit_e_many(outs, m, slot.w, slot.d, slot.scale, values);
+        k += m;
+        continue;
+      }
+      case Op::A: {
+        if (item.kind != OutItem::Text) return false;
+        const int width = static_cast<int>(item.t.size());
+        if (width == 0) break;  // A with a text of length 0 writes nothing
+        if (width > kLaidOutMax - slot.column) return false;
+        gap(slot.column);
+        std::memcpy(line + slot.column, item.t.data(), item.t.size());
+        end = slot.column + width;
+        break;
+      }
+      case Op::I:
+      case Op::F:
+        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) ||
+            slot.column + slot.w > kLaidOutMax)
+          return false;
+        gap(slot.column);
+        if (slot.op == Op::I) {
+          edit_i(line + slot.column, slot.w, item.i);
+        } else {
+          edit_f(line + slot.column, slot.w, slot.d, slot.scale, item.r);
+        }
+        end = slot.column + slot.w;
+        break;
+      default:
+        return false;
+    }
+    ++k;
+  }
+  RecordOut record = io.begin_record(unit, site);
+  record.put(line, static_cast<std::size_t>(end));
+  io.end_record(unit, format.slot(count - 1).dollar_after, site);
+  return true;
+}
+
 }  // namespace
 
 void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
   Observer* const o = io.observer();
+  // No observer: the format's layout, where it applies.
+  if (o == nullptr && write_laid_out(io, unit, format, site, items)) return;
   RecordOut record = io.begin_record(unit, site);
   Walker walk(format);
   for (std::size_t index = 0; index < items.size(); ++index) {

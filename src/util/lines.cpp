@@ -59,6 +59,9 @@ void skip(recio::Io& io, const std::int32_t& unit, const std::int32_t& count, co
 
 void CommentLines::add(std::string_view line) {
   line = line.substr(0, kWidth);
+  // Trailing blanks, eight at a time while whole words of them end the line (a comment line read into
+  // 80 characters mostly ends in dozens), then one at a time.
+  while (line.size() >= 8 && line.substr(line.size() - 8) == "        ") line.remove_suffix(8);
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   bytes_ += static_cast<char>(line.size());
   bytes_ += line;

@@ -89,6 +89,59 @@ TEST(Walk, FormatsOfTheProgram) {
   // clang-format on
 }
 
+// The layout the compiler makes of a format's first record: how many fields it holds, whether they
+// are in order, and each field exactly where the walk hands it out, with the $ the walk would leave
+// when the items end there.
+TEST(Layout, AsTheWalkPutsTheFields) {
+  struct Case {
+    Format f;
+    int slots;
+    bool ordered;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {kLayerIn,                          4,  true},
+      {kLayerOut,                         5,  true},
+      {kPromptOut,                        1,  true},   // A ends the layout
+      {kText,                             1,  true},
+      {kExplanation,                      1,  true},   // the column after an A depends on its text
+      {kModelHead,                        3,  true},
+      {Format{"(T5, I1, T2, I1, 3X, I1)"},  3,  false},  // T back over a field
+      {Format{"(I1, $, 1X, I1)"},           2,  true},
+      {Format{"(2(2(2I1), 1X))"},           8,  true},
+      {Format{"(20I1)"},                    16, true},   // at most kMaxSlots
+      {Format{"(I2, 1P, 2(1X, E9.2))"},     3,  true},   // the reversion is not laid out
+  };
+  // Runs of E fields of one kind (w.d and scale factor), for the editor of several values.
+  EXPECT_EQ(kLayerOut.slot(1).run, 4);
+  EXPECT_EQ(kLayerOut.slot(4).run, 1);
+  EXPECT_EQ(kLayerIn.slot(0).run, 4);
+  constexpr Format mixed{"(E10.3, E11.4, 1P, E11.4, E11.4, 0P, E11.4)"};
+  EXPECT_EQ(mixed.slot(0).run, 1);
+  EXPECT_EQ(mixed.slot(1).run, 1);  // the scale factor changes after it
+  EXPECT_EQ(mixed.slot(2).run, 2);
+  EXPECT_EQ(mixed.slot(4).run, 1);
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.f.slot_count(), c.slots);
+    EXPECT_EQ(c.f.ordered(), c.ordered) << c.slots;
+    for (int k = 1; k <= c.f.slot_count(); ++k) {
+      Walker w(c.f);
+      Walker::Field field{};
+      for (int i = 0; i < k; ++i) field = w.next(0);
+      const Slot& slot = c.f.slot(k - 1);
+      EXPECT_EQ(&c.f[slot.item], field.data) << k;
+      EXPECT_EQ(slot.op, field.data->op) << k;
+      EXPECT_EQ(slot.w, field.data->w) << k;
+      EXPECT_EQ(slot.d, field.data->d) << k;
+      EXPECT_EQ(slot.column, field.column) << k;
+      EXPECT_EQ(slot.scale, w.scale()) << k;
+      w.finish();
+      EXPECT_EQ(slot.dollar_after, w.dollar()) << k;
+    }
+  }
+}
+
 TEST(Walk, RepeatsAndNestedGroups) {
   // clang-format off
   EXPECT_EQ(walk(Format{"(3I2, F4.1)"}, 4),                  "I2@1 I2@3 I2@5 F4.1@7");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +133,50 @@ TEST(Observer, ToldEachFieldAndRecordWritten) {
 
 // The number of the record last read, as a comment block and its entry move it: two lines read,
 // the second stepped back over and read again.
+// Without an observer a READ takes the format's layout; with one it walks the format. Both must store
+// the same values (bit for bit) and report the same diagnostic, for every shape of record the
+// program reads: the layer record, short records (positions beyond the end are blanks), zero, INF,
+// NAN, values the short path of the real scan leaves to the state table, and faults.
+TEST(Observer, LaidOutAndWalkedReadTheSameValues) {
+  class Silent final : public Observer {
+    void record_read(int, std::string_view, std::int64_t, std::string_view, const Site&, bool) override {}
+    void field_seen(std::size_t, std::size_t, std::size_t, std::string_view) override {}
+    void field_stored(std::size_t, const InItem&) override {}
+    void list_ended(std::size_t, bool) override {}
+    void field_written(std::size_t, const OutItem&, int, int, std::string_view) override {}
+    void record_written(int, std::string_view, std::string_view, const Site&) override {}
+  };
+  const std::string layer = std::string(67, 'x');
+  // clang-format off
+  const std::string records[] = {
+      layer + "    12.345     1.2345      2.345      45.67",
+      layer + " 1.234E-02    -0.0012 1.0E+05      -INF",
+      layer + "     0.000 .5E3         +7.25  12345678901",
+      layer + "  1 2 . 5     1.5D+02      nan          0",
+      layer + "    12.345     1.2",                 // a short record
+      layer + "    12.345    1.2x45",               // 173 at the x
+      layer + " 1.0E+39",                           // 176
+  };
+  // clang-format on
+  for (const std::string& record : records) {
+    auto read_once = [&](bool observed, std::string& diagnostic) {
+      UnitOnFile f(record + "\n");
+      Silent silent;
+      if (observed) f.io().observe(&silent);
+      float v[4] = {-1, -1, -1, -1};
+      diagnostic =
+          f.diagnostic([&] { read(f.io(), kUnit, stackgen::kLayerIn, f.site(), v[0], v[1], v[2], v[3]); });
+      std::string bits;
+      for (float x : v) bits += std::to_string(std::bit_cast<std::uint32_t>(x)) + " ";
+      return bits;
+    };
+    std::string laid_out_diagnostic, walked_diagnostic;
+    EXPECT_EQ(read_once(false, laid_out_diagnostic), read_once(true, walked_diagnostic)) << record;
+    EXPECT_EQ(laid_out_diagnostic, walked_diagnostic) << record;
+    EXPECT_EQ(laid_out_diagnostic.empty(), &record < &records[5]) << record;  // the last two are faults
+  }
+}
+
 TEST(FileLine, CountsRecordsReadAndStepsBackWithBackspace) {
   UnitOnFile f("! a\n! b\nentry\nnext\n");
   Io& io = f.io();

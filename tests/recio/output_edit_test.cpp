@@ -9,10 +9,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "driver/formats.h"
 #include "recio/digits.h"
+#include "recio/observer.h"
 #include "recio/statements.h"
 #include "recio/units.h"
 #include "support/scratch_dir.h"
@@ -243,6 +246,44 @@ TEST(Digits, StepByStep) {
   }
 }
 
+// The editor of several E fields of one record against edit_e field by field: the program's 1P,E11.4
+// and other widths, decimals and scale factors, on groups of 1 to 17 values (groups of four and a
+// rest of 1 to 3) mixing ordinary values with zeros, Inf, NaN, subnormals, values that carry
+// and values too wide.
+TEST(EditEMany, EveryFieldAsEditE) {
+  struct Kind {
+    int w, d, k;
+  };
+  const Kind kinds[] = {{11, 4, 1},  {10, 3, 1}, {9, 2, 1},  {7, 0, 1}, {11, 4, 0},
+                        {12, 4, -2}, {8, 4, 1},  {12, 8, 1}, {6, 4, 1}, {70, 60, 60}};
+  const float specials[] = {
+      0.0f,     -0.0f,       kInf,       -kInf,           kNaN,   kMinusNaN, kMaxFloat, kMinNormal, -kMinSub,
+      9.99995f, 0.00175055f, 9995000.0f, 9.49999997e-27f, 1e-40f, -1e20f};
+  std::mt19937 g(7);
+  for (const Kind& kind : kinds) {
+    for (int round = 0; round < 400; ++round) {
+      const int count = 1 + round % 17;
+      std::vector<float> x(static_cast<std::size_t>(count));
+      for (float& v : x) {
+        const std::uint32_t r = static_cast<std::uint32_t>(g());
+        v = r % 5 == 0 ? specials[r / 5 % std::size(specials)]
+                       : std::bit_cast<float>(static_cast<std::uint32_t>(g()));
+      }
+      const std::size_t w = static_cast<std::size_t>(kind.w);
+      std::string many(w * x.size(), '#');
+      std::string one(w * x.size(), '#');
+      std::vector<char*> outs;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        outs.push_back(many.data() + i * w);
+        edit_e(one.data() + i * w, kind.w, kind.d, kind.k, x[i]);
+      }
+      edit_e_many(outs.data(), count, kind.w, kind.d, kind.k, x.data());
+      ASSERT_EQ(many, one) << "E" << kind.w << "." << kind.d << " scale " << kind.k << ", " << count
+                           << " values";
+    }
+  }
+}
+
 // WRITE statements through unit 98 on a temporary file: the bytes of the file after CLOSE.
 constexpr const Procedure& kTest = stackgen::kMain;
 constexpr Site kAt{&kTest, 42};
@@ -302,6 +343,68 @@ TEST_F(WriteStatement, MismatchedItemsShowAsterisks) {
   write(io_, 98, Format{"(I3, 1X, F4.1, 1X, A, 1X, E9.2)"}, kAt, 1.0f, 2, 3, std::string_view("t"));
   write(io_, 98, Format{"(I2)"}, kAt);  // no item: an empty record
   EXPECT_EQ(written(), "*** **** **** *********\r\n\r\n");
+}
+
+// An observer that does nothing: attached, it makes every statement walk its format.
+class Silent final : public Observer {
+ public:
+  void record_read(int, std::string_view, std::int64_t, std::string_view, const Site&, bool) override {}
+  void field_seen(std::size_t, std::size_t, std::size_t, std::string_view) override {}
+  void field_stored(std::size_t, const InItem&) override {}
+  void list_ended(std::size_t, bool) override {}
+  void field_written(std::size_t, const OutItem&, int, int, std::string_view) override {}
+  void record_written(int, std::string_view, std::string_view, const Site&) override {}
+};
+
+// Without an observer a statement takes the format's layout where it applies; with one it walks the
+// format. Both must write the same bytes for every shape of statement: the program's formats, open
+// records, positions that go back, empty texts, mismatched items, reversion, runs of E fields of one
+// kind and of mixed kinds.
+TEST_F(WriteStatement, LaidOutAndWalkedWriteTheSameRecords) {
+  auto statements = [](Io& io) {
+    const std::string comment = "! a comment" + std::string(69, ' ');
+    write(io, 98, stackgen::kLayerOut, kAt, 1, 10.0f, 250.0f, 1.8f, 0.02f);
+    write(io, 98, stackgen::kLayerOut, kAt, 9999, -0.0f, kInf, kNaN, 1e-40f);
+    write(io, 98, stackgen::kLayerOut, kAt, 12345, 1e38f, -9.99995f, 0.0f, kMinSub);
+    write(io, 98, stackgen::kLayerOut, kAt, 2, 1.5f);  // fewer items than fields
+    write(io, 98, stackgen::kText, kAt, std::string_view(comment));
+    write(io, 98, stackgen::kText, kAt, std::string_view());
+    write(io, 98, stackgen::kPromptOut, kAt, std::string_view("name: "));
+    write(io, 98, stackgen::kText, kAt, std::string_view("answer"));
+    write(io, 98, stackgen::kExplanation, kAt, std::string_view("!"), std::string_view("ab"),
+          std::string_view("c"));
+    write(io, 98, stackgen::kHalfspaceNoteOut, kAt, std::string_view(), std::string_view("x"));
+    write(io, 98, stackgen::kPair1Out, kAt, 25, 3.5f);
+    write(io, 98, stackgen::kParam2Out, kAt, 0.5f);
+    write(io, 98, stackgen::kLayerIndexPair, kAt, 4, 30.0f);
+    write(io, 98, stackgen::kLayerCountOut, kAt, 3);
+    write(io, 98, stackgen::kHalfspaceOut, kAt, 100.0f, 2.8f);
+    write(io, 98, Format{"(T5, I1, T1, I2)"}, kAt, 1, 2);
+    write(io, 98, Format{"(I1, 3X, I1, 4X, $)"}, kAt, 1, 2);
+    write(io, 98, Format{"(I1, $, 1X, I1)"}, kAt, 7);  // $ after the last item's field
+    write(io, 98, Format{"(I1, $, 1X, I1)"}, kAt, 7, 8);
+    write(io, 98, Format{"(2X, A, 1X, I2)"}, kAt, std::string_view("abc"), 5);
+    write(io, 98, Format{"(I3, 1X, F4.1, 1X, A, 1X, E9.2)"}, kAt, 1.0f, 2, 3, std::string_view("t"));
+    write(io, 98, Format{"(I2, 1P, 2(1X, E9.2))"}, kAt, 1, 2.0f, 3.0f, 4.0f, 50.0f, 0.5f);
+    write(io, 98, Format{"(E10.3, E11.4, 1P, E11.4, E11.4, 0P, E11.4, 2X, E11.4, F6.2)"}, kAt, 1.0f, 2.0f,
+          3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    write(io, 98, Format{"(17E9.2)"}, kAt, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f,
+          13.f, 14.f, 15.f, 16.f, 17.f);
+    write(io, 98, Format{"(T300, I2)"}, kAt, 42);  // longer than the layout's record on the stack
+    write(io, 98, Format{"(I2)"}, kAt);            // no item
+  };
+  statements(io_);
+  const std::string laid_out = written();
+  Io walked(Console{});
+  Silent silent;
+  walked.observe(&silent);
+  const std::string other = dir_.file("walked.txt");
+  walked.open(98, other, "unknown", kAt);
+  statements(walked);
+  walked.close(98, kAt);
+  walked.end_run();
+  EXPECT_EQ(laid_out, testing_support::read_file(other));
+  EXPECT_NE(laid_out.find("    1  1.0000E+01  2.5000E+02  1.8000E+00  2.0000E-02\r\n"), std::string::npos);
 }
 
 }  // namespace
