@@ -3,6 +3,7 @@
 #include "driver/check.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/check_picture.h"
 #include "driver/profile_svg.h"
@@ -11,6 +12,7 @@
 #include "recio/file_unit.h"
 #include "recio/names.h"
 #include "recio/observer.h"
+#include "recio/record.h"
 #include "recio/run.h"
 
 namespace stackgen::check {
@@ -34,14 +36,26 @@ class Collector final : public recio::Observer {
 
   void record_read(int unit, std::string_view file, std::int64_t line, std::string_view record,
                    const Site& site, bool continued) override {
-    if (!continued || c_.reads.empty()) {
+    // One utility READ after another from the same call (the lines of a comment block passed over,
+    // records skipped) are kept as the last of them: a comment block of a million lines is held as
+    // its last line. Nothing looks at a utility's fields but the stop, which is at the last.
+    const int statement = outermost(site);
+    Read* last = c_.reads.empty() ? nullptr : &c_.reads.back();
+    if (!continued && last != nullptr && last->inner != last->statement && last->statement == statement &&
+        last->inner == site.line && last->unit == unit) {
+      last->records.clear();
+      last->fields.clear();
+    } else if (!continued || last == nullptr) {
       Read r;
-      r.statement = outermost(site);
+      r.statement = statement;
       r.inner = site.line;
       r.unit = unit;
       c_.reads.push_back(std::move(r));
     }
-    c_.reads.back().records.push_back(Record{std::string(file), line, std::string(record)});
+    Record rec{std::string(file), line, std::string(record.substr(0, kKeptColumns)), record.size(), false};
+    rec.more =
+        record.size() > kKeptColumns && record.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
+    c_.reads.back().records.push_back(std::move(rec));
   }
 
   void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) override {
@@ -51,7 +65,7 @@ class Collector final : public recio::Observer {
     f.record = r.records.size() - 1;
     f.start = start;
     f.width = width;
-    f.text = text;
+    f.text = text.substr(0, kKeptColumns);
     r.fields.push_back(std::move(f));
   }
 
@@ -81,6 +95,8 @@ class Collector final : public recio::Observer {
 
   void field_written(std::size_t index, const OutItem& item, int column, int width,
                      std::string_view text) override {
+    // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers.
+    if (item.kind == OutItem::Text) return;
     Written w;
     w.item = index;
     w.kind = item.kind;
@@ -90,6 +106,10 @@ class Collector final : public recio::Observer {
     w.width = width;
     w.text = text;
     pending_.push_back(std::move(w));
+  }
+
+  void file_named(int, std::string_view name, bool answered, const Site& site) override {
+    c_.named.push_back(Named{outermost(site), std::string(name), answered});
   }
 
   void record_written(int unit, std::string_view file, std::string_view, const Site& site) override {
@@ -110,27 +130,29 @@ class Collector final : public recio::Observer {
   std::vector<Written> pending_;  // the fields of the record being written
 };
 
-bool blank_record(std::string_view r) { return r.find_first_not_of(" \t") == std::string_view::npos; }
-
 // The non-blank records after record `after` of a file, delimited as the file unit delimits them (the
 // data ends at the first CR or LF, the record at the next LF). A file that cannot be read has none.
-std::vector<Record> unread_records(recio::System& sys, const std::string& name, std::int64_t after) {
-  std::vector<Record> out;
+Unread unread_records(recio::System& sys, const std::string& name, std::int64_t after) {
+  Unread out;
+  out.file = name;
   recio::FileInfo info;
   if (sys.stat(name.c_str(), info) != 0 || !info.regular) return out;  // never a FIFO or a device
   recio::Handle h = recio::kNoHandle;
   if (sys.open(name.c_str(), recio::Access::ReadOnly, h) != 0) return out;
-  std::vector<char> buf(64 * 1024);
-  std::string data;
+  std::vector<char> buf(recio::kReadChunk);
   bool in_data = true;  // before the record's CR or LF
   bool any = false;     // the record has begun
+  bool filled = false;  // its data holds a character other than a blank or a tab
   std::int64_t line = 0;
   auto end_record = [&] {
     ++line;
-    if (line > after && !blank_record(data)) out.push_back(Record{name, line, data});
-    data.clear();
+    if (line > after && filled) {
+      if (out.count++ == 0) out.first = line;
+      out.last = line;
+    }
     in_data = true;
     any = false;
+    filled = false;
   };
   for (;;) {
     std::size_t got = 0;
@@ -142,8 +164,8 @@ std::vector<Record> unread_records(recio::System& sys, const std::string& name, 
         end_record();
       } else if (ch == '\r') {
         in_data = false;
-      } else if (in_data) {
-        data += ch;
+      } else if (in_data && ch != ' ' && ch != '\t') {
+        filled = true;
       }
     }
   }
@@ -178,6 +200,7 @@ Collected collect(const std::string& control, const recio::Console& console, rec
       },
       dry);
   c.created = dry.created();
+  c.touched = dry.named();
 
   // The output file's name before its first record (a run that stops at once), and the model lines
   // after the last one read.
@@ -195,6 +218,41 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   return c;
 }
 
+namespace {
+
+// The files of the checked run that the picture may not replace: every control file of the command,
+// the model file as soon as section 1 names it, the output file, and every name the run opened or
+// would create (a name answered at a prompt included), whether it exists yet or not.
+std::vector<KeptFile> kept_files(const std::vector<std::string>& files, const Collected& c) {
+  std::vector<KeptFile> kept;
+  auto keep = [&](const std::string& name, const std::string& role) {
+    if (name.empty()) return;
+    for (const KeptFile& k : kept)
+      if (k.name == name) return;
+    kept.push_back({name, role});
+  };
+  for (const std::string& f : files) keep(f, "the control file");
+  for (const Read& r : c.reads)
+    if ((r.statement == 94 || r.statement == 100) && r.inner == r.statement && !r.fields.empty() &&
+        r.fields[0].stored)
+      keep(std::string(recio::trim_blanks(r.fields[0].t)),
+           r.statement == 94 ? "the model file" : "the output file");
+  keep(c.output, "the output file");
+  for (const Named& n : c.named)
+    keep(n.name, n.statement == 103   ? "the output file"
+                 : n.statement == 160 ? "the model file"
+                                      : "the control file");
+  for (const std::string& t : c.touched) keep(t, "a file the run reads or writes");
+  return kept;
+}
+
+// A line of the program's own on standard error: "stackgen: ...".
+void say(recio::System& sys, const recio::Console& console, const std::string& message) {
+  (void)recio::write_all(sys, console.err, recio::console_text("stackgen: " + message + "\n"));
+}
+
+}  // namespace
+
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
                 const std::string& svg) {
   // One standard input for all checks (see convert_files).
@@ -202,22 +260,23 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   recio::Console shared = console;
   if (shared.input == nullptr) shared.input = &input;
   int status = 0;
+  bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
     const Collected c = collect(file, shared, sys);
     const std::vector<Warning> found = warnings(c);
-    (void)recio::write_all(sys, console.out, recio::console_text(report(c, found, stop_of(c))));
+    const std::optional<Warning> stop = stop_of(c);
+    if (int err = recio::write_all(sys, console.out, recio::console_text(report(c, found, stop)));
+        err != 0 && !lost) {
+      say(sys, console, "standard output: the report of " + file + " is lost (" + std::strerror(err) + ")");
+      lost = true;
+    }
+    if (lost) status = std::max(status, kLostOutputStatus);
     status = std::max(status, status_of(c, found));
     if (svg.empty()) continue;
-    // The files of the conversion: the control file, the output file, and the model file that the
-    // records read after the control file come from.
-    std::vector<KeptFile> kept{{file, "the control file"}, {c.output, "the output file"}};
-    for (const Read& r : c.reads)
-      for (const Record& rec : r.records)
-        if (rec.file != file && rec.file != kept.back().name) kept.push_back({rec.file, "the model file"});
     const PictureResult picture =
-        write_picture(svg, profile_svg(profile_of(model_of(c), found, stop_of(c))), kept, sys);
+        write_picture(svg, profile_svg(profile_of(model_of(c), found, stop)), kept_files(files, c), sys);
     if (picture.status != 0) {
-      (void)recio::write_all(sys, console.err, recio::console_text("stackgen: " + picture.message + "\n"));
+      say(sys, console, picture.message);
       status = std::max(status, picture.status);
     }
   }

@@ -33,11 +33,19 @@
 
 namespace stackgen::check {
 
-// A record a READ took: its file and its line there, exactly as read.
+// The columns of a record the check keeps: every field the program reads lies in columns 1-110, and
+// each warning looks at most a few columns past a field; the rest of a longer record is known by its
+// length, and by whether it holds anything but blanks. So a check holds no more of a line of 10^8
+// characters than of a short one.
+inline constexpr std::size_t kKeptColumns = 1024;
+
+// A record a READ took: its file and its line there, as read (its first kKeptColumns characters).
 struct Record {
   std::string file;
   std::int64_t line = 0;
   std::string text;
+  std::size_t length = 0;  // the record's own length
+  bool more = false;       // a character other than a blank beyond `text`
 };
 
 // A field of a formatted READ, or a value of a free-form one.
@@ -46,7 +54,7 @@ struct Field {
   std::size_t record = 0;  // the index of its record in Read::records
   std::size_t start = 0;   // column, from 0
   std::size_t width = 0;   // as the format cut it; a free-form value's own length
-  std::string text;        // its characters (beyond the record's end: none)
+  std::string text;        // its characters (beyond the record's end: none; at most kKeptColumns)
   bool stored = false;     // false: its editor refused it, and the diagnostic followed
   recio::InItem::Kind kind = recio::InItem::Int;
   std::int32_t i = 0;
@@ -86,6 +94,20 @@ struct Stop {
   std::int64_t line = 0;  // its record last read
 };
 
+// The model lines after the last one read that are not blank: how many, the first and the last.
+struct Unread {
+  std::string file;
+  std::size_t count = 0;
+  std::int64_t first = 0, last = 0;
+};
+
+// A name an OPEN of the run took: as its entry gave it, or as answered at the prompt.
+struct Named {
+  int statement = 0;
+  std::string name;
+  bool answered = false;
+};
+
 struct Collected {
   std::string control;  // the control file's name as given
   std::vector<Read> reads;
@@ -94,7 +116,9 @@ struct Collected {
   std::string output;             // the output file's name as opened ("" when unknown)
   std::optional<Stop> stop;
   std::vector<std::string> created;  // names a run would create
-  std::vector<Record> unread;        // non-blank model lines after the last line read (complete runs)
+  Unread unread;                     // non-blank model lines after the last line read (complete runs)
+  std::vector<Named> named;          // the names the OPENs took, in order
+  std::vector<std::string> touched;  // every name the run opened or created
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.
@@ -135,10 +159,13 @@ struct StatementInfo {
 const StatementInfo* statement_info(int statement);
 
 // How values and places are shown: a real as its shortest exact form ("0.18", "1200", "1e+30"), a
-// text in quotes with a tab as \t, columns from 1 ("34-37", "7").
+// text in quotes with a tab as \t (a text longer than kQuotedLength: its first kQuotedLength
+// characters and its length, "\"abc...\"... (100000000 characters)"), columns from 1 ("34-37", "7").
+inline constexpr std::size_t kQuotedLength = 80;
 std::string number_text(float v);
 std::string field_value(const Field& f);  // a number, or a text item's trimmed characters in quotes
 std::string quoted(std::string_view text);
+std::string quoted(std::string_view text, std::size_t length);  // `text` the start of `length` characters
 std::string columns_text(std::size_t start, std::size_t width);
 
 // The check of one control file: runs the conversion on `sys` wrapped so that nothing is written,
@@ -157,7 +184,10 @@ int status_of(const Collected& c, const std::vector<Warning>& found);
 
 // `stackgen --check FILE...`: each file checked and its report written to standard output. With
 // `svg` (one file), the picture of the profile read is written there too (driver/check_picture.h);
-// a picture that is not written is said on standard error, and its status (8 or 12) counts.
+// a picture that is not written is said on standard error, and its status (8 or 12) counts. A
+// report that standard output does not take is said on standard error: status 12.
+// The status of a run whose report standard output did not take (as a conversion's failed write).
+inline constexpr int kLostOutputStatus = 12;
 int check_files(const std::vector<std::string>& files, const recio::Console& console,
                 recio::System& sys = recio::native_system(), const std::string& svg = "");
 

@@ -171,12 +171,13 @@ class Finder {
 
   void name_cut(const Read& r) {
     const Record& rec = r.records.front();
-    if (rec.text.size() <= kNameLength || rec.text.find_first_not_of(' ', kNameLength) == std::string::npos)
+    if (!rec.more &&
+        (rec.text.size() <= kNameLength || rec.text.find_first_not_of(' ', kNameLength) == std::string::npos))
       return;
     add(rec, kNameLength,
         "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kNameLength) +
             " characters and is cut: " + field_value(r.fields[0]) + " is used, " +
-            quoted(std::string_view(rec.text).substr(kNameLength)) +
+            quoted(std::string_view(rec.text).substr(kNameLength), rec.length - kNameLength) +
             " is not; give a shorter name (a relative name counts from the current directory)");
   }
 
@@ -197,11 +198,13 @@ class Finder {
 
   void title_cut(const Read& r) {
     const Record& rec = r.records.front();
-    if (rec.text.size() <= kTitleLength || rec.text.find_first_not_of(' ', kTitleLength) == std::string::npos)
+    if (!rec.more && (rec.text.size() <= kTitleLength ||
+                      rec.text.find_first_not_of(' ', kTitleLength) == std::string::npos))
       return;
     add(rec, kTitleLength,
         "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kTitleLength) +
-            " characters and is cut: " + quoted(std::string_view(rec.text).substr(kTitleLength)) +
+            " characters and is cut: " +
+            quoted(std::string_view(rec.text).substr(kTitleLength), rec.length - kTitleLength) +
             " is not copied; shorten the title");
   }
 
@@ -399,16 +402,16 @@ class Finder {
   // ---- Model lines never read ------------------------------------------------------------------
 
   void unread_lines() {
-    if (c_.unread.empty()) return;
+    if (c_.unread.count == 0) return;
     const Read* count = last_read(166);
     if (count == nullptr || !complete(*count)) return;
     const Field& f = count->fields[0];
-    const Record& first = c_.unread.front();
-    const bool one = c_.unread.size() == 1;
+    const Record first{c_.unread.file, c_.unread.first, "", 0, false};
+    const bool one = c_.unread.count == 1;
     const std::string lines =
-        plural(c_.unread.size(), "line") +
+        plural(c_.unread.count, "line") +
         (one ? " (line " + std::to_string(first.line) + ")"
-             : " (lines " + std::to_string(first.line) + "-" + std::to_string(c_.unread.back().line) + ")");
+             : " (lines " + std::to_string(first.line) + "-" + std::to_string(c_.unread.last) + ")");
     const std::string follow = one ? " follows" : " follow";
     if (f.i <= 0) {
       where_ = "model line 5";
@@ -539,7 +542,11 @@ std::string field_value(const Field& f) {
                                        : std::string_view(f.t).substr(a, f.t.find_last_not_of(' ') - a + 1));
 }
 
-std::string quoted(std::string_view text) {
+std::string quoted(std::string_view text) { return quoted(text, text.size()); }
+
+std::string quoted(std::string_view text, std::size_t length) {
+  const bool cut = length > kQuotedLength;
+  if (cut) text = text.substr(0, kQuotedLength);
   std::string s = "\"";
   for (const char c : text) {
     if (c == '\t') {
@@ -553,7 +560,7 @@ std::string quoted(std::string_view text) {
       s += c;
     }
   }
-  return s + "\"";
+  return s + (cut ? "\"... (" + std::to_string(length) + " characters)" : "\"");
 }
 
 std::string columns_text(std::size_t start, std::size_t width) {
@@ -621,7 +628,18 @@ std::optional<Warning> stop_of(const Collected& c) {
     if (r != nullptr) {
       w.file = r->records[0].file;
       w.line = r->records[0].line;
-      if (!r->fields.empty() && r->fields[0].stored) w.text += " " + field_value(r->fields[0]);
+      if (!r->fields.empty() && r->fields[0].stored) {
+        // A blank entry's name was answered at the prompt of the OPEN that follows it: that name.
+        const int open = entry == 100 ? 103 : 160;
+        const Named* answer = nullptr;
+        for (const Named& n : c.named)
+          if (n.statement == open && n.answered) answer = &n;
+        if (answer != nullptr && recio::trim_blanks(r->fields[0].t).empty()) {
+          w.text += " " + quoted(answer->name) + " (answered at the prompt)";
+        } else {
+          w.text += " " + field_value(r->fields[0]);
+        }
+      }
     }
     w.text += ": " + text;
   };

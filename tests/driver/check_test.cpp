@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,12 @@ TEST(CheckWarnings, ControlFileEntries) {
       {"a note after the output-file name", {{"\nstackgen.out\n", "\nstackgen.out   ! the output\n"}},
        {"stackgen.ctl:5:16: section 2: the output-file name \"stackgen.out   ! the output\" goes on after a "
         "blank with '!': the whole line is the name, a note included; write the name alone on its line"}},
+      {"a note after an output-file name with blanks before it", {{"\nstackgen.out\n", "\n   stackgen.out  | note\n"}},
+       {"stackgen.ctl:5:18: section 2: the output-file name \"stackgen.out  | note\" goes on after a "
+        "blank with '|': the whole line is the name, a note included; write the name alone on its line"}},
+      {"a first title of 300 characters: 80 of them shown", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + std::string(250, 'y') + "\n"}},
+       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x" +
+        std::string(79, 'y') + "\"... (251 characters) is not copied; shorten the title"}},
       {"a first title beyond column 80", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + "\n"}},
        {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x\" is not "
         "copied; shorten the title"}},
@@ -323,6 +330,28 @@ TEST(CheckStop, AMissingModelFileIsReportedNotCreated) {
   EXPECT_EQ(c.created, (Lines{"stackgen.out", "modle.txt"}));
   EXPECT_EQ(listing, Lines{"stackgen.ctl"});
   EXPECT_EQ(status_of(c, warnings(c)), 12);
+}
+
+// A blank output-file entry: the name answered at the prompt is the one the stop names.
+TEST(CheckStop, TheNameAnsweredAtThePrompt) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), edited_control({{"\nstackgen.out\n", "\n\n"}}));
+  write_file(dir.file("model.txt"), edited_model({}));
+  fs::create_directory(dir.path() / "results");
+  write_file(dir.file(".stdin"), "results\n");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir.path());
+  const int in = ::open(".stdin", O_RDONLY);
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  const Collected c = collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
+  ::close(in);
+  ::close(null_out);
+  fs::current_path(here);
+  const std::optional<Warning> stop = stop_of(c);
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_TRUE(stop->line_text().starts_with(
+      "stackgen.ctl:5:1: section 2, output-file name \"results\" (answered at the prompt): "))
+      << stop->line_text();
 }
 
 TEST(CheckStatus, CleanWarningsOrTheSeverity) {
