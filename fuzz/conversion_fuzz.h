@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/check.h"
-#include "driver/stackgen.h"
+#include "check/check.h"
 #include "memory_system.h"
+#include "program/stackgen.h"
 
 namespace conversion_fuzz {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/formats.h"
 #include "memory_system.h"
+#include "program/formats.h"
 #include "recio/statements.h"
 #include "recio/units.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/check_picture.h"
+#include "check/check_picture.h"
 #include "support/faulty_system.h"
 #include "support/scratch_dir.h"
 

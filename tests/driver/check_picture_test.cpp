@@ -1,6 +1,6 @@
 // The picture of `--check --svg`: the profile the check read, its warnings marked at their layers,
 // written where the user asks, and never onto an input file.
-#include "driver/check_picture.h"
+#include "check/check_picture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The check in-process: the shipped example, changed in one place per case, collected by a real run
 // of the conversion (on a platform that writes nothing), then the warnings, the translated
 // diagnostic and the model as the output file would have it.
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The command line as parse_command_line reads it: which mode, which control files, which error.
-#include "driver/cli.h"
+#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 

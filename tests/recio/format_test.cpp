@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 
 namespace recio {
 namespace {

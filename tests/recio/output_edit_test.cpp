@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/digits.h"
 #include "recio/statements.h"
 #include "recio/units.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/check.h"
-#include "driver/profile_svg.h"
+#include "check/check.h"
+#include "check/profile_svg.h"
 #include "recio/system.h"
 
 namespace stackgen::check {

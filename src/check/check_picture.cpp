@@ -1,4 +1,4 @@
-#include "driver/check_picture.h"
+#include "check/check_picture.h"
 
 #include <cerrno>
 #include <cstring>

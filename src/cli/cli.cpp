@@ -1,11 +1,11 @@
-#include "driver/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/batch.h"
-#include "driver/check.h"
-#include "driver/stackgen.h"
+#include "check/check.h"
+#include "cli/batch.h"
+#include "program/stackgen.h"
 #include "recio/file_unit.h"
 #include "stackgen_version.h"
 

@@ -1,9 +1,9 @@
-#include "driver/batch.h"
+#include "cli/batch.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "driver/stackgen.h"
+#include "program/stackgen.h"
 #include "recio/run.h"
 
 namespace stackgen {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <map>
 
-#include "driver/check.h"
+#include "check/check.h"
 #include "recio/names.h"
 
 namespace stackgen::check {

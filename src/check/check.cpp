@@ -1,13 +1,13 @@
 // The check's collection: the conversion run on a platform that writes nothing, an observer that
 // keeps what every statement read and wrote, and the model lines the conversion never reads.
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "driver/check_picture.h"
-#include "driver/profile_svg.h"
-#include "driver/stackgen.h"
+#include "check/check_picture.h"
+#include "check/profile_svg.h"
+#include "program/stackgen.h"
 #include "recio/dry_run.h"
 #include "recio/file_unit.h"
 #include "recio/names.h"

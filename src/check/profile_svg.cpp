@@ -1,4 +1,4 @@
-#include "driver/profile_svg.h"
+#include "check/profile_svg.h"
 
 #include <algorithm>
 #include <charconv>

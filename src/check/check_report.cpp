@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "driver/check.h"
+#include "check/check.h"
 #include "recio/names.h"
 
 namespace stackgen::check {

@@ -14,17 +14,17 @@
 //   parameter 2  0.5              -> |    0.50|
 //   layer        1 10 250 1.8 .02 -> |    1  1.0000E+01  2.5000E+02  1.8000E+00  2.0000E-02|
 //   halfspace    3.5, 2.8         -> |  3.50  2.80|     100.0, 2.8 -> | *****  2.80|
-#include "driver/stackgen.h"
+#include "program/stackgen.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "driver/formats.h"
+#include "program/formats.h"
+#include "program/lines.h"
 #include "recio/run.h"
 #include "recio/statements.h"
-#include "util/lines.h"
 
 namespace stackgen {
 namespace {
@@ -243,7 +243,8 @@ void main_program(Io& io, const std::optional<std::string>& control) {
 int run(const recio::Console& console) { return run(console, recio::native_system()); }
 
 int run(const recio::Console& console, recio::System& sys) {
-  return recio::run_program(console, [](Io& io) { main_program(io); }, sys);
+  return recio::run_program(
+      console, [](Io& io) { main_program(io); }, sys);
 }
 
 }  // namespace stackgen
