@@ -1,5 +1,5 @@
 // One fuzz input through a whole conversion, in-process on a platform held in memory
-// (fuzz/memory_system.h): the bytes become the control file (after two fixed sections that name the
+// (tests/support/memory_system.h): the bytes become the control file (after two fixed sections that name the
 // model file and the output file) and the model file, and the program runs on them as a user would,
 // pressing Enter at the prompt. The run must end with status 0, 4, 8 or 12, with nothing on standard
 // error exactly when it is 0, leave both input files unchanged, close every file it opened, and write
@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "check/check.h"
-#include "memory_system.h"
 #include "program/stackgen.h"
+#include "support/memory_system.h"
 
 namespace conversion_fuzz {
 

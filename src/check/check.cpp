@@ -49,6 +49,7 @@ class Collector final : public recio::Observer {
       Read r;
       r.statement = statement;
       r.inner = site.line;
+      r.entry = find_statement(statement);
       r.unit = unit;
       c_.reads.push_back(std::move(r));
     }
@@ -108,8 +109,9 @@ class Collector final : public recio::Observer {
     pending_.push_back(std::move(w));
   }
 
-  void file_named(int, std::string_view name, bool answered, const Site& site) override {
-    c_.named.push_back(Named{outermost(site), std::string(name), answered});
+  void file_named(int unit, std::string_view name, bool answered, const Site& site) override {
+    const int statement = outermost(site);
+    c_.named.push_back(Named{statement, find_statement(statement), unit, std::string(name), answered});
   }
 
   void record_written(int unit, std::string_view file, std::string_view, const Site& site) override {
@@ -118,6 +120,7 @@ class Collector final : public recio::Observer {
       ++c_.output_lines;
       for (Written& w : pending_) {
         w.statement = outermost(site);
+        w.entry = find_statement(w.statement);
         w.line = c_.output_lines;
         c_.written.push_back(std::move(w));
       }
@@ -207,9 +210,9 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   std::string model;
   std::int64_t model_line = 0;
   for (const Read& r : c.reads) {
-    if (c.output.empty() && r.statement == 100 && !r.fields.empty() && r.fields[0].stored)
+    if (c.output.empty() && r.is(Stmt::OutputName) && !r.fields.empty() && r.fields[0].stored)
       c.output = std::string(recio::trim_blanks(r.fields[0].t));
-    if (r.statement >= 162 && r.statement <= 185 && !r.records.empty()) {
+    if (r.file_kind() == FileKind::Model && !r.records.empty()) {
       model = r.records.back().file;
       model_line = r.records.back().line;
     }
@@ -233,15 +236,16 @@ std::vector<KeptFile> kept_files(const std::vector<std::string>& files, const Co
   };
   for (const std::string& f : files) keep(f, "the control file");
   for (const Read& r : c.reads)
-    if ((r.statement == 94 || r.statement == 100) && r.inner == r.statement && !r.fields.empty() &&
-        r.fields[0].stored)
+    if ((r.is(Stmt::ModelName) || r.is(Stmt::OutputName)) && r.own() && !r.fields.empty() && r.fields[0].stored)
       keep(std::string(recio::trim_blanks(r.fields[0].t)),
-           r.statement == 94 ? "the model file" : "the output file");
+           r.is(Stmt::ModelName) ? "the model file" : "the output file");
   keep(c.output, "the output file");
-  for (const Named& n : c.named)
-    keep(n.name, n.statement == 103   ? "the output file"
-                 : n.statement == 160 ? "the model file"
-                                      : "the control file");
+  for (const Named& n : c.named) {
+    const FileKind kind = n.entry != nullptr ? n.entry->file : FileKind::Control;
+    keep(n.name, kind == FileKind::Output  ? "the output file"
+                 : kind == FileKind::Model ? "the model file"
+                                           : "the control file");
+  }
   for (const std::string& t : c.touched) keep(t, "a file the run reads or writes");
   return kept;
 }

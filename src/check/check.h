@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/statement_table.h"
 #include "recio/console.h"
 #include "recio/diagnostic.h"
 #include "recio/statements.h"
@@ -33,7 +34,7 @@
 
 namespace stackgen::check {
 
-// The columns of a record the check keeps: every field the program reads lies in columns 1-110, and
+// The columns of a record the check keeps: every field the program reads lies in the first columns, and
 // each warning looks at most a few columns past a field; the rest of a longer record is known by its
 // length, and by whether it holds anything but blanks. So a check holds no more of a line of 10^8
 // characters than of a short one.
@@ -65,18 +66,28 @@ struct Field {
 // One READ statement of the main program.
 struct Read {
   int statement = 0;  // the main program's statement (a utility's READ: the statement that called it)
-  int inner = 0;      // the READ's own statement (119 in skipcmnt, 100 in skip; otherwise = statement)
+  int inner = 0;      // the READ's own statement (a utility's READ; otherwise = statement)
+  const StatementEntry* entry = nullptr;  // the main program's statement in the table (nullptr: none)
   int unit = 0;
   bool list = false;  // list-directed
   std::vector<Record> records;
   std::vector<Field> fields;
   std::size_t stop = 0;  // list-directed: where the scan stopped in the last record
   bool slash = false;    // ... after a slash
+
+  bool is(Stmt s) const { return entry != nullptr && entry->id == s; }
+  bool own() const { return inner == statement; }  // the statement's own READ, not a utility's
+  // The name of item `item` of the statement ("value" when the table has none).
+  std::string_view item_name(std::size_t item) const {
+    return entry != nullptr && item < entry->field_count() ? field_info(entry->fields[item]).name : "value";
+  }
+  FileKind file_kind() const { return entry != nullptr ? entry->file : FileKind::Console; }
 };
 
 // A field written to the output file.
 struct Written {
   int statement = 0;
+  const StatementEntry* entry = nullptr;
   std::size_t item = 0;
   std::int64_t line = 0;  // the output file's line
   recio::OutItem::Kind kind = recio::OutItem::Int;
@@ -104,6 +115,8 @@ struct Unread {
 // A name an OPEN of the run took: as its entry gave it, or as answered at the prompt.
 struct Named {
   int statement = 0;
+  const StatementEntry* entry = nullptr;
+  int unit = 0;
   std::string name;
   bool answered = false;
 };
@@ -148,15 +161,6 @@ struct Model {
   std::vector<Layer> layers;
   float halfspace_vs = 0, halfspace_density = 0;
 };
-
-// What the user wrote where a statement of the main program reads or writes: the section or the
-// model line, and the names of its items.
-struct StatementInfo {
-  int statement;
-  std::string_view where;
-  std::vector<std::string_view> items;
-};
-const StatementInfo* statement_info(int statement);
 
 // How values and places are shown: a real as its shortest exact form ("0.18", "1200", "1e+30"), a
 // text in quotes with a tab as \t (a text longer than kQuotedLength: its first kQuotedLength

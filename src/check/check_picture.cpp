@@ -9,8 +9,8 @@
 namespace stackgen::check {
 namespace {
 
-// The names tried for the new file beside the target: NAME.stackgen-new, then ...-new1 to ...-new99.
-constexpr int kTempNames = 100;
+// The names tried for the new file beside the target: NAME.stackgen-new, then ...-new1 to ...-new49.
+constexpr int kTempNames = 50;
 
 }  // namespace
 
@@ -57,7 +57,7 @@ struct Target {
 
 // The first bytes of a file, enough to see an XML declaration or an <svg element after a byte-order
 // mark and some white space.
-constexpr std::size_t kHeadBytes = 256;
+constexpr std::size_t kHeadBytes = 512;
 
 }  // namespace
 

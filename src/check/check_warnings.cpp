@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <tuple>
+#include <utility>
 
 #include "check/check.h"
 #include "recio/names.h"
@@ -11,56 +13,18 @@
 namespace stackgen::check {
 namespace {
 
+using stackgen::Stmt;
+
 // Plausible values in the units the output file's columns take: Vs in km/s, density in g/cm3.
 constexpr float kMaxVs = 10.0f;
 constexpr float kMinDensity = 1.0f;
 constexpr float kMaxDensity = 5.0f;
 constexpr std::string_view kMaxVsText = "10", kMinDensityText = "1.0", kMaxDensityText = "5.0";
-// A name entry is read into 60 characters, a title into 80.
-constexpr std::size_t kNameLength = 60;
-constexpr std::size_t kTitleLength = 80;
-
-// The statements of the main program as the user meets them (driver/stackgen.cpp numbers them).
-const std::vector<StatementInfo>& statements() {
-  static const std::vector<StatementInfo> table = {
-      {81, "the control file's name", {}},
-      {85, "the control file", {}},
-      {87, "the control file", {}},
-      {91, "section 1, comment block", {}},
-      {94, "section 1", {"model-file name"}},
-      {97, "section 2, comment block", {}},
-      {100, "section 2", {"output-file name"}},
-      {103, "the output file", {}},
-      {108, "section 3, comment block", {}},
-      {114, "section 3", {"first title"}},
-      {118, "section 4, comment block", {}},
-      {123, "section 4", {"second title"}},
-      {127, "section 5, comment block", {}},
-      {131, "section 5", {"integer of the first parameter pair", "real of the first parameter pair"}},
-      {134, "section 6, comment block", {}},
-      {138, "section 6", {"second parameter"}},
-      {142, "section 7, comment block", {}},
-      {146, "section 7", {"layer index", "third-value override"}},
-      {149, "section 8, comment block", {}},
-      {150, "section 8", {"damping override"}},
-      {155, "the control file", {}},
-      {160, "the model file", {}},
-      {162, "model line 1", {}},
-      {163, "model line 2", {"halfspace Vs", "halfspace density", "third value"}},
-      {165, "model lines 3 and 4", {}},
-      {166, "model line 5", {"layer count"}},
-      {167, "model line 6", {}},
-      {185, "a layer line", {"thickness", "Vs", "density", "damping"}},
-      {196, "the model file", {}},
-      {204, "the output file", {}},
-  };
-  return table;
-}
-
-std::string_view item_name(int statement, std::size_t item) {
-  const StatementInfo* info = statement_info(statement);
-  return info != nullptr && item < info->items.size() ? info->items[item] : std::string_view("value");
-}
+// The lengths a name entry and a title are read into: the program's variables.
+constexpr std::size_t kNameLength = field_info(stackgen::Field::ModelName).length;
+constexpr std::size_t kTitleLength = field_info(stackgen::Field::FirstTitle).length;
+static_assert(field_info(stackgen::Field::OutputName).length == kNameLength &&
+              field_info(stackgen::Field::SecondTitle).length == kTitleLength);
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -73,11 +37,22 @@ std::string plural(std::size_t n, std::string_view one) {
 // Whether a statement's READ went through: every field seen was stored, and a formatted READ saw
 // all its fields (a free-form one may end early with a slash or pass over nulls).
 bool complete(const Read& r) {
-  const StatementInfo* info = statement_info(r.statement);
-  if (info == nullptr || info->items.empty() || r.inner != r.statement) return false;
+  if (r.entry == nullptr || !r.entry->reads() || r.entry->field_count() == 0 || !r.own()) return false;
   for (const Field& f : r.fields)
     if (!f.stored) return false;
-  return r.list || r.fields.size() == info->items.size();
+  return r.list || r.fields.size() == r.entry->field_count();
+}
+
+// Whether the statement reads fixed columns: a formatted READ of numbers.
+bool is_fixed_columns(const Read& r) {
+  return r.entry != nullptr && r.entry->action == stackgen::Action::Read && r.entry->field_count() > 0 &&
+         field_info(r.entry->fields[0]).length == 0;
+}
+
+// The implied decimals of item `item` of the statement (-1: none).
+int decimals_of(const Read& r, std::size_t item) {
+  return r.entry != nullptr && item < r.entry->field_count() ? field_info(r.entry->fields[item]).decimals
+                                                             : -1;
 }
 
 const Field* field_of(const Read& r, std::size_t item) {
@@ -88,8 +63,7 @@ const Field* field_of(const Read& r, std::size_t item) {
 
 // "the layer count (columns 34-37)"
 std::string field_place(const Read& r, const Field& f) {
-  return "the " + std::string(item_name(r.statement, f.item)) + " (columns " +
-         columns_text(f.start, f.width) + ")";
+  return "the " + std::string(r.item_name(f.item)) + " (columns " + columns_text(f.start, f.width) + ")";
 }
 
 // "1000 from \"1000\"", "0 from a blank field"
@@ -103,57 +77,40 @@ class Finder {
   explicit Finder(const Collected& c) : c_(c) {}
 
   std::vector<Warning> run() {
-    std::map<int, int> seen;
+    int layers = 0;
     for (const Read& r : c_.reads) {
-      const int n = ++seen[r.statement];
-      layer_ = r.statement == 185 ? n : r.statement == 163 ? kHalfspace : kNoLayer;
-      where_ =
-          r.statement == 185 ? "layer " + std::to_string(n) : std::string(statement_info(r.statement)->where);
+      if (r.entry == nullptr) continue;  // a READ of no statement in the table: nothing to say
+      if (r.is(Stmt::Layer)) ++layers;
+      layer_ = r.is(Stmt::Layer) ? layers : r.is(Stmt::ModelHead) ? kHalfspace : kNoLayer;
+      where_ = r.is(Stmt::Layer) ? "layer " + std::to_string(layers) : std::string(r.entry->where);
       if (!complete(r)) {
         // The READ that stops the conversion: its diagnostic is the report's end; a tab in its line
         // is the likely cause and is said here.
-        if (is_fixed_columns(r.statement) && !r.records.empty()) tab_in_line(r);
+        if (is_fixed_columns(r) && !r.records.empty()) tab_in_line(r);
         continue;
       }
-      switch (r.statement) {
-        case 94:
-        case 100:
+      if (r.entry->action == stackgen::Action::ReadList) {
+        free_form(r);
+      } else if (!is_fixed_columns(r)) {  // a name or a title
+        if (field_info(r.entry->fields[0]).length == kNameLength) {
           name_cut(r);
           name_with_note(r);
-          break;
-        case 114:
-        case 123:
+        } else {
           title_cut(r);
-          break;
-        case 131:
-        case 138:
-        case 150:
-          free_form(r);
-          break;
-        case 146:
-          if (!fixed_columns(r)) implied_decimals(r, 1, 2);  // F6.2
-          break;
-        case 166:
-          fixed_columns(r);
-          break;
+        }
+      } else if (!fixed_columns(r)) {
         // A line with a tab has its values in its warning; those of each field would repeat them.
-        case 163:
-          if (fixed_columns(r)) break;
-          for (std::size_t i = 0; i < 3; ++i) implied_decimals(r, i, i < 2 ? 3 : 1);  // E10.3, E10.3, F6.1
-          positive(r, 0);
-          positive(r, 1);
-          plausible_vs(r, 0);
-          plausible_density(r, 1);
-          break;
-        case 185:
-          if (fixed_columns(r)) break;
-          for (std::size_t i = 0; i < 4; ++i) implied_decimals(r, i, 3);  // 4(1X, E10.3)
-          for (std::size_t i = 0; i < 3; ++i) positive(r, i);
-          plausible_vs(r, 1);
-          plausible_density(r, 2);
-          break;
-        default:
-          break;
+        for (std::size_t i = 0; i < r.entry->field_count(); ++i)
+          if (const int d = decimals_of(r, i); d >= 0) implied_decimals(r, i, d);
+        for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+          const stackgen::Field f = r.entry->fields[i];
+          if (f == stackgen::Field::HalfspaceVs || f == stackgen::Field::HalfspaceDensity ||
+              f == stackgen::Field::Thickness || f == stackgen::Field::Vs || f == stackgen::Field::Density)
+            positive(r, i);
+          if (f == stackgen::Field::HalfspaceVs || f == stackgen::Field::Vs) plausible_vs(r, i);
+          if (f == stackgen::Field::HalfspaceDensity || f == stackgen::Field::Density)
+            plausible_density(r, i);
+        }
       }
     }
     layer_ = kNoLayer;
@@ -175,7 +132,7 @@ class Finder {
         (rec.text.size() <= kNameLength || rec.text.find_first_not_of(' ', kNameLength) == std::string::npos))
       return;
     add(rec, kNameLength,
-        "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kNameLength) +
+        "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kNameLength) +
             " characters and is cut: " + field_value(r.fields[0]) + " is used, " +
             quoted(std::string_view(rec.text).substr(kNameLength), rec.length - kNameLength) +
             " is not; give a shorter name (a relative name counts from the current directory)");
@@ -191,9 +148,8 @@ class Finder {
     if (note == std::string::npos || (name[note] != '!' && name[note] != '|')) return;
     const Record& rec = r.records.front();
     add(rec, rec.text.find(name) + note,
-        "the " + std::string(item_name(r.statement, 0)) + " " + quoted(name) +
-            " goes on after a blank with '" + name[note] +
-            "': the whole line is the name, a note included; write the name alone on its line");
+        "the " + std::string(r.item_name(0)) + " " + quoted(name) + " goes on after a blank with '" +
+            name[note] + "': the whole line is the name, a note included; write the name alone on its line");
   }
 
   void title_cut(const Read& r) {
@@ -202,7 +158,7 @@ class Finder {
                       rec.text.find_first_not_of(' ', kTitleLength) == std::string::npos))
       return;
     add(rec, kTitleLength,
-        "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kTitleLength) +
+        "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kTitleLength) +
             " characters and is cut: " +
             quoted(std::string_view(rec.text).substr(kTitleLength), rec.length - kTitleLength) +
             " is not copied; shorten the title");
@@ -211,7 +167,6 @@ class Finder {
   // ---- Free-form entries ----------------------------------------------------------------------
 
   void free_form(const Read& r) {
-    const StatementInfo& info = *statement_info(r.statement);
     const Record& last = r.records.back();
     const std::string& s = last.text;
     if (!r.slash && !r.fields.empty()) {
@@ -224,7 +179,7 @@ class Finder {
         const std::string rest = s.substr(p + 1, e - p - 1);
         add(last, p,
             "a comma between digits (" + quoted(value.text + "," + rest) + ") ends a value: the " +
-                std::string(item_name(r.statement, value.item)) + " was read as " + read_as(value) + " and " +
+                std::string(r.item_name(value.item)) + " was read as " + read_as(value) + " and " +
                 quoted(rest) + " is not read; write a decimal point: " + value.text + "." + rest);
       } else {
         while (p < s.size() && is_blank(s[p])) ++p;
@@ -235,7 +190,7 @@ class Finder {
         const std::string token = s.substr(p, e - p);
         if (number_like(token)) {
           add(last, p,
-              "the entry takes " + plural(info.items.size(), "value") + ", but " + quoted(token) +
+              "the entry takes " + plural(r.entry->field_count(), "value") + ", but " + quoted(token) +
                   " follows and is not read (read: " + values_read(r) +
                   "); remove the extra value, or write a decimal point where a comma separates digits");
         }
@@ -263,7 +218,7 @@ class Finder {
     std::string s;
     for (const Field& f : r.fields) {
       if (!s.empty()) s += ", ";
-      s += std::string(item_name(r.statement, f.item)) + " " + read_as(f);
+      s += std::string(r.item_name(f.item)) + " " + read_as(f);
     }
     return s.empty() ? "no value" : s;
   }
@@ -280,8 +235,7 @@ class Finder {
       std::string values;
       for (const Field& f : r.fields) {
         fields += (fields.empty() ? "" : ", ") + columns_text(f.start, f.width);
-        values +=
-            (values.empty() ? "" : ", ") + std::string(item_name(r.statement, f.item)) + " " + field_value(f);
+        values += (values.empty() ? "" : ", ") + std::string(r.item_name(f.item)) + " " + field_value(f);
       }
       add(rec, tab,
           "a tab in a fixed-column line: a tab is one column, so the values do not stand in the columns "
@@ -313,9 +267,8 @@ class Finder {
       text += prev != nullptr ? "between " + field_place(r, *prev) + " and " + field_place(r, *next)
                               : "before " + field_place(r, *next);
       text += ", but it holds " + shown(a) + "; read: ";
-      if (prev != nullptr)
-        text += std::string(item_name(r.statement, prev->item)) + " " + read_as(*prev) + ", ";
-      text += std::string(item_name(r.statement, next->item)) + " " + read_as(*next);
+      if (prev != nullptr) text += std::string(r.item_name(prev->item)) + " " + read_as(*prev) + ", ";
+      text += std::string(r.item_name(next->item)) + " " + read_as(*next);
       text += "; write each value inside its columns";
       add(rec, a, text);
       return;
@@ -333,10 +286,6 @@ class Finder {
               "), which is passed over: it was read as " + read_as(*next) + "; write it inside columns " +
               columns_text(next->start, next->width));
     }
-  }
-
-  static bool is_fixed_columns(int statement) {
-    return statement == 146 || statement == 163 || statement == 166 || statement == 185;
   }
 
   void tab_in_line(const Read& r) {
@@ -380,8 +329,7 @@ class Finder {
     const Field* f = field_of(r, item);
     if (f == nullptr || !(f->r > kMaxVs)) return;
     add(r.records[f->record], f->start,
-        "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is above " +
-            std::string(kMaxVsText) +
+        "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
             ": not plausible in km/s, the unit the output takes Vs in; if it is in "
             "m/s, write " +
             number_text(f->r / 1000.0f));
@@ -390,7 +338,7 @@ class Finder {
   void plausible_density(const Read& r, std::size_t item) {
     const Field* f = field_of(r, item);
     if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity)) return;
-    std::string text = "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is " +
+    std::string text = "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is " +
                        (f->r < kMinDensity ? "below " + std::string(kMinDensityText)
                                            : "above " + std::string(kMaxDensityText)) +
                        ": not plausible in g/cm3, the unit the output takes density in";
@@ -403,7 +351,7 @@ class Finder {
 
   void unread_lines() {
     if (c_.unread.count == 0) return;
-    const Read* count = last_read(166);
+    const Read* count = last_read(Stmt::LayerCount);
     if (count == nullptr || !complete(*count)) return;
     const Field& f = count->fields[0];
     const Record first{c_.unread.file, c_.unread.first, "", 0, false};
@@ -432,74 +380,84 @@ class Finder {
 
   // ---- Asterisks in the output file ------------------------------------------------------------
 
-  const Read* last_read(int statement) const {
+  const Read* last_read(Stmt statement) const {
     const Read* found = nullptr;
     for (const Read& r : c_.reads)
-      if (r.statement == statement && r.inner == statement) found = &r;
+      if (r.is(statement) && r.own()) found = &r;
     return found;
   }
 
-  const Read* nth_read(int statement, int n) const {
+  const Read* nth_read(Stmt statement, int n) const {
     for (const Read& r : c_.reads)
-      if (r.statement == statement && --n == 0) return &r;
+      if (r.is(statement) && --n == 0) return &r;
     return nullptr;
+  }
+
+  // The last READ of the statement's own that read `field`, and the field's item there.
+  std::pair<const Read*, std::size_t> last_reading(stackgen::Field field) const {
+    for (auto it = c_.reads.rbegin(); it != c_.reads.rend(); ++it) {
+      if (it->entry == nullptr || !it->own() || !it->entry->reads()) continue;
+      for (std::size_t i = 0; i < it->entry->field_count(); ++i)
+        if (it->entry->fields[i] == field) return {&*it, i};
+    }
+    return {nullptr, 0};
   }
 
   void asterisks() {
     int layer = 0;
     for (const Written& w : c_.written) {
-      if (w.statement == 192 && w.item == 0) ++layer;
+      if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
+      const stackgen::Field written = w.entry->fields[w.item];
+      if (written == stackgen::Field::LayerNumber) ++layer;
       if (w.kind == recio::OutItem::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
-      // The field read that the value written comes from (driver/stackgen.cpp, statements 132 to 200).
+      // The field read that the value written comes from (program/stackgen.cpp): the same field, but
+      // for the third value (the override when it is above 0) and the damping written (the override
+      // unless it is negative), and a layer's fields come from that layer's line.
       const Read* r = nullptr;
-      std::size_t item = w.item;
-      switch (w.statement) {
-        case 132:
-          r = last_read(131);
+      std::size_t item = 0;
+      switch (written) {
+        case stackgen::Field::LayerNumber:
           break;
-        case 139:
-          r = last_read(138);
+        case stackgen::Field::ThirdValue: {
+          const auto [pair, at] = last_reading(stackgen::Field::ThirdValueOverride);
+          const Field* override_field = pair != nullptr ? field_of(*pair, at) : nullptr;
+          std::tie(r, item) = override_field != nullptr && override_field->r > 0.0f
+                                  ? std::pair{pair, at}
+                                  : last_reading(stackgen::Field::ThirdValue);
           break;
-        case 171: {
-          const Read* pair = last_read(146);
-          const Field* override_field = pair != nullptr ? field_of(*pair, 1) : nullptr;
-          if (w.item == 0 || (override_field != nullptr && override_field->r > 0.0f)) {
-            r = pair;
+        }
+        case stackgen::Field::DampingWritten: {
+          const auto [damping, at] = last_reading(stackgen::Field::DampingOverride);
+          const Field* d = damping != nullptr ? field_of(*damping, at) : nullptr;
+          if (damping != nullptr && !(d != nullptr && d->r < 0.0f)) {
+            std::tie(r, item) = std::pair{damping, at};
           } else {
-            r = last_read(163);
-            item = 2;
+            r = nth_read(Stmt::Layer, layer);
+            item = 3;
+            if (r != nullptr)
+              for (std::size_t i = 0; i < r->entry->field_count(); ++i)
+                if (r->entry->fields[i] == stackgen::Field::Damping) item = i;
           }
           break;
         }
-        case 176:
-          r = last_read(166);
-          break;
-        case 192: {
-          const Read* damping = last_read(150);
-          const Field* d = damping != nullptr ? field_of(*damping, 0) : nullptr;
-          if (w.item == 4 && !(d != nullptr && d->r < 0.0f) && damping != nullptr) {
-            r = damping;
-            item = 0;
-          } else if (w.item > 0) {
-            r = nth_read(185, layer);
-            item = w.item - 1;
-          }
-          break;
-        }
-        case 200:
-          r = last_read(163);
+        case stackgen::Field::Thickness:
+        case stackgen::Field::Vs:
+        case stackgen::Field::Density:
+          r = nth_read(Stmt::Layer, layer);
+          if (r != nullptr)
+            for (std::size_t i = 0; i < r->entry->field_count(); ++i)
+              if (r->entry->fields[i] == written) item = i;
           break;
         default:
+          std::tie(r, item) = last_reading(written);
           break;
       }
       if (r == nullptr || r->records.empty()) continue;
       const Field* f = field_of(*r, item);
-      layer_ = r->statement == 185 ? layer : r->statement == 163 && item < 2 ? kHalfspace : kNoLayer;
-      where_ = r->statement == 185 ? "layer " + std::to_string(layer)
-                                   : std::string(statement_info(r->statement)->where);
-      const std::string value = f != nullptr
-                                    ? "the " + std::string(item_name(r->statement, item)) + " " + read_as(*f)
-                                    : "the " + std::string(item_name(r->statement, item));
+      layer_ = r->is(Stmt::Layer) ? layer : r->is(Stmt::ModelHead) && item < 2 ? kHalfspace : kNoLayer;
+      where_ = r->is(Stmt::Layer) ? "layer " + std::to_string(layer) : std::string(r->entry->where);
+      const std::string value = f != nullptr ? "the " + std::string(r->item_name(item)) + " " + read_as(*f)
+                                             : "the " + std::string(r->item_name(item));
       const std::string output = c_.output.empty() ? "the output file" : c_.output;
       add(f != nullptr ? r->records[f->record] : r->records.front(), f != nullptr ? f->start : 0,
           value + " does not fit the " + std::to_string(w.width) +
@@ -515,12 +473,6 @@ class Finder {
 };
 
 }  // namespace
-
-const StatementInfo* statement_info(int statement) {
-  for (const StatementInfo& s : statements())
-    if (s.statement == statement) return &s;
-  return nullptr;
-}
 
 std::string number_text(float v) {
   char buf[32];
@@ -589,10 +541,12 @@ std::vector<Warning> warnings(const Collected& c) {
 namespace stackgen::check {
 namespace {
 
-const Read* last_read_of(const Collected& c, int statement) {
+using stackgen::Stmt;
+
+const Read* last_read_of(const Collected& c, Stmt statement) {
   const Read* found = nullptr;
   for (const Read& r : c.reads)
-    if (r.statement == statement && r.inner == statement && !r.records.empty()) found = &r;
+    if (r.is(statement) && r.own() && !r.records.empty()) found = &r;
   return found;
 }
 
@@ -607,33 +561,40 @@ std::vector<std::string> record_and_caret(std::string_view record, std::size_t c
 }  // namespace
 
 std::optional<Warning> stop_of(const Collected& c) {
+  using recio::Diagnostic;
   if (!c.stop) return std::nullopt;
   const Stop& s = *c.stop;
   const recio::Diagnostic& d = s.ended.diagnostic;
   const int statement = s.ended.statements.empty() ? 0 : s.ended.statements.back();
+  const StatementEntry* stopped = find_statement(statement);
+  auto stopped_at = [&](Stmt id) { return stopped != nullptr && stopped->id == id; };
   const int number = d.number();
   const std::string message = d.message_lines().front() + " (diagnostic " + std::to_string(number) +
                               ", status " + std::to_string(s.ended.status) + ")";
-  const StatementInfo* info = statement_info(statement);
-  std::string where = info != nullptr                        ? std::string(info->where)
-                      : statement >= 110 && statement <= 200 ? "the output file"
-                                                             : "statement " + std::to_string(statement);
+  std::string where =
+      stopped != nullptr ? std::string(stopped->where) : "statement " + std::to_string(statement);
+  // The unit the output file was opened on (none before its OPEN).
+  int output_unit = recio::Io::kStdin;
+  for (const Named& n : c.named)
+    if (n.entry != nullptr && n.entry->id == Stmt::OutputOpen) output_unit = n.unit;
+  const bool on_output = d.unit() == output_unit && output_unit != recio::Io::kStdin;
 
   Warning w;
   w.file = c.control;
   // At the entry of the control file that names the file the failure concerns.
-  auto at_entry = [&](int entry, const std::string& text) {
-    const Read* r = last_read_of(c, entry);
-    w.text = std::string(statement_info(entry)->where) + ", " + std::string(item_name(entry, 0));
+  auto at_entry = [&](Stmt named_by, const std::string& text) {
+    const Read* r = last_read_of(c, named_by);
+    const StatementEntry& e = entry(named_by);
+    w.text = std::string(e.where) + ", " + std::string(field_info(e.fields[0]).name);
     if (r != nullptr) {
       w.file = r->records[0].file;
       w.line = r->records[0].line;
       if (!r->fields.empty() && r->fields[0].stored) {
         // A blank entry's name was answered at the prompt of the OPEN that follows it: that name.
-        const int open = entry == 100 ? 103 : 160;
+        const Stmt open = named_by == Stmt::OutputName ? Stmt::OutputOpen : Stmt::ModelOpen;
         const Named* answer = nullptr;
         for (const Named& n : c.named)
-          if (n.statement == open && n.answered) answer = &n;
+          if (n.entry != nullptr && n.entry->id == open && n.answered) answer = &n;
         if (answer != nullptr && recio::trim_blanks(r->fields[0].t).empty()) {
           w.text += " " + quoted(answer->name) + " (answered at the prompt)";
         } else {
@@ -643,24 +604,26 @@ std::optional<Warning> stop_of(const Collected& c) {
     }
     w.text += ": " + text;
   };
-  const bool model_stage = statement >= 160 && statement <= 196 && d.unit() != 98;
+  const bool model_stage = stopped != nullptr && stopped->file == FileKind::Model && !on_output;
   const bool created = std::find(c.created.begin(), c.created.end(), s.file) != c.created.end();
+  const bool no_file =
+      number == Diagnostic::kDirectoryNumber || (s.line == 0 && number == Diagnostic::kSystemCallNumber);
 
-  if (statement == 85) {
+  if (stopped_at(Stmt::NoControlFile)) {
     w.text = message;
-  } else if (statement == 81) {
+  } else if (stopped_at(Stmt::ControlExists)) {
     w.text = "the name is not valid for a control file: " + message;
   } else if (d.unit() == recio::Io::kStdin) {
-    at_entry(statement == 160 ? 94 : 100,
+    at_entry(stopped_at(Stmt::ModelOpen) ? Stmt::ModelName : Stmt::OutputName,
              "the entry is blank, so the name was asked for at the console: " + message);
-  } else if (d.unit() == 98 || statement == 103) {
-    at_entry(100, message);
-  } else if (model_stage && (statement == 160 || number == 72 || (s.line == 0 && number == 22))) {
-    at_entry(94, message);
-  } else if (model_stage && s.line == 0 && number == 21 && created) {
-    at_entry(94,
+  } else if (on_output || stopped_at(Stmt::OutputOpen)) {
+    at_entry(Stmt::OutputName, message);
+  } else if (model_stage && (stopped_at(Stmt::ModelOpen) || no_file)) {
+    at_entry(Stmt::ModelName, message);
+  } else if (model_stage && s.line == 0 && number == Diagnostic::kEndOfFileNumber && created) {
+    at_entry(Stmt::ModelName,
              "the model file does not exist: a run creates it empty and stops at its first line: " + message);
-  } else if (s.file.empty() || number == 72 || (s.line == 0 && number == 22)) {
+  } else if (s.file.empty() || no_file) {
     if (!s.file.empty()) w.file = s.file;
     w.text = where + ": " + message;
   } else {
@@ -669,18 +632,18 @@ std::optional<Warning> stop_of(const Collected& c) {
     const Read* failing = c.reads.empty() ? nullptr : &c.reads.back();
     const bool took_record = failing != nullptr && failing->statement == statement &&
                              !failing->records.empty() && failing->records.back().file == s.file &&
-                             failing->records.back().line == s.line && number != 21;
-    if (statement == 185) {
+                             failing->records.back().line == s.line && number != Diagnostic::kEndOfFileNumber;
+    if (stopped_at(Stmt::Layer)) {
       int layers = 0;
-      for (const Read& r : c.reads) layers += r.statement == 185 ? 1 : 0;
+      for (const Read& r : c.reads) layers += r.is(Stmt::Layer) ? 1 : 0;
       where = "layer " + std::to_string(took_record ? layers : layers + 1);
       w.layer = took_record ? layers : layers + 1;
     }
     const Field* field = took_record && !failing->fields.empty() && !failing->fields.back().stored
                              ? &failing->fields.back()
                              : nullptr;
-    if (field != nullptr) where += ", " + std::string(item_name(statement, field->item));
-    if (number == 21) {
+    if (field != nullptr) where += ", " + std::string(failing->item_name(field->item));
+    if (number == Diagnostic::kEndOfFileNumber) {
       w.line = s.line + 1;
       w.text = where + ": the file ends " +
                (s.line == 0 ? std::string("before its first line") : "after line " + std::to_string(s.line)) +
@@ -689,13 +652,13 @@ std::optional<Warning> stop_of(const Collected& c) {
       w.line = s.line;
       std::size_t column0 = 0;
       const std::string_view record = took_record ? std::string_view(failing->records.back().text) : "";
-      if (number == 173) {
+      // The layer gives the column of an invalid character, a quote and an asterisk; a field that its
+      // editor refused begins at its own.
+      if (number == Diagnostic::kInvalidCharNumber || number == Diagnostic::kCharConstantNumber ||
+          number == Diagnostic::kRepeatCountNumber) {
         column0 = d.position();
       } else if (field != nullptr) {
         column0 = field->start;
-      } else if (number == 182 || number == 185) {
-        const std::size_t p = record.find_first_of(number == 182 ? "'\"" : "*");
-        column0 = p == std::string_view::npos ? 0 : p;
       }
       w.column = column0 + 1;
       w.text = where + ": " + message;
@@ -709,24 +672,29 @@ Model model_of(const Collected& c) {
   Model m;
   for (const Read& r : c.reads) {
     if (!complete(r)) continue;
-    auto real = [&](std::size_t item) {
-      const Field* f = field_of(r, item);
-      return f != nullptr ? f->r : 0.0f;
+    auto real = [&](stackgen::Field field) {
+      for (std::size_t i = 0; i < r.entry->field_count(); ++i)
+        if (r.entry->fields[i] == field) {
+          const Field* f = field_of(r, i);
+          return f != nullptr ? f->r : 0.0f;
+        }
+      return 0.0f;
     };
-    switch (r.statement) {
-      case 114:
+    switch (r.entry->id) {
+      case Stmt::FirstTitle:
         m.title1 = std::string(recio::trim_blanks(r.fields[0].t));
         break;
-      case 123:
+      case Stmt::SecondTitle:
         m.title2 = std::string(recio::trim_blanks(r.fields[0].t));
         break;
-      case 163:
-        m.halfspace_vs = real(0);
-        m.halfspace_density = real(1);
+      case Stmt::ModelHead:
+        m.halfspace_vs = real(stackgen::Field::HalfspaceVs);
+        m.halfspace_density = real(stackgen::Field::HalfspaceDensity);
         break;
-      case 185:
-        m.layers.push_back(Layer{static_cast<int>(m.layers.size()) + 1, r.records[0].line, real(0), real(1),
-                                 real(2), real(3)});
+      case Stmt::Layer:
+        m.layers.push_back(Layer{static_cast<int>(m.layers.size()) + 1, r.records[0].line,
+                                 real(stackgen::Field::Thickness), real(stackgen::Field::Vs),
+                                 real(stackgen::Field::Density), real(stackgen::Field::Damping)});
         break;
       default:
         break;
@@ -735,9 +703,11 @@ Model model_of(const Collected& c) {
   // The damping as the output file has it (section 8 may replace the model's).
   std::size_t layer = 0;
   for (const Written& w : c.written) {
-    if (w.statement != 192) continue;
-    if (w.item == 0) ++layer;
-    if (w.item == 4 && layer >= 1 && layer <= m.layers.size()) m.layers[layer - 1].damping = w.r;
+    if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
+    const stackgen::Field written = w.entry->fields[w.item];
+    if (written == stackgen::Field::LayerNumber) ++layer;
+    if (written == stackgen::Field::DampingWritten && layer >= 1 && layer <= m.layers.size())
+      m.layers[layer - 1].damping = w.r;
   }
   return m;
 }
