@@ -236,7 +236,8 @@ std::vector<KeptFile> kept_files(const std::vector<std::string>& files, const Co
   };
   for (const std::string& f : files) keep(f, "the control file");
   for (const Read& r : c.reads)
-    if ((r.is(Stmt::ModelName) || r.is(Stmt::OutputName)) && r.own() && !r.fields.empty() && r.fields[0].stored)
+    if ((r.is(Stmt::ModelName) || r.is(Stmt::OutputName)) && r.own() && !r.fields.empty() &&
+        r.fields[0].stored)
       keep(std::string(recio::trim_blanks(r.fields[0].t)),
            r.is(Stmt::ModelName) ? "the model file" : "the output file");
   keep(c.output, "the output file");
