@@ -56,7 +56,7 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   checked.input = "\n";
   const stackgen::check::Collected c = stackgen::check::collect("stackgen.ctl", recio::Console{}, checked);
   const std::string report =
-      stackgen::check::report(c, stackgen::check::warnings(c), stackgen::check::stop_of(c));
+      stackgen::check::report_text(c, stackgen::check::warnings(c), stackgen::check::stop_of(c));
   const int check_status = c.stop ? c.stop->ended.status : 0;
   if (check_status != status)
     return "the check gives " + std::to_string(check_status) + ", the run " + std::to_string(status);

@@ -14,7 +14,7 @@
 //                               (diagnostic 21, status 12)"
 //   model_of(collected)      -> titles, layers (thickness, Vs, density, damping as written),
 //                               halfspace Vs and density
-//   report(...)              -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
+//   report_text(...)         -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
 //
 // Columns in what is collected count from 0; every text shown to the user counts them from 1.
 #pragma once
@@ -183,16 +183,7 @@ Model model_of(const Collected& c);
 
 // The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
 // conversion would stop.
-std::string report(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop);
+std::string report_text(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop);
 int status_of(const Collected& c, const std::vector<Warning>& found);
-
-// `stackgen --check FILE...`: each file checked and its report written to standard output. With
-// `svg` (one file), the picture of the profile read is written there too (driver/check_picture.h);
-// a picture that is not written is said on standard error, and its status (8 or 12) counts. A
-// report that standard output does not take is said on standard error: status 12.
-// The status of a run whose report standard output did not take (as a conversion's failed write).
-inline constexpr int kLostOutputStatus = 12;
-int check_files(const std::vector<std::string>& files, const recio::Console& console,
-                recio::System& sys = recio::native_system(), const std::string& svg = "");
 
 }  // namespace stackgen::check

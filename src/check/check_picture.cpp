@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "recio/dry_run.h"
-#include "recio/file_unit.h"
+#include "recio/system.h"
 
 namespace stackgen::check {
 namespace {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "check/check.h"
 #include "cli/batch.h"
+#include "cli/check_command.h"
+#include "cli/messages.h"
 #include "program/stackgen.h"
-#include "recio/file_unit.h"
+#include "recio/system.h"
 #include "stackgen_version.h"
 
 namespace stackgen {
@@ -114,24 +115,20 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Convert:
       return convert_files(command.files, console);
     case Command::Mode::Check:
-      return check::check_files(command.files, console, recio::native_system(), command.svg);
+      return check_files(command.files, console, recio::native_system(), command.svg);
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();
       if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
-        (void)recio::write_all(sys, console.err,
-                               recio::console_text("stackgen: standard output: the text is lost (" +
-                                                   std::string(std::strerror(err)) + ")\n"));
-        return check::kLostOutputStatus;
+        say(sys, console, "standard output: the text is lost (" + std::string(std::strerror(err)) + ")");
+        return kLostOutput;
       }
       return 0;
     }
     case Command::Mode::Usage:
       break;
   }
-  (void)recio::write_all(
-      sys, console.err,
-      recio::console_text("stackgen: " + command.error + "\nTry 'stackgen --help' for more information.\n"));
+  say(sys, console, command.error + "\nTry 'stackgen --help' for more information.");
   return kUsageStatus;
 }
 

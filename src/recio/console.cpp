@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "recio/file_unit.h"
 #include "recio/names.h"
+#include "recio/system.h"
 
 namespace recio {
 namespace {

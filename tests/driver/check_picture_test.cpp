@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "support/scratch_dir.h"
 #include "support/xml_check.h"
 
