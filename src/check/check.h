@@ -183,7 +183,8 @@ Model model_of(const Collected& c);
 
 // The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
 // conversion would stop.
-std::string report_text(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop);
+std::string report_text(const Collected& c, const std::vector<Warning>& found,
+                        const std::optional<Warning>& stop);
 int status_of(const Collected& c, const std::vector<Warning>& found);
 
 }  // namespace stackgen::check

@@ -113,7 +113,7 @@ std::string file_of(const Collected& c, bool model) {
 }  // namespace
 
 std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                   const std::optional<Warning>& stop) {
+                        const std::optional<Warning>& stop) {
   std::string out = "check of " + c.control + "\n";
   if (const std::string ctl = file_of(c, false); !ctl.empty()) {
     out += "control file " + ctl + "\n" + fields_table(c, false);
