@@ -1,9 +1,8 @@
 // The check's collection: the conversion run on a platform that writes nothing, an observer that
 // keeps what every statement read and wrote, and the model lines the conversion never reads.
-#include "check/check.h"
-
 #include <algorithm>
 
+#include "check/check.h"
 #include "program/stackgen.h"
 #include "recio/dry_run.h"
 #include "recio/names.h"
