@@ -1,0 +1,41 @@
+// The folders' rule: an include never runs from a folder to one above it (recio/ < program/ < check/
+// < cli/). A folder not named here is not ranked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
+  const std::map<std::string, int> rank = {{"recio", 0}, {"program", 1}, {"check", 2}, {"cli", 3}};
+  const std::regex include(R"re(^\s*#\s*include\s*"(\w+)/)re");
+  std::vector<std::string> upward;
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(STACKGEN_SOURCE_DIR) / "src")) {
+    if (!e.is_regular_file()) continue;
+    const std::string folder = e.path().parent_path().filename().string();
+    if (!rank.contains(folder)) continue;
+    ++files;
+    std::ifstream in(e.path());
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++n;
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) continue;
+      const auto to = rank.find(m[1].str());
+      if (to != rank.end() && to->second > rank.at(folder))
+        upward.push_back(folder + "/" + e.path().filename().string() + ":" + std::to_string(n) + ": " + line);
+    }
+  }
+  EXPECT_GT(files, 40);
+  EXPECT_EQ(upward, std::vector<std::string>{});
+}
+
+}  // namespace
