@@ -70,17 +70,13 @@ Outcome check_with_picture(const std::string& svg_name, const std::string& model
   fs::copy(kExamples / "stackgen.ctl", dir.path() / "stackgen.ctl");
   write_file(dir.file("model.txt"), model);
   if (older_output) write_file(dir.file("stackgen.out"), kOlderOutput);
-  const fs::path here = fs::current_path();
-  fs::current_path(dir.path());
-  const int in = ::open("/dev/null", O_RDONLY);
-  const int out = ::open("/dev/null", O_WRONLY);
-  const int err = ::open(dir.file(".err").c_str(), O_WRONLY | O_CREAT, 0644);
   Outcome o;
-  o.status = check_files({"stackgen.ctl"}, recio::Console{in, out, err}, recio::native_system(), svg_name);
-  ::close(in);
-  ::close(out);
-  ::close(err);
-  fs::current_path(here);
+  o.status = testing_support::in_directory(dir.path(), [&] {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(".err", O_WRONLY | O_CREAT, 0644);
+    return check_files({"stackgen.ctl"}, recio::Console{in, out, err}, recio::native_system(), svg_name);
+  });
   o.err = read_file(dir.file(".err"));
   for (const auto& e : fs::directory_iterator(dir.path()))
     if (e.path().filename() != ".err") o.names.push_back(e.path().filename().string());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_system.h"
 #include "support/scratch_dir.h"
 
 namespace stackgen::check {
@@ -64,25 +65,17 @@ std::string edited_model(const std::vector<Put>& edits, const std::string& tail 
   return out + tail;
 }
 
-// Runs the check of stackgen.ctl in a scratch directory holding the two files (and nothing else),
-// with standard input at its end; `listing` receives the directory's names afterwards.
+// Runs the check of stackgen.ctl on the in-memory platform holding the two files (and nothing else),
+// with standard input `input`; `listing` receives the names the platform holds afterwards.
 Collected collected(const std::string& control, const std::string& model,
-                    std::vector<std::string>* listing = nullptr) {
-  ScratchDir dir;
-  write_file(dir.file("stackgen.ctl"), control);
-  if (!model.empty()) write_file(dir.file("model.txt"), model);
-  const fs::path here = fs::current_path();
-  fs::current_path(dir.path());
-  const int null_in = ::open("/dev/null", O_RDONLY);
-  const int null_out = ::open("/dev/null", O_WRONLY);
-  Collected c = collect("stackgen.ctl", recio::Console{null_in, null_out, null_out}, recio::native_system());
-  ::close(null_in);
-  ::close(null_out);
-  fs::current_path(here);
-  if (listing != nullptr) {
-    for (const auto& e : fs::directory_iterator(dir.path())) listing->push_back(e.path().filename().string());
-    std::sort(listing->begin(), listing->end());
-  }
+                    std::vector<std::string>* listing = nullptr, const std::string& input = "") {
+  fuzz_support::MemorySystem sys;
+  sys.files["stackgen.ctl"] = control;
+  if (!model.empty()) sys.files["model.txt"] = model;
+  sys.input = input;
+  Collected c = collect("stackgen.ctl", recio::Console{}, sys);
+  if (listing != nullptr)
+    for (const auto& [name, bytes] : sys.files) listing->push_back(name);
   return c;
 }
 
@@ -334,23 +327,22 @@ TEST(CheckStop, AMissingModelFileIsReportedNotCreated) {
 
 // A blank output-file entry: the name answered at the prompt is the one the stop names.
 TEST(CheckStop, TheNameAnsweredAtThePrompt) {
-  ScratchDir dir;
-  write_file(dir.file("stackgen.ctl"), edited_control({{"\nstackgen.out\n", "\n\n"}}));
+  ScratchDir dir;  // real files: the answer names a folder, which the in-memory platform lacks
+  const std::string control = dir.file("stackgen.ctl");
+  write_file(control, edited_control({{"\nmodel.txt\n", "\n" + dir.file("model.txt") + "\n"},
+                                      {"\nstackgen.out\n", "\n\n"}}));
   write_file(dir.file("model.txt"), edited_model({}));
   fs::create_directory(dir.path() / "results");
-  write_file(dir.file(".stdin"), "results\n");
-  const fs::path here = fs::current_path();
-  fs::current_path(dir.path());
-  const int in = ::open(".stdin", O_RDONLY);
+  write_file(dir.file(".stdin"), dir.file("results") + "\n");
+  const int in = ::open(dir.file(".stdin").c_str(), O_RDONLY);
   const int null_out = ::open("/dev/null", O_WRONLY);
-  const Collected c = collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
+  const Collected c = collect(control, recio::Console{in, null_out, null_out}, recio::native_system());
   ::close(in);
   ::close(null_out);
-  fs::current_path(here);
   const std::optional<Warning> stop = stop_of(c);
   ASSERT_TRUE(stop.has_value());
-  EXPECT_TRUE(stop->line_text().starts_with(
-      "stackgen.ctl:5:1: section 2, output-file name \"results\" (answered at the prompt): "))
+  EXPECT_TRUE(stop->line_text().starts_with(control + ":5:1: section 2, output-file name \"" +
+                                            dir.file("results") + "\" (answered at the prompt): "))
       << stop->line_text();
 }
 
@@ -413,18 +405,16 @@ TEST(CheckAgreement, StopsWhereTheConversionStops) {
     };
     const auto before = listing();
     write_file(work.file(".stdin"), input.substr(1));
-    const fs::path here = fs::current_path();
-    fs::current_path(work.path());
-    const int in = ::open(".stdin", O_RDONLY);
-    const int null_out = ::open("/dev/null", O_WRONLY);
-    const Collected c =
-        collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
-    ::close(in);
-    ::close(null_out);
-    fs::current_path(here);
+    const int status = testing_support::in_directory(work.path(), [] {
+      const int in = ::open(".stdin", O_RDONLY);
+      const int null_out = ::open("/dev/null", O_WRONLY);
+      const Collected c =
+          collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
+      return c.stop ? c.stop->ended.status : 0;
+    });
     fs::remove(work.file(".stdin"));
 
-    EXPECT_EQ(c.stop ? c.stop->ended.status : 0, expected) << name;
+    EXPECT_EQ(status, expected) << name;
     EXPECT_TRUE(listing() == before) << name << ": the check changed the directory";
     ++checked;
   }
