@@ -51,12 +51,13 @@ struct Record {
 
 // A field of a formatted READ, or a value of a free-form one.
 struct Field {
-  std::size_t item = 0;    // the item's place in the statement
-  std::size_t record = 0;  // the index of its record in Read::records
-  std::size_t start = 0;   // column, from 0
-  std::size_t width = 0;   // as the format cut it; a free-form value's own length
-  std::string text;        // its characters (beyond the record's end: none; at most kKeptColumns)
-  bool stored = false;     // false: its editor refused it, and the diagnostic followed
+  std::size_t item = 0;                          // the item's place in the statement
+  stackgen::Field name = stackgen::Field::None;  // what it is, by name (None: a utility's item)
+  std::size_t record = 0;                        // the index of its record in Read::records
+  std::size_t start = 0;                         // column, from 0
+  std::size_t width = 0;                         // as the format cut it; a free-form value's own length
+  std::string text;     // its characters (beyond the record's end: none; at most kKeptColumns)
+  bool stored = false;  // false: its editor refused it, and the diagnostic followed
   recio::InItem::Kind kind = recio::InItem::Int;
   std::int32_t i = 0;
   float r = 0;

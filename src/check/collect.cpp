@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "check/check.h"
-#include "program/stackgen.h"
+#include "program/reading.h"
 #include "recio/dry_run.h"
 #include "recio/names.h"
-#include "recio/observer.h"
 #include "recio/record.h"
 #include "recio/run.h"
 #include "recio/system.h"
@@ -19,66 +18,63 @@ using recio::Io;
 using recio::OutItem;
 using recio::Site;
 
-// The main program's statement a site belongs to: the last call of its chain.
-int outermost(const Site& site) {
-  const Site* s = &site;
-  while (s->caller != nullptr) s = s->caller;
-  return s->line;
-}
-
-class Collector final : public recio::Observer {
+// What the run reads and writes, by meaning (program/reading.h), into the check's model of it.
+class Collector final : public Reading {
  public:
   explicit Collector(Collected& c) : c_(c) {}
 
-  void record_read(int unit, std::string_view file, std::int64_t line, std::string_view record,
-                   const Site& site, bool continued) override {
+  void record(const StatementAt& at, int unit, Place place, std::string_view text, bool continued) override {
     // One utility READ after another from the same call (the lines of a comment block passed over,
     // records skipped) are kept as the last of them: a comment block of a million lines is held as
     // its last line. Nothing looks at a utility's fields but the stop, which is at the last.
-    const int statement = outermost(site);
     Read* last = c_.reads.empty() ? nullptr : &c_.reads.back();
-    if (!continued && last != nullptr && last->inner != last->statement && last->statement == statement &&
-        last->inner == site.line && last->unit == unit) {
+    if (!continued && last != nullptr && !last->own() && last->statement == at.number &&
+        last->inner == at.inner && last->unit == unit) {
       last->records.clear();
       last->fields.clear();
     } else if (!continued || last == nullptr) {
       Read r;
-      r.statement = statement;
-      r.inner = site.line;
-      r.entry = find_statement(statement);
+      r.statement = at.number;
+      r.inner = at.inner;
+      r.entry = at.entry;
       r.unit = unit;
       c_.reads.push_back(std::move(r));
     }
-    Record rec{std::string(file), line, std::string(record.substr(0, kKeptColumns)), record.size(), false};
+    Record rec{std::string(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),
+               false};
     rec.more =
-        record.size() > kKeptColumns && record.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
+        text.size() > kKeptColumns && text.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
     c_.reads.back().records.push_back(std::move(rec));
   }
 
-  void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) override {
+  void field_seen(const FieldEvent& e) override {
     Read& r = c_.reads.back();
     Field f;
-    f.item = index;
+    f.item = e.item;
+    f.name = e.field;
     f.record = r.records.size() - 1;
-    f.start = start;
-    f.width = width;
-    f.text = text.substr(0, kKeptColumns);
+    f.start = e.place.first - 1;
+    f.width = e.place.last + 1 - e.place.first;
+    f.text = e.text.substr(0, kKeptColumns);
     r.fields.push_back(std::move(f));
   }
 
-  void field_stored(std::size_t, const InItem& item) override {
+  void field_read(const FieldEvent& e) override {
     Field& f = c_.reads.back().fields.back();
     f.stored = true;
-    f.kind = item.kind;
-    switch (item.kind) {
-      case InItem::Int:
-        f.i = *static_cast<const std::int32_t*>(item.p);
+    switch (e.value.kind) {
+      case Value::Kind::Int:
+        f.kind = InItem::Int;
+        f.i = e.value.i;
         break;
-      case InItem::Real:
-        f.r = *static_cast<const float*>(item.p);
+      case Value::Kind::Real:
+        f.kind = InItem::Real;
+        f.r = e.value.r;
         break;
-      case InItem::Text:
-        f.t.assign(static_cast<const char*>(item.p), item.n);
+      case Value::Kind::Text:
+      case Value::Kind::None:
+        f.kind = InItem::Text;
+        f.t = e.value.t;
         break;
     }
   }
@@ -90,43 +86,36 @@ class Collector final : public recio::Observer {
     r.slash = slash;
   }
 
-  void field_written(std::size_t index, const OutItem& item, int column, int width,
-                     std::string_view text) override {
-    // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers.
-    if (item.kind == OutItem::Text) return;
+  void field_written(const FieldEvent& e) override {
+    // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers;
+    // nor is anything written to the console.
+    if (e.value.kind == Value::Kind::Text || e.place.file.empty()) return;
     Written w;
-    w.item = index;
-    w.kind = item.kind;
-    w.i = item.i;
-    w.r = item.r;
-    w.column = column;
-    w.width = width;
-    w.text = text;
-    pending_.push_back(std::move(w));
+    w.statement = e.statement.number;
+    w.entry = e.statement.entry;
+    w.item = e.item;
+    w.line = e.place.line;
+    w.kind = e.value.kind == Value::Kind::Int ? OutItem::Int : OutItem::Real;
+    w.i = e.value.i;
+    w.r = e.value.r;
+    w.column = static_cast<int>(e.place.first) - 1;
+    w.width = static_cast<int>(e.place.last + 1 - e.place.first);
+    w.text = e.text;
+    c_.written.push_back(std::move(w));
   }
 
-  void file_named(int unit, std::string_view name, bool answered, const Site& site) override {
-    const int statement = outermost(site);
-    c_.named.push_back(Named{statement, find_statement(statement), unit, std::string(name), answered});
+  void record_written(const StatementAt&, int unit, std::string_view file) override {
+    if (unit == Io::kStdout || unit == Io::kStderr) return;
+    c_.output = file;
+    ++c_.output_lines;
   }
 
-  void record_written(int unit, std::string_view file, std::string_view, const Site& site) override {
-    if (unit != Io::kStdout && unit != Io::kStderr) {
-      c_.output = file;
-      ++c_.output_lines;
-      for (Written& w : pending_) {
-        w.statement = outermost(site);
-        w.entry = find_statement(w.statement);
-        w.line = c_.output_lines;
-        c_.written.push_back(std::move(w));
-      }
-    }
-    pending_.clear();
+  void file_named(const StatementAt& at, int unit, std::string_view name, bool answered) override {
+    c_.named.push_back(Named{at.number, at.entry, unit, std::string(name), answered});
   }
 
  private:
   Collected& c_;
-  std::vector<Written> pending_;  // the fields of the record being written
 };
 
 // The non-blank records after record `after` of a file, delimited as the file unit delimits them (the
@@ -185,13 +174,8 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   c.control = control;
   recio::DryRunSystem dry(sys);
   Collector collector(c);
-  const std::optional<std::string> name(control);
-  recio::run_program(
-      console,
-      [&](Io& io) {
-        io.observe(&collector);
-        main_program(io, name);
-      },
+  run_observed(
+      console, control, collector,
       [&](const recio::Ended& e, const Io& io) {
         const int unit = e.diagnostic.unit();
         c.stop = Stop{e, std::string(io.file_name(unit)), io.file_line(unit)};
