@@ -19,6 +19,7 @@
 // Columns in what is collected count from 0; every text shown to the user counts them from 1.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -152,10 +153,20 @@ struct Warning {
 };
 
 // The model as the output file would have it.
+// The model as the output file would have it, each layer with where its values stand: the one model
+// the report, the picture and a check that knows the site read.
 struct Layer {
   int number = 0;
-  std::int64_t line = 0;  // in the model file
-  float thickness = 0, vs = 0, density = 0, damping = 0;
+  std::int64_t line = 0;                                  // in the model file
+  float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
+  float damping_read = 0;                                 // the model's own
+  std::string file;                                       // the model file
+  // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
+  struct Columns {
+    std::string_view name;
+    std::size_t first = 0, last = 0;
+  };
+  std::array<Columns, 4> columns{};
 };
 struct Model {
   std::string title1, title2;

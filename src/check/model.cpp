@@ -31,11 +31,23 @@ Model model_of(const Collected& c) {
         m.halfspace_vs = real(stackgen::Field::HalfspaceVs);
         m.halfspace_density = real(stackgen::Field::HalfspaceDensity);
         break;
-      case Stmt::Layer:
-        m.layers.push_back(Layer{static_cast<int>(m.layers.size()) + 1, r.records[0].line,
-                                 real(stackgen::Field::Thickness), real(stackgen::Field::Vs),
-                                 real(stackgen::Field::Density), real(stackgen::Field::Damping)});
+      case Stmt::Layer: {
+        Layer l;
+        l.number = static_cast<int>(m.layers.size()) + 1;
+        l.line = r.records[0].line;
+        l.thickness = real(stackgen::Field::Thickness);
+        l.vs = real(stackgen::Field::Vs);
+        l.density = real(stackgen::Field::Density);
+        l.damping = real(stackgen::Field::Damping);
+        l.damping_read = l.damping;
+        l.file = r.records[0].file;
+        for (std::size_t i = 0; i < r.fields.size() && i < l.columns.size(); ++i) {
+          const Field& f = r.fields[i];
+          l.columns[i] = {r.item_name(f.item), f.start + 1, f.start + f.width};
+        }
+        m.layers.push_back(std::move(l));
         break;
+      }
       default:
         break;
     }

@@ -68,20 +68,17 @@ std::string fields_table(const Collected& c, bool model) {
 std::string layers_table(const Collected& c, const Model& m) {
   if (m.layers.empty()) return "";
   std::vector<std::vector<std::string>> rows = {{"layer", "line", "thickness", "Vs", "density", "damping"}};
-  std::size_t n = 0;
-  std::string columns;  // where the first layer line's fields stand, as the format cut them
-  for (const Read& r : c.reads) {
-    if (!r.is(Stmt::Layer) || n >= m.layers.size()) continue;
-    const Layer& l = m.layers[n++];
-    std::vector<std::string> row = {std::to_string(l.number), std::to_string(l.line)};
-    for (const Field& f : r.fields) {
-      row.push_back(field_value(f));
-      if (n == 1) {
-        columns += std::string(columns.empty() ? "; " : ", ") + std::string(r.item_name(f.item)) +
-                   (columns.empty() ? " in columns " : " ") + columns_text(f.start, f.width);
-      }
-    }
-    rows.push_back(std::move(row));
+  for (const Layer& l : m.layers) {
+    rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
+                    number_text(l.vs), number_text(l.density), number_text(l.damping_read)});
+  }
+  // Where the first layer line's fields stand, as the format cut them.
+  std::string columns;
+  for (const Layer::Columns& col : m.layers.front().columns) {
+    if (col.name.empty()) continue;
+    columns += std::string(columns.empty() ? "; " : ", ") + std::string(col.name) +
+               (columns.empty() ? " in columns " : " ") +
+               columns_text(col.first - 1, col.last + 1 - col.first);
   }
   const std::int64_t first = m.layers.front().line, last = m.layers.back().line;
   std::string out = "layers (model " +

@@ -25,10 +25,22 @@ using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 
+// A layer of the model with its values only.
+Layer layer_of(int number, std::int64_t line, float thickness, float vs, float density, float damping) {
+  Layer l;
+  l.number = number;
+  l.line = line;
+  l.thickness = thickness;
+  l.vs = vs;
+  l.density = density;
+  l.damping = damping;
+  return l;
+}
+
 TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
   Model m;
   m.title1 = "Site A";
-  m.layers = {{1, 7, 4.0f, 0.18f, 1.8f, 10.0f}, {2, 8, 0.0f, 8.0f, 0.3f, 0.9f}};
+  m.layers = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, 10.0f), layer_of(2, 8, 0.0f, 8.0f, 0.3f, 0.9f)};
   m.halfspace_vs = 1200.0f;
   const std::vector<Warning> found = {
       {"model.txt", 8, 68, "layer 2: the thickness is blank", 2, {}},

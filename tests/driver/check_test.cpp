@@ -26,6 +26,18 @@ using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 
+// A layer of the model with its values only.
+Layer layer_of(int number, std::int64_t line, float thickness, float vs, float density, float damping) {
+  Layer l;
+  l.number = number;
+  l.line = line;
+  l.thickness = thickness;
+  l.vs = vs;
+  l.density = density;
+  l.damping = damping;
+  return l;
+}
+
 // A text edit: `from` replaced by `to` (in the control file), or the characters from column `column`
 // on of model line `line` replaced by `text` (the line is blank-padded first when it is shorter).
 struct Replace {
@@ -364,8 +376,8 @@ TEST(CheckModel, AsTheOutputFileHasIt) {
   EXPECT_EQ(m.title2, "Vs in km/s, density in g/cm3, damping as Q");
   ASSERT_EQ(m.layers.size(), 3u);
   const float q = 1.0f / 50.0f;
-  const Layer expected[] = {
-      {1, 7, 4.0f, 0.18f, 1.8f, q}, {2, 8, 8.0f, 0.3f, 1.9f, q}, {3, 9, 12.5f, 0.52f, 2.0f, q}};
+  const Layer expected[] = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, q), layer_of(2, 8, 8.0f, 0.3f, 1.9f, q),
+                            layer_of(3, 9, 12.5f, 0.52f, 2.0f, q)};
   for (std::size_t i = 0; i < 3; ++i) {
     const Layer& l = m.layers[i];
     EXPECT_EQ(l.number, expected[i].number);
