@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,14 @@ namespace fs = std::filesystem;
 
 TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
   const std::map<std::string, int> rank = {{"recio", 0}, {"program", 1}, {"check", 2}, {"cli", 3}};
-  const std::regex include(R"re(^\s*#\s*include\s*"(\w+)/)re");
+  // The folder a line's `#include "folder/file.h"` names ("" for none).
+  auto included_folder = [](const std::string& line) -> std::string {
+    const std::size_t hash = line.find_first_not_of(" \t");
+    if (hash == std::string::npos || line.compare(hash, 8, "#include") != 0) return "";
+    const std::size_t quote = line.find('"', hash);
+    const std::size_t slash = quote == std::string::npos ? quote : line.find('/', quote);
+    return slash == std::string::npos ? "" : line.substr(quote + 1, slash - quote - 1);
+  };
   std::vector<std::string> upward;
   int files = 0;
   for (const auto& e : fs::recursive_directory_iterator(fs::path(STACKGEN_SOURCE_DIR) / "src")) {
@@ -27,9 +33,7 @@ TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
     int n = 0;
     for (std::string line; std::getline(in, line);) {
       ++n;
-      std::smatch m;
-      if (!std::regex_search(line, m, include)) continue;
-      const auto to = rank.find(m[1].str());
+      const auto to = rank.find(included_folder(line));
       if (to != rank.end() && to->second > rank.at(folder))
         upward.push_back(folder + "/" + e.path().filename().string() + ":" + std::to_string(n) + ": " + line);
     }
