@@ -459,7 +459,8 @@ struct Drawing {
 };
 
 void titles(const Drawing& d) {
-  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
+  const Profile& p = d.p;
+  std::string& out = d.out;  // a plain reference: a lambda below captures it
   // The titles, centred; a long one is set smaller (down to 9 px), beyond that cut with an ellipsis.
   // 0.62 em: the mean advance of a character of the sans-serif faces, a little generously.
   auto title_line = [&](const std::string& t, double y, double size, std::string_view weight) {
