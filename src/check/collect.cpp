@@ -6,7 +6,6 @@
 #include "program/reading.h"
 #include "recio/dry_run.h"
 #include "recio/names.h"
-#include "recio/record.h"
 #include "recio/run.h"
 #include "recio/system.h"
 
@@ -118,47 +117,35 @@ class Collector final : public Reading {
   Collected& c_;
 };
 
-// The non-blank records after record `after` of a file, delimited as the file unit delimits them (the
-// data ends at the first CR or LF, the record at the next LF). A file that cannot be read has none.
-Unread unread_records(recio::System& sys, const std::string& name, std::int64_t after) {
+// The check's own pass over the model file, as a traceback would name it (no traceback is shown).
+constexpr recio::Procedure kUnreadPass{"_check_unread_", 0, 0};
+constexpr int kPassUnit = 1;  // any unit number but the console's
+
+// The non-blank records after record `after` of a file, delimited by the layer's own file unit (the
+// data ends at the first CR or LF, the record at the next LF), in a run of their own on a platform
+// that writes nothing. Its end (the end of the file, or a read that fails) is the diagnostic that
+// ends that run, which shows nothing. A file that is no regular file is never read.
+Unread unread_records(recio::System& sys, const recio::Console& console, const std::string& name,
+                      std::int64_t after) {
   Unread out;
   out.file = name;
   recio::FileInfo info;
-  if (sys.stat(name.c_str(), info) != 0 || !info.regular) return out;  // never a FIFO or a device
-  recio::Handle h = recio::kNoHandle;
-  if (sys.open(name.c_str(), recio::Access::ReadOnly, h) != 0) return out;
-  std::vector<char> buf(recio::kReadChunk);
-  bool in_data = true;  // before the record's CR or LF
-  bool any = false;     // the record has begun
-  bool filled = false;  // its data holds a character other than a blank or a tab
-  std::int64_t line = 0;
-  auto end_record = [&] {
-    ++line;
-    if (line > after && filled) {
-      if (out.count++ == 0) out.first = line;
-      out.last = line;
-    }
-    in_data = true;
-    any = false;
-    filled = false;
-  };
-  for (;;) {
-    std::size_t got = 0;
-    if (recio::read_some(sys, h, buf.data(), buf.size(), got) != 0 || got == 0) break;
-    for (std::size_t i = 0; i < got; ++i) {
-      const char ch = buf[i];
-      any = true;
-      if (ch == '\n') {
-        end_record();
-      } else if (ch == '\r') {
-        in_data = false;
-      } else if (in_data && ch != ' ' && ch != '\t') {
-        filled = true;
-      }
-    }
-  }
-  if (any) end_record();
-  sys.close(h);
+  if (sys.stat(name.c_str(), info) != 0 || !info.regular) return out;
+  recio::DryRunSystem dry(sys);
+  const Site site{&kUnreadPass, 1};
+  recio::run_program(
+      console,
+      [&](Io& io) {
+        io.open(kPassUnit, name, "unknown", site);
+        for (std::int64_t line = 1;; ++line) {
+          const std::string_view record = io.read_record(kPassUnit, site);
+          if (line > after && record.find_first_not_of(" \t") != std::string_view::npos) {
+            if (out.count++ == 0) out.first = line;
+            out.last = line;
+          }
+        }
+      },
+      [](const recio::Ended&, const Io&) { return std::vector<std::string>{}; }, dry);
   return out;
 }
 
@@ -197,7 +184,7 @@ Collected collect(const std::string& control, const recio::Console& console, rec
       model_line = r.records.back().line;
     }
   }
-  if (!c.stop && !model.empty()) c.unread = unread_records(sys, model, model_line);
+  if (!c.stop && !model.empty()) c.unread = unread_records(sys, console, model, model_line);
   return c;
 }
 
