@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/values.h"
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/input_edit.h"
 #include "recio/statements.h"
 #include "recio/units.h"

@@ -1,5 +1,5 @@
 // One fuzz input through a whole conversion, in-process on a platform held in memory
-// (fuzz/memory_system.h): the bytes become the control file (after two fixed sections that name the
+// (tests/support/memory_system.h): the bytes become the control file (after two fixed sections that name the
 // model file and the output file) and the model file, and the program runs on them as a user would,
 // pressing Enter at the prompt. The run must end with status 0, 4, 8 or 12, with nothing on standard
 // error exactly when it is 0, leave both input files unchanged, close every file it opened, and write
@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/check.h"
-#include "driver/stackgen.h"
-#include "memory_system.h"
+#include "check/check.h"
+#include "program/stackgen.h"
+#include "support/memory_system.h"
 
 namespace conversion_fuzz {
 
@@ -56,7 +56,7 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   checked.input = "\n";
   const stackgen::check::Collected c = stackgen::check::collect("stackgen.ctl", recio::Console{}, checked);
   const std::string report =
-      stackgen::check::report(c, stackgen::check::warnings(c), stackgen::check::stop_of(c));
+      stackgen::check::report_text(c, stackgen::check::warnings(c), stackgen::check::stop_of(c));
   const int check_status = c.stop ? c.stop->ended.status : 0;
   if (check_status != status)
     return "the check gives " + std::to_string(check_status) + ", the run " + std::to_string(status);

@@ -1,5 +1,5 @@
 // One fuzz input through every READ the program makes: the bytes become a file (held in memory, see
-// fuzz/memory_system.h), read to its end by the formatted READ of each input format and by
+// tests/support/memory_system.h), read to its end by the formatted READ of each input format and by
 // list-directed READs; the same bytes also go to the integer and real field editors as one field.
 // Every statement must either store its items or end with one of the input diagnostics (21, 171, 173,
 // 176, 182, 185), never crash, hang or read out of bounds, and the file must stay unchanged and be
@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/formats.h"
-#include "memory_system.h"
+#include "program/formats.h"
 #include "recio/statements.h"
 #include "recio/units.h"
+#include "support/memory_system.h"
 
 namespace read_fuzz {
 

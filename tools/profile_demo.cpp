@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "driver/profile_svg.h"
+#include "check/profile_svg.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "recio/file_unit.h"
 #include "recio/names.h"
+#include "recio/system.h"
 #if defined(_WIN32)
 #include "recio/windows_names.h"
 #endif

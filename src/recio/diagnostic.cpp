@@ -93,11 +93,16 @@ Diagnostic Diagnostic::real_range(int unit, std::string_view field) {
   return d;
 }
 
-Diagnostic Diagnostic::char_constant(int unit) { return {kCharConstant, unit}; }
+Diagnostic Diagnostic::char_constant(int unit, std::size_t position) {
+  Diagnostic d{kCharConstant, unit};
+  d.position_ = position;
+  return d;
+}
 
-Diagnostic Diagnostic::repeat_count(int unit, std::string_view record) {
+Diagnostic Diagnostic::repeat_count(int unit, std::string_view record, std::size_t position) {
   Diagnostic d{kRepeatCount, unit};
   d.record_ = record;
+  d.position_ = position;
   return d;
 }
 

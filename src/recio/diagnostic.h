@@ -74,8 +74,8 @@ class Diagnostic {
   static Diagnostic integer_range(int unit, std::string_view field);     // 171
   static Diagnostic invalid_character(int unit, std::string_view record, std::size_t position);  // 173
   static Diagnostic real_range(int unit, std::string_view field);                                // 176
-  static Diagnostic char_constant(int unit);                                                     // 182
-  static Diagnostic repeat_count(int unit, std::string_view record);                             // 185
+  static Diagnostic char_constant(int unit, std::size_t position = 0);                           // 182
+  static Diagnostic repeat_count(int unit, std::string_view record, std::size_t position = 0);   // 185
   // A program's own diagnostic, from its own table entry (which must outlive the diagnostic).
   static Diagnostic of(const Message& message, int unit);
 
@@ -83,9 +83,18 @@ class Diagnostic {
   Severity severity() const { return message_->severity; }
   int status() const { return static_cast<int>(message_->severity); }
   int unit() const { return unit_; }
-  // 173: the offending character's position (characters before it) in `record()`; 173 and 185: the
-  // record exactly as read; 171 and 176: the field's characters.
+  // 173, 182 and 185: the offending character's position (characters before it) in the record (the
+  // quote, the asterisk); 173 and 185: the record exactly as read; 171 and 176: the field's characters.
   std::size_t position() const { return position_; }
+  // The numbers of the layer's diagnostics that a caller tells apart (the check translates them).
+  enum Number : int {
+    kEndOfFileNumber = 21,
+    kSystemCallNumber = 22,
+    kDirectoryNumber = 72,
+    kInvalidCharNumber = 173,
+    kCharConstantNumber = 182,
+    kRepeatCountNumber = 185,
+  };
   const std::string& record() const { return record_; }
   const std::string& field() const { return field_; }
 

@@ -17,17 +17,17 @@ FileInfo empty_file(std::uint64_t index) {
 
 }  // namespace
 
-int DryRunSystem::key_of(const char* name, Key& key) {
+int name_key(System& sys, const char* name, NameKey& key) {
   const std::string_view n(name);
   const std::size_t slash = n.find_last_of('/');
   const std::string dir = slash == std::string_view::npos ? "."
                           : slash == 0                    ? "/"
                                                           : std::string(n.substr(0, slash));
   FileInfo info;
-  if (int err = base_.stat(dir.c_str(), info); err != 0) return err;
+  if (int err = sys.stat(dir.c_str(), info); err != 0) return err;
   if (!info.directory) return ENOTDIR;
-  key = Key{info.id.volume, info.id.index,
-            std::string(slash == std::string_view::npos ? n : n.substr(slash + 1))};
+  key = NameKey{info.id.volume, info.id.index,
+                std::string(slash == std::string_view::npos ? n : n.substr(slash + 1))};
   return 0;
 }
 
@@ -39,6 +39,7 @@ int DryRunSystem::created_index(const char* name) {
 }
 
 int DryRunSystem::create(const char* name) {
+  named_.emplace_back(name);
   FileInfo info;
   if (base_.stat(name, info) == 0) return 0;  // the real call would leave it as it is
   Key key;
@@ -70,6 +71,7 @@ int DryRunSystem::stat(const char* name, FileInfo& info) {
 }
 
 int DryRunSystem::open(const char* name, Access access, Handle& h) {
+  named_.emplace_back(name);
   Open file;
   FileInfo info;
   const int err = base_.stat(name, info);
@@ -78,6 +80,10 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
   // never touched, and a unit opened write-only never reads.
   if (err == 0 && info.regular && access != Access::WriteOnly) {
     if (int e = base_.open(name, Access::ReadOnly, file.base); e != 0) return e;
+  } else if (err == 0 && !info.regular && !info.directory && access != Access::WriteOnly) {
+    file.later = name;
+    file.info = info;
+    file.sequential = !info.seekable;
   }
   h = next_++;
   open_.emplace(h, file);
@@ -89,10 +95,14 @@ int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
   if (it == open_.end()) return base_.read(h, buf, n, got);
   got = 0;
   Open& f = it->second;
+  if (f.base == kNoHandle && !f.later.empty()) {
+    if (int err = base_.open(f.later.c_str(), Access::ReadOnly, f.base); err != 0) return err;
+    f.later.clear();
+  }
   if (f.base == kNoHandle) return 0;
   // Only after a write taken here (which a real run would have made on the file) does the base
   // handle stand elsewhere; a seek of the unit's own is made by seek(), under its own name.
-  if (f.base_offset != f.offset) {
+  if (!f.sequential && f.base_offset != f.offset) {
     if (int err = base_.seek(f.base, f.offset); err != 0) return err;
     f.base_offset = f.offset;
   }
@@ -114,6 +124,7 @@ int DryRunSystem::seek(Handle h, std::int64_t offset) {
   auto it = open_.find(h);
   if (it == open_.end()) return base_.seek(h, offset);
   Open& f = it->second;
+  if (f.sequential) return ESPIPE;  // as a pipe answers
   if (f.base != kNoHandle) {
     if (int err = base_.seek(f.base, offset); err != 0) return err;
     f.base_offset = offset;
@@ -138,6 +149,10 @@ int DryRunSystem::fstat(Handle h, FileInfo& info) {
   auto it = open_.find(h);
   if (it == open_.end()) return base_.fstat(h, info);
   if (it->second.base != kNoHandle) return base_.fstat(it->second.base, info);
+  if (!it->second.later.empty()) {
+    info = it->second.info;
+    return 0;
+  }
   info = empty_file(~std::uint64_t{0});
   return 0;
 }

@@ -5,6 +5,9 @@
 //   open("model.txt", ReadWrite) -> opened read-only (a regular file), or not opened at all (anything
 //                                 else: it then reads as empty)
 //   open("new.out", any)      -> not opened: reads as empty
+//   open("/dev/stdin", ...)   -> a pipe, FIFO or device that may be read: opened read-only at its first
+//                                read, as the conversion opens such a file for its first transfer (a
+//                                FIFO that is only written is never opened)
 //   create_new("a.tmp", h)    -> a handle that takes every byte; rename, remove, set_owner and
 //                                set_mode do nothing
 //   seek(h, off) on a file    -> the base's lseek, so that its failure is reported as lseek
@@ -25,12 +28,19 @@
 
 namespace recio {
 
+// The key of a name that need not exist: its folder's identity and its last part, so that "./new.out"
+// and "new.out" have one key. 0, or the error number the folder's stat gives (ENOTDIR: not a folder).
+using NameKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
+int name_key(System& sys, const char* name, NameKey& key);
+
 class DryRunSystem final : public System {
  public:
   explicit DryRunSystem(System& base) : base_(base) {}
 
   // The names a run would have created, in the order it would have created them.
   const std::vector<std::string>& created() const { return created_; }
+  // Every name the run opened or created, in order (a file the run reads or would write).
+  const std::vector<std::string>& named() const { return named_; }
 
   int create(const char* name) override;
   int create_new(const char* name, Handle& h) override;
@@ -57,19 +67,21 @@ class DryRunSystem final : public System {
     Handle base = kNoHandle;
     std::int64_t offset = 0;       // of this handle
     std::int64_t base_offset = 0;  // of the base handle, which a write here does not move
+    std::string later;             // a pipe, FIFO or device opened at its first read ("" for none)
+    FileInfo info;                 // ... and what its stat said
+    bool sequential = false;       // read as it comes: no position is set
   };
   // The handles of this platform lie far above any descriptor the console can be given.
   static constexpr Handle kFirstHandle = 1 << 29;
 
-  // The key of a name that would have been created: its directory's identity and its last part.
-  // 0 or the error number the directory gives.
-  using Key = std::tuple<std::uint64_t, std::uint64_t, std::string>;
-  int key_of(const char* name, Key& key);
+  using Key = NameKey;
+  int key_of(const char* name, Key& key) { return name_key(base_, name, key); }
   // The index of a created name in created_, or -1.
   int created_index(const char* name);
 
   System& base_;
   std::vector<std::string> created_;
+  std::vector<std::string> named_;
   std::map<Key, int> created_keys_;
   std::map<Handle, Open> open_;
   Handle next_ = kFirstHandle;

@@ -51,19 +51,11 @@ struct CallError {
   explicit operator bool() const { return err != 0; }
 };
 
-// One read() into buf, retried after EINTR. 0 or the error number.
-int read_some(System& sys, Handle h, char* buf, std::size_t n, std::size_t& got);
-// All of the bytes, retried after EINTR and partial writes; a write that makes no progress
-// kMaxStalls times in a row is EIO. 0 or the error number; `written` is how many bytes went out.
-int write_all(System& sys, Handle h, std::string_view bytes, std::size_t& written);
-int write_all(System& sys, Handle h, std::string_view bytes);
-inline constexpr int kMaxStalls = 100;
-
 // Bytes of records collected for a regular file before they are written. The largest output file
 // (9999 layer lines of 55 bytes and the rest, about 560 KB) then takes 9 writes instead of 10,019;
 // a larger buffer saves almost no further time, as each write of 64 KiB already costs far more in
 // copying than in the call itself.
-inline constexpr std::size_t kFlushAt = 64 * 1024;
+inline constexpr std::size_t kFlushAt = kTransferBytes;
 
 // Names NAME.stackgen-1.tmp to NAME.stackgen-100.tmp are tried for a replacement (each exclusively, so
 // that runs at the same time take different ones); with all of them taken, by runs under way or left

@@ -56,8 +56,8 @@ class ListScan {
         ++p_;
         return Found::Slash;
       }
-      if (c == '*') report(Diagnostic::repeat_count(unit_, record_), site_);
-      if (c == '\'' || c == '"') report(Diagnostic::char_constant(unit_), site_);
+      if (c == '*') report(Diagnostic::repeat_count(unit_, record_, p_), site_);
+      if (c == '\'' || c == '"') report(Diagnostic::char_constant(unit_, p_), site_);
       if (c == '(') report_field(FieldResult{kInvalidChar, 0}, unit_, record_, p_, {}, site_);
 
       // A value: up to the next separator or the end of the record; the scan stays at the separator.
@@ -77,7 +77,7 @@ class ListScan {
       const std::string_view count = value.substr(0, star);
       const FieldResult fr = read_integer(count, r);
       if (fr.code != kStored) report_field(fr, unit_, record_, s, count, site_);
-      if (r < 1) report(Diagnostic::repeat_count(unit_, record_), site_);
+      if (r < 1) report(Diagnostic::repeat_count(unit_, record_, s + star), site_);
 
       const std::size_t after = s + star + 1;
       if (after == p_) {  // the asterisk ends the value

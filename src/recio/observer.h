@@ -47,6 +47,9 @@ class Observer {
   // A WRITE edited item `index` into the field at `column`, `width` wide, as `text`.
   virtual void field_written(std::size_t index, const OutItem& item, int column, int width,
                              std::string_view text) = 0;
+  // An OPEN has its file's name: as the statement gave it, or as it was answered at the file-name
+  // prompt when the statement's name was blank (before the name is tested or the file created).
+  virtual void file_named(int /*unit*/, std::string_view /*name*/, bool /*answered*/, const Site& /*site*/) {}
   // A WRITE completed a record and hands it to the unit, connected to the file `file` ("" for the
   // console).
   virtual void record_written(int unit, std::string_view file, std::string_view record, const Site& site) = 0;

@@ -41,8 +41,10 @@ class RecordOut {
   std::size_t base_;
 };
 
-// Bytes asked of read() at a time, by the file units and by standard input.
-inline constexpr std::size_t kReadChunk = 64 * 1024;
+// The bytes of one transfer to or from a file: what read() is asked for at a time (the file units,
+// standard input, the check's pass over the model file), and what a file unit collects before a write.
+inline constexpr std::size_t kTransferBytes = 64 * 1024;
+inline constexpr std::size_t kReadChunk = kTransferBytes;
 
 class ReadBuffer {
  public:

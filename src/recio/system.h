@@ -8,7 +8,7 @@
 //   std::size_t got;  sys.read(h, buf, sizeof buf, got);                 // got 0 at the end of the file
 //
 // Each member makes exactly one call: EINTR and partial transfers come back to the caller as they
-// are (the units retry them; see `write_all` and `read_some` in recio/file_unit.h). A write to a pipe
+// are (the units retry them; see `write_all` and `read_some` below). A write to a pipe
 // whose reader has gone is EPIPE, never the end of the process.
 #pragma once
 
@@ -86,6 +86,15 @@ class System {
   // one of their numbers and receives what is meant for the console. 0 or the error number.
   virtual int fill_standard_streams() = 0;
 };
+
+// The transfers every caller of the platform makes (the units, the console, the check's picture):
+// one read() into buf, retried after EINTR; all of the bytes, retried after EINTR and partial
+// writes, a write that makes no progress kMaxStalls times in a row being EIO. 0 or the error number;
+// `written` is how many bytes went out. (recio/system_io.cpp)
+int read_some(System& sys, Handle h, char* buf, std::size_t n, std::size_t& got);
+int write_all(System& sys, Handle h, std::string_view bytes, std::size_t& written);
+int write_all(System& sys, Handle h, std::string_view bytes);
+inline constexpr int kMaxStalls = 100;
 
 // Whether a failed stat says that the name reaches no object this process can use: then creating or
 // opening it reports the reason. Any other failure (EIO, ENOMEM, ...) is an I/O error of its own.

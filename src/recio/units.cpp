@@ -4,6 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "recio/observer.h"
+
 namespace recio {
 namespace {
 
@@ -78,10 +80,12 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
   if (file(unit) != nullptr) close(unit, site);  // OPEN of a connected unit closes it first
 
   std::string name(trim_blanks(name_given));
-  if (name.empty()) {
+  const bool answered = name.empty();
+  if (answered) {
     flush_files(site);
     name = console_.prompt_for_name(unit, site);
   }
+  if (observer_ != nullptr) observer_->file_named(unit, name, answered, site);
   if (!valid_name(name)) report(Diagnostic::open_name(unit), site);
 
   // A stat that fails for another reason than a name that reaches nothing leaves unknown whether the

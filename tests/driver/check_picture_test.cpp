@@ -1,6 +1,6 @@
 // The picture of `--check --svg`: the profile the check read, its warnings marked at their layers,
 // written where the user asks, and never onto an input file.
-#include "driver/check_picture.h"
+#include "check/check_picture.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/check_command.h"
 #include "support/scratch_dir.h"
 #include "support/xml_check.h"
 
@@ -24,10 +25,22 @@ using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 
+// A layer of the model with its values only.
+Layer layer_of(int number, std::int64_t line, float thickness, float vs, float density, float damping) {
+  Layer l;
+  l.number = number;
+  l.line = line;
+  l.thickness = thickness;
+  l.vs = vs;
+  l.density = density;
+  l.damping = damping;
+  return l;
+}
+
 TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
   Model m;
   m.title1 = "Site A";
-  m.layers = {{1, 7, 4.0f, 0.18f, 1.8f, 10.0f}, {2, 8, 0.0f, 8.0f, 0.3f, 0.9f}};
+  m.layers = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, 10.0f), layer_of(2, 8, 0.0f, 8.0f, 0.3f, 0.9f)};
   m.halfspace_vs = 1200.0f;
   const std::vector<Warning> found = {
       {"model.txt", 8, 68, "layer 2: the thickness is blank", 2, {}},
@@ -69,17 +82,13 @@ Outcome check_with_picture(const std::string& svg_name, const std::string& model
   fs::copy(kExamples / "stackgen.ctl", dir.path() / "stackgen.ctl");
   write_file(dir.file("model.txt"), model);
   if (older_output) write_file(dir.file("stackgen.out"), kOlderOutput);
-  const fs::path here = fs::current_path();
-  fs::current_path(dir.path());
-  const int in = ::open("/dev/null", O_RDONLY);
-  const int out = ::open("/dev/null", O_WRONLY);
-  const int err = ::open(dir.file(".err").c_str(), O_WRONLY | O_CREAT, 0644);
   Outcome o;
-  o.status = check_files({"stackgen.ctl"}, recio::Console{in, out, err}, recio::native_system(), svg_name);
-  ::close(in);
-  ::close(out);
-  ::close(err);
-  fs::current_path(here);
+  o.status = testing_support::in_directory(dir.path(), [&] {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(".err", O_WRONLY | O_CREAT, 0644);
+    return check_files({"stackgen.ctl"}, recio::Console{in, out, err}, recio::native_system(), svg_name);
+  });
   o.err = read_file(dir.file(".err"));
   for (const auto& e : fs::directory_iterator(dir.path()))
     if (e.path().filename() != ".err") o.names.push_back(e.path().filename().string());

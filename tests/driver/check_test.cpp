@@ -1,7 +1,7 @@
 // The check in-process: the shipped example, changed in one place per case, collected by a real run
 // of the conversion (on a platform that writes nothing), then the warnings, the translated
 // diagnostic and the model as the output file would have it.
-#include "driver/check.h"
+#include "check/check.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,9 +9,11 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/memory_system.h"
 #include "support/scratch_dir.h"
 
 namespace stackgen::check {
@@ -23,6 +25,18 @@ using testing_support::ScratchDir;
 using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+
+// A layer of the model with its values only.
+Layer layer_of(int number, std::int64_t line, float thickness, float vs, float density, float damping) {
+  Layer l;
+  l.number = number;
+  l.line = line;
+  l.thickness = thickness;
+  l.vs = vs;
+  l.density = density;
+  l.damping = damping;
+  return l;
+}
 
 // A text edit: `from` replaced by `to` (in the control file), or the characters from column `column`
 // on of model line `line` replaced by `text` (the line is blank-padded first when it is shorter).
@@ -63,25 +77,17 @@ std::string edited_model(const std::vector<Put>& edits, const std::string& tail 
   return out + tail;
 }
 
-// Runs the check of stackgen.ctl in a scratch directory holding the two files (and nothing else),
-// with standard input at its end; `listing` receives the directory's names afterwards.
+// Runs the check of stackgen.ctl on the in-memory platform holding the two files (and nothing else),
+// with standard input `input`; `listing` receives the names the platform holds afterwards.
 Collected collected(const std::string& control, const std::string& model,
-                    std::vector<std::string>* listing = nullptr) {
-  ScratchDir dir;
-  write_file(dir.file("stackgen.ctl"), control);
-  if (!model.empty()) write_file(dir.file("model.txt"), model);
-  const fs::path here = fs::current_path();
-  fs::current_path(dir.path());
-  const int null_in = ::open("/dev/null", O_RDONLY);
-  const int null_out = ::open("/dev/null", O_WRONLY);
-  Collected c = collect("stackgen.ctl", recio::Console{null_in, null_out, null_out}, recio::native_system());
-  ::close(null_in);
-  ::close(null_out);
-  fs::current_path(here);
-  if (listing != nullptr) {
-    for (const auto& e : fs::directory_iterator(dir.path())) listing->push_back(e.path().filename().string());
-    std::sort(listing->begin(), listing->end());
-  }
+                    std::vector<std::string>* listing = nullptr, const std::string& input = "") {
+  fuzz_support::MemorySystem sys;
+  sys.files["stackgen.ctl"] = control;
+  if (!model.empty()) sys.files["model.txt"] = model;
+  sys.input = input;
+  Collected c = collect("stackgen.ctl", recio::Console{}, sys);
+  if (listing != nullptr)
+    for (const auto& [name, bytes] : sys.files) listing->push_back(name);
   return c;
 }
 
@@ -128,6 +134,12 @@ TEST(CheckWarnings, ControlFileEntries) {
       {"a note after the output-file name", {{"\nstackgen.out\n", "\nstackgen.out   ! the output\n"}},
        {"stackgen.ctl:5:16: section 2: the output-file name \"stackgen.out   ! the output\" goes on after a "
         "blank with '!': the whole line is the name, a note included; write the name alone on its line"}},
+      {"a note after an output-file name with blanks before it", {{"\nstackgen.out\n", "\n   stackgen.out  | note\n"}},
+       {"stackgen.ctl:5:18: section 2: the output-file name \"stackgen.out  | note\" goes on after a "
+        "blank with '|': the whole line is the name, a note included; write the name alone on its line"}},
+      {"a first title of 300 characters: 80 of them shown", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + std::string(250, 'y') + "\n"}},
+       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x" +
+        std::string(79, 'y') + "\"... (251 characters) is not copied; shorten the title"}},
       {"a first title beyond column 80", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + "\n"}},
        {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x\" is not "
         "copied; shorten the title"}},
@@ -325,6 +337,27 @@ TEST(CheckStop, AMissingModelFileIsReportedNotCreated) {
   EXPECT_EQ(status_of(c, warnings(c)), 12);
 }
 
+// A blank output-file entry: the name answered at the prompt is the one the stop names.
+TEST(CheckStop, TheNameAnsweredAtThePrompt) {
+  ScratchDir dir;  // real files: the answer names a folder, which the in-memory platform lacks
+  const std::string control = dir.file("stackgen.ctl");
+  write_file(control, edited_control({{"\nmodel.txt\n", "\n" + dir.file("model.txt") + "\n"},
+                                      {"\nstackgen.out\n", "\n\n"}}));
+  write_file(dir.file("model.txt"), edited_model({}));
+  fs::create_directory(dir.path() / "results");
+  write_file(dir.file(".stdin"), dir.file("results") + "\n");
+  const int in = ::open(dir.file(".stdin").c_str(), O_RDONLY);
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  const Collected c = collect(control, recio::Console{in, null_out, null_out}, recio::native_system());
+  ::close(in);
+  ::close(null_out);
+  const std::optional<Warning> stop = stop_of(c);
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_TRUE(stop->line_text().starts_with(control + ":5:1: section 2, output-file name \"" +
+                                            dir.file("results") + "\" (answered at the prompt): "))
+      << stop->line_text();
+}
+
 TEST(CheckStatus, CleanWarningsOrTheSeverity) {
   const std::string control = edited_control({});
   const Collected clean = collected(control, edited_model({}));
@@ -343,8 +376,8 @@ TEST(CheckModel, AsTheOutputFileHasIt) {
   EXPECT_EQ(m.title2, "Vs in km/s, density in g/cm3, damping as Q");
   ASSERT_EQ(m.layers.size(), 3u);
   const float q = 1.0f / 50.0f;
-  const Layer expected[] = {
-      {1, 7, 4.0f, 0.18f, 1.8f, q}, {2, 8, 8.0f, 0.3f, 1.9f, q}, {3, 9, 12.5f, 0.52f, 2.0f, q}};
+  const Layer expected[] = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, q), layer_of(2, 8, 8.0f, 0.3f, 1.9f, q),
+                            layer_of(3, 9, 12.5f, 0.52f, 2.0f, q)};
   for (std::size_t i = 0; i < 3; ++i) {
     const Layer& l = m.layers[i];
     EXPECT_EQ(l.number, expected[i].number);
@@ -384,18 +417,16 @@ TEST(CheckAgreement, StopsWhereTheConversionStops) {
     };
     const auto before = listing();
     write_file(work.file(".stdin"), input.substr(1));
-    const fs::path here = fs::current_path();
-    fs::current_path(work.path());
-    const int in = ::open(".stdin", O_RDONLY);
-    const int null_out = ::open("/dev/null", O_WRONLY);
-    const Collected c =
-        collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
-    ::close(in);
-    ::close(null_out);
-    fs::current_path(here);
+    const int status = testing_support::in_directory(work.path(), [] {
+      const int in = ::open(".stdin", O_RDONLY);
+      const int null_out = ::open("/dev/null", O_WRONLY);
+      const Collected c =
+          collect("stackgen.ctl", recio::Console{in, null_out, null_out}, recio::native_system());
+      return c.stop ? c.stop->ended.status : 0;
+    });
     fs::remove(work.file(".stdin"));
 
-    EXPECT_EQ(c.stop ? c.stop->ended.status : 0, expected) << name;
+    EXPECT_EQ(status, expected) << name;
     EXPECT_TRUE(listing() == before) << name << ": the check changed the directory";
     ++checked;
   }

@@ -1,5 +1,5 @@
 // The command line as parse_command_line reads it: which mode, which control files, which error.
-#include "driver/cli.h"
+#include "cli/cli.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,15 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--help", "--frob"},            Mode::Usage,    {},                 "unknown option '--frob'"},
       {{"--check", "--svg", "p.svg"},   Mode::Check,    {"stackgen.ctl"},   "", "p.svg"},
       {{"--svg=p.svg", "a.ctl", "--check"}, Mode::Check, {"a.ctl"},          "", "p.svg"},
-      {{"--check", "--svg", "--", "a"}, Mode::Check,    {"a"},              "", "--"},  // the next argument is the name
+      {{"--check", "--svg", "P.SVG"},   Mode::Check,    {"stackgen.ctl"},   "", "P.SVG"},
+      {{"--check", "--svg", "--", "a"}, Mode::Usage,    {},                 "the picture's name '--' does not end in .svg: --svg writes only a file named *.svg"},
+      {{"--check", "--svg", "site.ctl"}, Mode::Usage,   {},                 "the picture's name 'site.ctl' does not end in .svg: --svg writes only a file named *.svg"},
+      {{"--check", "--svg", "svg"},     Mode::Usage,    {},                 "the picture's name 'svg' does not end in .svg: --svg writes only a file named *.svg"},
+      {{"--check", "--svg", "a.svg", "--svg=b.svg"}, Mode::Usage, {},       "option '--svg' is given twice"},
       {{"--check", "--svg"},            Mode::Usage,    {},                 "option '--svg' needs a file name"},
       {{"--check", "--svg="},           Mode::Usage,    {},                 "option '--svg' needs a file name"},
       {{"--svg", "p.svg", "a.ctl"},     Mode::Usage,    {},                 "--svg goes with --check"},
-      {{"--check", "--svg", "p", "a", "b"}, Mode::Usage, {},                "--svg takes one control file"},
+      {{"--check", "--svg", "p.svg", "a", "b"}, Mode::Usage, {},                "--svg takes one control file"},
   };
   // clang-format on
   for (const Case& c : cases) {

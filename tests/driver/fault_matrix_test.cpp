@@ -26,7 +26,7 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/stackgen.h"
+#include "program/stackgen.h"
 #include "support/faulty_system.h"
 #include "support/scratch_dir.h"
 

@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "driver/stackgen.h"
+#include "program/stackgen.h"
 #include "recio/diagnostic.h"
 #include "support/scratch_dir.h"
 

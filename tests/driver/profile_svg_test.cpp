@@ -2,7 +2,7 @@
 // and values, round axes that hold every finite value, layer numbers that never overlap, every
 // warning at its layer, a size that grows with the layers only, and a render that shows the lines
 // where the axes put them.
-#include "driver/profile_svg.h"
+#include "check/profile_svg.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

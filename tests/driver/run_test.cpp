@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/stackgen.h"
+#include "program/stackgen.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 
 namespace recio {
 namespace {

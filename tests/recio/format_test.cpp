@@ -8,12 +8,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 
 namespace recio {
 namespace {
 
-// Every format the program uses is a constant of driver/formats.h: a malformed one would not compile.
+// Every format the program uses is a constant of program/formats.h: a malformed one would not compile.
 using namespace stackgen;  // NOLINT: the program's formats by their names
 
 // The parsed items: kind, repeat count, w, d and the links between a group's parentheses.

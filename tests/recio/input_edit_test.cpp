@@ -172,7 +172,7 @@ TEST(RealField, Conditions) {
   }
 }
 
-// The formatted READ of each of the program's input formats (driver/formats.h), on files.
+// The formatted READ of each of the program's input formats (program/formats.h), on files.
 using stackgen::kLayerCountIn;
 using stackgen::kLayerIn;
 using stackgen::kLayerIndexPair;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "read_fixture.h"
 #include "recio/dry_run.h"
 #include "recio/run.h"

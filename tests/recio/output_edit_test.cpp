@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/digits.h"
 #include "recio/observer.h"
 #include "recio/statements.h"

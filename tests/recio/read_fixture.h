@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/diagnostic.h"
 #include "recio/units.h"
 #include "support/diagnostic.h"

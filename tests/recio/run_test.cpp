@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "support/faulty_system.h"
 #include "support/scratch_dir.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/dry_run.h"
 #include "recio/run.h"
 #include "recio/statements.h"

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/check.h"
-#include "fuzz/memory_system.h"
+#include "check/check.h"
 #include "recio/input_edit.h"
 #include "support/faulty_system.h"
+#include "support/memory_system.h"
 #include "support/scratch_dir.h"
 #include "table/control_file.h"
 #include "table/table_writer.h"

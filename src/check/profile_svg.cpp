@@ -1,4 +1,4 @@
-#include "driver/profile_svg.h"
+#include "check/profile_svg.h"
 
 #include <algorithm>
 #include <charconv>
@@ -442,32 +442,25 @@ void value_axis_el(std::string& out, const ProfileAxis& a, std::string_view titl
   out += "</g>\n";
 }
 
-}  // namespace
+// What every part of the picture draws from: the profile, its layout, and the facts the parts share.
+struct Drawing {
+  const Profile& p;
+  const Layout& l;
+  const ProfileScales& s;
+  const ProfileAxis& depth;
+  const Marks& marks;
+  std::size_t n;        // layers
+  double base_y;        // the base of the last layer, in the picture
+  double panels_right;  // the right edge of the last panel
+  // Few layers (8 px or more each on average) are told apart by shading in the layer column and by
+  // dashed interface lines across the panels; many by the interfaces in the layer column alone.
+  bool few;
+  std::string& out;
+};
 
-ProfileScales profile_scales(const Profile& p) { return layout(p).s; }
-
-std::string profile_svg(const Profile& p) {
-  const Layout l = layout(p);
-  const ProfileAxis& depth = l.s.depth;
-  const std::size_t n = p.layers.size();
-  const double base_y = depth.to_picture(l.s.base);
-
-  const ProfileScales& s = l.s;
-  const Marks& marks = l.marks;
-
-  std::string out;
-  out.reserve(4096 + n * 120);
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) +
-         "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) +
-         "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
-  std::string title = p.title1;
-  if (!p.title1.empty() && !p.title2.empty()) title += " \u2014 ";
-  title += p.title2;
-  if (title.empty()) title = "Layered model";
-  out += "<title>" + xml_text(title) + "</title>\n";
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-
+void titles(const Drawing& d) {
+  const Profile& p = d.p;
+  std::string& out = d.out;  // a plain reference: a lambda below captures it
   // The titles, centred; a long one is set smaller (down to 9 px), beyond that cut with an ellipsis.
   // 0.62 em: the mean advance of a character of the sans-serif faces, a little generously.
   auto title_line = [&](const std::string& t, double y, double size, std::string_view weight) {
@@ -484,9 +477,11 @@ std::string profile_svg(const Profile& p) {
   };
   title_line(p.title1, 28, 17, "bold");
   title_line(p.title2, 50, 13, "normal");
+}
 
+void halfspace(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The halfspace, shaded across the layer column and the panels.
-  const double panels_right = s.damping.pic_hi;
   out += "<g id=\"halfspace\">\n<rect x=\"" + num(kColumnLeft) + "\" y=\"" + num(base_y) + "\" width=\"" +
          num(kColumnRight - kColumnLeft) + "\" height=\"" + num(kPlotBottom - base_y) +
          "\" fill=\"#c9c9c9\"/>\n";
@@ -496,11 +491,17 @@ std::string profile_svg(const Profile& p) {
            "\" fill=\"#f0f0f0\"/>\n";
   }
   out += "</g>\n";
+}
 
+void value_axes(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   value_axis_el(out, s.vs, "Vs (km/s)", depth);
   value_axis_el(out, s.density, "density (g/cm3)", depth);
   value_axis_el(out, s.damping, "damping 1/Q", depth);
+}
 
+void depth_axis(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The depth axis on the left of the layer column.
   out += "<g id=\"depth-axis\">\n<g stroke=\"#333\" stroke-width=\"1\">";
   for (double t : ticks(depth)) {
@@ -517,11 +518,13 @@ std::string profile_svg(const Profile& p) {
                      ") rotate(-90)\" font-size=\"13\" text-anchor=\"middle\" fill=\"#111\"",
                  "depth (m)");
   out += "</g>\n";
+}
 
+void layer_column(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // Few layers (8 px or more each on average) are told apart by shading in the layer column and by
   // dashed interface lines across the panels; many by the interfaces in the layer column alone, left
   // out where one would lie within 3 px of the one above.
-  const bool few = n > 0 && (base_y - kPlotTop) / static_cast<double>(n) >= kLinePitch;
   if (few) {
     out += "<g id=\"layer-shading\" fill=\"#f1ebdf\">";
     for (std::size_t i = 0; i < n; i += 2) {
@@ -553,7 +556,10 @@ std::string profile_svg(const Profile& p) {
   for (const ProfileAxis* a : {&s.vs, &s.density, &s.damping})
     out += line_el(a->pic_lo, base_y, a->pic_hi, base_y);
   out += "</g>\n";
+}
 
+void step_lines(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The step lines.
   std::vector<double> top = l.top, bottom = l.bottom, vs, density, damping;
   for (const ProfileLayer& layer : p.layers) {
@@ -571,7 +577,10 @@ std::string profile_svg(const Profile& p) {
   out += step_path("vs-line", kVsColour, width, s.vs, depth, vs, top, bottom);
   out += step_path("density-line", kDensityColour, width, s.density, depth, density, top, bottom);
   out += step_path("damping-line", kDampingColour, width, s.damping, depth, damping, top, bottom);
+}
 
+void damping_labels(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The damping of each layer as written, where the layer is tall enough for the label: Q or 1/Q.
   out += "<g id=\"damping-labels\" font-size=\"10\" fill=\"" + std::string(kDampingColour) + "\">\n";
   for (std::size_t i = 0; i < n; ++i) {
@@ -585,7 +594,10 @@ std::string profile_svg(const Profile& p) {
                    xml_text(label));
   }
   out += "</g>\n";
+}
 
+void frames(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The frames of the panels and of the layer column, over the lines.
   out += "<g fill=\"none\" stroke=\"#333\" stroke-width=\"1\">\n";
   for (const ProfileAxis* a : {&s.vs, &s.density, &s.damping}) {
@@ -594,7 +606,10 @@ std::string profile_svg(const Profile& p) {
   }
   out += "<rect x=\"" + num(kColumnLeft) + "\" y=\"" + num(kPlotTop) + "\" width=\"" +
          num(kColumnRight - kColumnLeft) + "\" height=\"" + num(kPlotBottom - kPlotTop) + "\"/>\n</g>\n";
+}
 
+void layer_numbers(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The layer numbers at mid-layer, at a round stride and never closer than a label's height.
   out += text_el((kColumnLeft + kColumnRight) / 2, kPlotTop - 9,
                  "font-size=\"11\" text-anchor=\"middle\" fill=\"#333\"", "layer");
@@ -618,7 +633,10 @@ std::string profile_svg(const Profile& p) {
         text_el((kColumnLeft + kColumnRight) / 2, (base_y + kPlotBottom) / 2 + 4,
                 "font-size=\"10\" text-anchor=\"middle\" font-style=\"italic\" fill=\"#333\"", "halfspace");
   }
+}
 
+void notes(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The damping note under its panel.
   out += text_el(s.damping.pic_hi, kPlotBottom + 18, "font-size=\"10\" text-anchor=\"end\" fill=\"#555\"",
                  "a value &gt; 1 is a Q, drawn as 1/Q; halfspace 1/Q = 0");
@@ -626,7 +644,10 @@ std::string profile_svg(const Profile& p) {
     out += text_el(kColumnLeft, kPlotBottom + 18, "font-size=\"10\" fill=\"#555\"",
                    std::to_string(n) + (n == 1 ? " layer" : " layers") + " over the halfspace");
   }
+}
 
+void marks_el(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The marks: a red dot at the depth of each layer with warnings, all its texts in a tooltip. Its
   // first text, cut short, stands beside the dot, or moved down (with a leader) to clear the one
   // above; one that would have to move more than 3 rows, or below the panels, is left to the tooltip.
@@ -688,7 +709,45 @@ std::string profile_svg(const Profile& p) {
     }
     out += "</g>\n";
   }
+}
 
+}  // namespace
+
+ProfileScales profile_scales(const Profile& p) { return layout(p).s; }
+
+std::string profile_svg(const Profile& p) {
+  const Layout l = layout(p);
+  const ProfileAxis& depth = l.s.depth;
+  const std::size_t n = p.layers.size();
+  const double base_y = depth.to_picture(l.s.base);
+  const bool few = n > 0 && (base_y - kPlotTop) / static_cast<double>(n) >= kLinePitch;
+
+  std::string out;
+  out.reserve(4096 + n * 120);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(kWidth) + "\" height=\"" + num(kHeight) +
+         "\" viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) +
+         "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n";
+  std::string title = p.title1;
+  if (!p.title1.empty() && !p.title2.empty()) title += " \u2014 ";
+  title += p.title2;
+  if (title.empty()) title = "Layered model";
+  out += "<title>" + xml_text(title) + "</title>\n";
+  out += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+
+  const Drawing d{p, l, l.s, depth, l.marks, n, base_y, l.s.damping.pic_hi, few, out};
+  // In this order: a later part is drawn over an earlier one.
+  titles(d);
+  halfspace(d);
+  value_axes(d);
+  depth_axis(d);
+  layer_column(d);
+  step_lines(d);
+  damping_labels(d);
+  frames(d);
+  layer_numbers(d);
+  notes(d);
+  marks_el(d);
   out += "</svg>\n";
   return out;
 }

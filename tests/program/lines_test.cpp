@@ -1,5 +1,5 @@
 // The line and unit utilities, run through a real Io on files in a temporary directory.
-#include "util/lines.h"
+#include "program/lines.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/diagnostic.h"
 #include "recio/units.h"
 #include "support/diagnostic.h"

@@ -14,11 +14,12 @@
 //                               (diagnostic 21, status 12)"
 //   model_of(collected)      -> titles, layers (thickness, Vs, density, damping as written),
 //                               halfspace Vs and density
-//   report(...)              -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
+//   report_text(...)         -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
 //
 // Columns in what is collected count from 0; every text shown to the user counts them from 1.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/statement_table.h"
 #include "recio/console.h"
 #include "recio/diagnostic.h"
 #include "recio/statements.h"
@@ -33,21 +35,30 @@
 
 namespace stackgen::check {
 
-// A record a READ took: its file and its line there, exactly as read.
+// The columns of a record the check keeps: every field the program reads lies in the first columns, and
+// each warning looks at most a few columns past a field; the rest of a longer record is known by its
+// length, and by whether it holds anything but blanks. So a check holds no more of a line of 10^8
+// characters than of a short one.
+inline constexpr std::size_t kKeptColumns = 1024;
+
+// A record a READ took: its file and its line there, as read (its first kKeptColumns characters).
 struct Record {
   std::string file;
   std::int64_t line = 0;
   std::string text;
+  std::size_t length = 0;  // the record's own length
+  bool more = false;       // a character other than a blank beyond `text`
 };
 
 // A field of a formatted READ, or a value of a free-form one.
 struct Field {
-  std::size_t item = 0;    // the item's place in the statement
-  std::size_t record = 0;  // the index of its record in Read::records
-  std::size_t start = 0;   // column, from 0
-  std::size_t width = 0;   // as the format cut it; a free-form value's own length
-  std::string text;        // its characters (beyond the record's end: none)
-  bool stored = false;     // false: its editor refused it, and the diagnostic followed
+  std::size_t item = 0;                          // the item's place in the statement
+  stackgen::Field name = stackgen::Field::None;  // what it is, by name (None: a utility's item)
+  std::size_t record = 0;                        // the index of its record in Read::records
+  std::size_t start = 0;                         // column, from 0
+  std::size_t width = 0;                         // as the format cut it; a free-form value's own length
+  std::string text;     // its characters (beyond the record's end: none; at most kKeptColumns)
+  bool stored = false;  // false: its editor refused it, and the diagnostic followed
   recio::InItem::Kind kind = recio::InItem::Int;
   std::int32_t i = 0;
   float r = 0;
@@ -57,18 +68,28 @@ struct Field {
 // One READ statement of the main program.
 struct Read {
   int statement = 0;  // the main program's statement (a utility's READ: the statement that called it)
-  int inner = 0;      // the READ's own statement (119 in skipcmnt, 100 in skip; otherwise = statement)
+  int inner = 0;      // the READ's own statement (a utility's READ; otherwise = statement)
+  const StatementEntry* entry = nullptr;  // the main program's statement in the table (nullptr: none)
   int unit = 0;
   bool list = false;  // list-directed
   std::vector<Record> records;
   std::vector<Field> fields;
   std::size_t stop = 0;  // list-directed: where the scan stopped in the last record
   bool slash = false;    // ... after a slash
+
+  bool is(Stmt s) const { return entry != nullptr && entry->id == s; }
+  bool own() const { return inner == statement; }  // the statement's own READ, not a utility's
+  // The name of item `item` of the statement ("value" when the table has none).
+  std::string_view item_name(std::size_t item) const {
+    return entry != nullptr && item < entry->field_count() ? field_info(entry->fields[item]).name : "value";
+  }
+  FileKind file_kind() const { return entry != nullptr ? entry->file : FileKind::Console; }
 };
 
 // A field written to the output file.
 struct Written {
   int statement = 0;
+  const StatementEntry* entry = nullptr;
   std::size_t item = 0;
   std::int64_t line = 0;  // the output file's line
   recio::OutItem::Kind kind = recio::OutItem::Int;
@@ -86,6 +107,22 @@ struct Stop {
   std::int64_t line = 0;  // its record last read
 };
 
+// The model lines after the last one read that are not blank: how many, the first and the last.
+struct Unread {
+  std::string file;
+  std::size_t count = 0;
+  std::int64_t first = 0, last = 0;
+};
+
+// A name an OPEN of the run took: as its entry gave it, or as answered at the prompt.
+struct Named {
+  int statement = 0;
+  const StatementEntry* entry = nullptr;
+  int unit = 0;
+  std::string name;
+  bool answered = false;
+};
+
 struct Collected {
   std::string control;  // the control file's name as given
   std::vector<Read> reads;
@@ -94,7 +131,9 @@ struct Collected {
   std::string output;             // the output file's name as opened ("" when unknown)
   std::optional<Stop> stop;
   std::vector<std::string> created;  // names a run would create
-  std::vector<Record> unread;        // non-blank model lines after the last line read (complete runs)
+  Unread unread;                     // non-blank model lines after the last line read (complete runs)
+  std::vector<Named> named;          // the names the OPENs took, in order
+  std::vector<std::string> touched;  // every name the run opened or created
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.
@@ -114,10 +153,20 @@ struct Warning {
 };
 
 // The model as the output file would have it.
+// The model as the output file would have it, each layer with where its values stand: the one model
+// the report, the picture and a check that knows the site read.
 struct Layer {
   int number = 0;
-  std::int64_t line = 0;  // in the model file
-  float thickness = 0, vs = 0, density = 0, damping = 0;
+  std::int64_t line = 0;                                  // in the model file
+  float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
+  float damping_read = 0;                                 // the model's own
+  std::string file;                                       // the model file
+  // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
+  struct Columns {
+    std::string_view name;
+    std::size_t first = 0, last = 0;
+  };
+  std::array<Columns, 4> columns{};
 };
 struct Model {
   std::string title1, title2;
@@ -125,20 +174,14 @@ struct Model {
   float halfspace_vs = 0, halfspace_density = 0;
 };
 
-// What the user wrote where a statement of the main program reads or writes: the section or the
-// model line, and the names of its items.
-struct StatementInfo {
-  int statement;
-  std::string_view where;
-  std::vector<std::string_view> items;
-};
-const StatementInfo* statement_info(int statement);
-
 // How values and places are shown: a real as its shortest exact form ("0.18", "1200", "1e+30"), a
-// text in quotes with a tab as \t, columns from 1 ("34-37", "7").
+// text in quotes with a tab as \t (a text longer than kQuotedLength: its first kQuotedLength
+// characters and its length, "\"abc...\"... (100000000 characters)"), columns from 1 ("34-37", "7").
+inline constexpr std::size_t kQuotedLength = 80;
 std::string number_text(float v);
 std::string field_value(const Field& f);  // a number, or a text item's trimmed characters in quotes
 std::string quoted(std::string_view text);
+std::string quoted(std::string_view text, std::size_t length);  // `text` the start of `length` characters
 std::string columns_text(std::size_t start, std::size_t width);
 
 // The check of one control file: runs the conversion on `sys` wrapped so that nothing is written,
@@ -152,13 +195,8 @@ Model model_of(const Collected& c);
 
 // The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
 // conversion would stop.
-std::string report(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop);
+std::string report_text(const Collected& c, const std::vector<Warning>& found,
+                        const std::optional<Warning>& stop);
 int status_of(const Collected& c, const std::vector<Warning>& found);
-
-// `stackgen --check FILE...`: each file checked and its report written to standard output. With
-// `svg` (one file), the picture of the profile read is written there too (driver/check_picture.h);
-// a picture that is not written is said on standard error, and its status (8 or 12) counts.
-int check_files(const std::vector<std::string>& files, const recio::Console& console,
-                recio::System& sys = recio::native_system(), const std::string& svg = "");
 
 }  // namespace stackgen::check

@@ -1,11 +1,13 @@
-#include "driver/cli.h"
+#include "cli/cli.h"
 
 #include <algorithm>
+#include <cstring>
 
-#include "driver/batch.h"
-#include "driver/check.h"
-#include "driver/stackgen.h"
-#include "recio/file_unit.h"
+#include "cli/batch.h"
+#include "cli/check_command.h"
+#include "cli/messages.h"
+#include "program/stackgen.h"
+#include "recio/system.h"
 #include "stackgen_version.h"
 #include "table/from_table.h"
 
@@ -13,6 +15,17 @@ namespace stackgen {
 namespace {
 
 constexpr std::string_view kDefaultControl = "stackgen.ctl";
+
+// A picture's name ends in ".svg", in any letter case: so that a control file or a model file named
+// by mistake after --svg is never taken as the picture's name.
+bool svg_name(std::string_view name) {
+  constexpr std::string_view kSuffix = ".svg";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kSuffix.size());
+  return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+}
 
 }  // namespace
 
@@ -35,6 +48,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
     } else if (a == "--check") {
       check = true;
     } else if (a == "--svg" || a.starts_with("--svg=")) {
+      if (svg) return usage("option '--svg' is given twice");
       svg = true;
       if (a == "--svg") {
         if (i + 1 == args.size()) return usage("option '--svg' needs a file name");
@@ -43,6 +57,9 @@ Command parse_command_line(std::span<const std::string_view> args) {
         c.svg = a.substr(6);
       }
       if (c.svg.empty()) return usage("option '--svg' needs a file name");
+      if (!svg_name(c.svg))
+        return usage("the picture's name '" + c.svg +
+                     "' does not end in .svg: --svg writes only a file named *.svg");
     } else if (a == "--help") {
       help = true;
     } else if (a == "--version") {
@@ -85,7 +102,8 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
-         "8 when the picture would overwrite an input file, 12 when it cannot be written.\n"
+         "8 when the picture would overwrite a file of the run or a file that is not an SVG, 12 when it\n"
+         "cannot be written. A report or text that standard output does not take: 12.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
          "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
@@ -102,19 +120,20 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Convert:
       return convert_files(command.files, console);
     case Command::Mode::Check:
-      return check::check_files(command.files, console, recio::native_system(), command.svg);
+      return check_files(command.files, console, recio::native_system(), command.svg);
     case Command::Mode::Help:
-      (void)recio::write_all(sys, console.out, recio::console_text(usage_text()));
+    case Command::Mode::Version: {
+      const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();
+      if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
+        say(sys, console, "standard output: the text is lost (" + std::string(std::strerror(err)) + ")");
+        return kLostOutput;
+      }
       return 0;
-    case Command::Mode::Version:
-      (void)recio::write_all(sys, console.out, recio::console_text(version_text()));
-      return 0;
+    }
     case Command::Mode::Usage:
       break;
   }
-  (void)recio::write_all(
-      sys, console.err,
-      recio::console_text("stackgen: " + command.error + "\nTry 'stackgen --help' for more information.\n"));
+  say(sys, console, command.error + "\nTry 'stackgen --help' for more information.");
   return kUsageStatus;
 }
 

@@ -6,6 +6,8 @@
 //   --check a.ctl, a.ctl --check -> Check {a.ctl}
 //   --check --svg p.svg a.ctl -> Check {a.ctl}, the picture to p.svg (also --svg=p.svg)
 //   --svg p.svg a.ctl         -> Usage: "--svg goes with --check"
+//   --check --svg site.ctl    -> Usage: "the picture's name 'site.ctl' does not end in .svg: ..."
+//   --check --svg a.svg --svg b.svg -> Usage: "option '--svg' is given twice"
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)

@@ -1,24 +1,24 @@
-#include "driver/batch.h"
+#include "cli/batch.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "driver/stackgen.h"
+#include "cli/messages.h"
+#include "program/stackgen.h"
 #include "recio/run.h"
 
 namespace stackgen {
 
 int convert_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
   // One standard input for all runs: an answer typed ahead for a later run's file-name prompt stays.
-  recio::StdinBuffer input;
-  recio::Console shared = console;
-  if (shared.input == nullptr) shared.input = &input;
+  SharedInput input(console);
+  const recio::Console& shared = input.console;
   int status = 0;
   for (const std::string& file : files) {
     const std::optional<std::string> control(file);
     // A run's diagnostic follows a line that names its control file.
     auto named = [&](const recio::Ended& e, const recio::Io&) {
-      std::vector<std::string> lines{"stackgen: " + file + ":"};
+      std::vector<std::string> lines{own_line(file + ":")};
       lines.insert(lines.end(), e.lines.begin(), e.lines.end());
       return lines;
     };

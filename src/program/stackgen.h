@@ -20,7 +20,7 @@ namespace stackgen {
 
 // The main program: the whole conversion on the units of `io`. Every failure ends it through
 // recio::report (it throws recio::Ended); only recio::run_program catches that. Its statements'
-// numbers and its formats are in driver/formats.h.
+// numbers and its formats are in program/formats.h.
 //
 // Without `control` the name of the control file is asked for on the console (statements 75 to 83).
 // With it (a name from the command line, used whole, never cut at 60 characters) no prompt is

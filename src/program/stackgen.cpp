@@ -14,17 +14,18 @@
 //   parameter 2  0.5              -> |    0.50|
 //   layer        1 10 250 1.8 .02 -> |    1  1.0000E+01  2.5000E+02  1.8000E+00  2.0000E-02|
 //   halfspace    3.5, 2.8         -> |  3.50  2.80|     100.0, 2.8 -> | *****  2.80|
-#include "driver/stackgen.h"
+#include "program/stackgen.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "driver/formats.h"
+#include "program/formats.h"
+#include "program/lines.h"
+#include "program/statement_table.h"
 #include "recio/run.h"
 #include "recio/statements.h"
-#include "util/lines.h"
 
 namespace stackgen {
 namespace {
@@ -110,16 +111,17 @@ void main_program(Io& io, const std::optional<std::string>& control) {
   exists = false;
   if (control) {
     control_file = *control;
-    exists = io.exists(control_file, Site{&kMain, 81});
-    if (!exists) recio::report(recio::Diagnostic::of(kNoControlFile, control_unit), Site{&kMain, 85});
+    exists = io.exists(control_file, site(Stmt::ControlExists));
+    if (!exists)
+      recio::report(recio::Diagnostic::of(kNoControlFile, control_unit), site(Stmt::NoControlFile));
   }
   while (!exists) {
     control_name.fill(' ');
-    recio::write(io, Io::kStdout, kPromptOut, Site{&kMain, 75}, kPrompt);
-    recio::read(io, Io::kStdin, kText, Site{&kMain, 78}, std::span<char>(control_name));
+    recio::write(io, Io::kStdout, kPromptOut, site(Stmt::Prompt), kPrompt);
+    recio::read(io, Io::kStdin, kText, site(Stmt::PromptAnswer), std::span<char>(control_name));
     // An answer longer than a prompt takes is refused whole, whatever its first 60 characters name.
     if (io.stdin_line_size() > recio::kPromptAnswer) {
-      recio::write(io, Io::kStdout, kText, Site{&kMain, 80}, recio::kAnswerTooLong);
+      recio::write(io, Io::kStdout, kText, site(Stmt::AnswerTooLong), recio::kAnswerTooLong);
       continue;
     }
     // Positions 1 to 4 only: an answer that begins with four blanks is replaced, whatever follows.
@@ -128,81 +130,82 @@ void main_program(Io& io, const std::optional<std::string>& control) {
       kDefaultName.copy(control_name.data(), kDefaultName.size());
     }
     trim_c(control_name, control_length);
-    exists = io.exists(text(control_name, control_length), Site{&kMain, 81});
-    if (!exists) recio::write(io, Io::kStdout, kText, Site{&kMain, 83}, kNoFile);
+    exists = io.exists(text(control_name, control_length), site(Stmt::ControlExists));
+    if (!exists) recio::write(io, Io::kStdout, kText, site(Stmt::NoFileMessage), kNoFile);
     control_file = text(control_name, control_length);
   }
 
   // The control file, sections 1 and 2: the model-file name and the output-file name. Their comment
   // blocks are not written anywhere.
   get_lun(io, control_unit);
-  io.open(control_unit, control_file, "unknown", Site{&kMain, 87});
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 91});
+  io.open(control_unit, control_file, "unknown", site(Stmt::ControlOpen));
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section1Comments));
   model_name.fill(' ');
-  recio::read(io, control_unit, kText, Site{&kMain, 94}, std::span<char>(model_name));
+  recio::read(io, control_unit, kText, site(Stmt::ModelName), std::span<char>(model_name));
   trim_c(model_name, model_length);
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 97});
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section2Comments));
   output_name.fill(' ');
-  recio::read(io, control_unit, kText, Site{&kMain, 100}, std::span<char>(output_name));
+  recio::read(io, control_unit, kText, site(Stmt::OutputName), std::span<char>(output_name));
   trim_c(output_name, output_length);
 
   // The output file. An output entry that names the control file or the model file would overwrite an
   // input: the OPEN refuses it before anything is created or written.
   get_lun(io, output_unit);
   const std::string_view inputs_of_output[] = {control_file, text(model_name, model_length)};
-  io.open(output_unit, text(output_name, output_length), "unknown", Site{&kMain, 103},
+  io.open(output_unit, text(output_name, output_length), "unknown", site(Stmt::OutputOpen),
           {inputs_of_output, &kOutputIsInput});
 
   // The comment block the last skipcmnt read (its comment_count lines), copied line by line, all 80
-  // characters of each, by the WRITE statement numbered `line`.
-  auto copy_comments = [&](int line) {
+  // characters of each, by the WRITE statement `line`.
+  auto copy_comments = [&](Stmt line) {
     for (std::string_view kept : comment_lines) {
       const Line80 padded = CommentLines::padded(kept);
-      recio::write(io, output_unit, kText, Site{&kMain, line}, text(padded, 80));
+      recio::write(io, output_unit, kText, site(line), text(padded, 80));
     }
   };
 
   // Section 3: comment block copied, first title.
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 108});
-  copy_comments(110);
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section3Comments));
+  copy_comments(Stmt::Section3Copy);
   first_title.fill(' ');
-  recio::read(io, control_unit, kText, Site{&kMain, 114}, std::span<char>(first_title));
+  recio::read(io, control_unit, kText, site(Stmt::FirstTitle), std::span<char>(first_title));
   trim_c(first_title, first_title_length);
-  recio::write(io, output_unit, kText, Site{&kMain, 116}, text(first_title, first_title_length));
+  recio::write(io, output_unit, kText, site(Stmt::FirstTitleOut), text(first_title, first_title_length));
 
   // Section 4: comment block copied, second title.
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 118});
-  copy_comments(120);
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section4Comments));
+  copy_comments(Stmt::Section4Copy);
   second_title.fill(' ');
-  recio::read(io, control_unit, kText, Site{&kMain, 123}, std::span<char>(second_title));
+  recio::read(io, control_unit, kText, site(Stmt::SecondTitle), std::span<char>(second_title));
   trim_c(second_title, second_title_length);
-  recio::write(io, output_unit, kText, Site{&kMain, 125}, text(second_title, second_title_length));
+  recio::write(io, output_unit, kText, site(Stmt::SecondTitleOut), text(second_title, second_title_length));
 
   // Section 5: comment block copied, the first parameter pair (an integer and a real, free-form).
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 127});
-  copy_comments(129);
-  recio::read_list(io, control_unit, Site{&kMain, 131}, pair1_integer, pair1_real);
-  recio::write(io, output_unit, kPair1Out, Site{&kMain, 132}, pair1_integer, pair1_real);
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section5Comments));
+  copy_comments(Stmt::Section5Copy);
+  recio::read_list(io, control_unit, site(Stmt::Pair1), pair1_integer, pair1_real);
+  recio::write(io, output_unit, kPair1Out, site(Stmt::Pair1Out), pair1_integer, pair1_real);
 
   // Section 6: comment block copied, the second parameter (a real, free-form).
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 134});
-  copy_comments(136);
-  recio::read_list(io, control_unit, Site{&kMain, 138}, parameter2);
-  recio::write(io, output_unit, kParam2Out, Site{&kMain, 139}, parameter2);
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section6Comments));
+  copy_comments(Stmt::Section6Copy);
+  recio::read_list(io, control_unit, site(Stmt::Parameter2), parameter2);
+  recio::write(io, output_unit, kParam2Out, site(Stmt::Parameter2Out), parameter2);
 
   // Section 7: comment block copied, the layer-index pair in fixed columns (written after the model
   // file's head is known).
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 142});
-  copy_comments(144);
-  recio::read(io, control_unit, kLayerIndexPair, Site{&kMain, 146}, layer_index, third_value_override);
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section7Comments));
+  copy_comments(Stmt::Section7Copy);
+  recio::read(io, control_unit, kLayerIndexPair, site(Stmt::LayerIndexPair), layer_index,
+              third_value_override);
 
   // Section 8: comment block not copied, the damping override (free-form). A Q value (above 1.0)
   // becomes 1/Q: the single-precision quotient, which IEEE division rounds to the nearest float. A NaN
   // is not greater than 1.0 and stays a NaN.
-  skipcmnt(io, control_unit, comment_lines, comment_count, Site{&kMain, 149});
-  recio::read_list(io, control_unit, Site{&kMain, 150}, damping_override);
+  skipcmnt(io, control_unit, comment_lines, comment_count, site(Stmt::Section8Comments));
+  recio::read_list(io, control_unit, site(Stmt::DampingOverride), damping_override);
   if (damping_override > 1.0f) damping_override = 1.0f / damping_override;
-  io.close(control_unit, Site{&kMain, 155});
+  io.close(control_unit, site(Stmt::ControlClose));
 
   // The model file's head: record 1 passed over, the halfspace and the third value from record 2,
   // records 3 and 4 passed over, the layer count from record 5, record 6 passed over. A model name
@@ -210,39 +213,41 @@ void main_program(Io& io, const std::optional<std::string>& control) {
   // refuses the output file as the model too.
   get_lun(io, model_unit);
   const std::string_view output_of_model[] = {text(output_name, output_length)};
-  io.open(model_unit, text(model_name, 60), "unknown", Site{&kMain, 160}, {output_of_model, &kOutputIsInput});
-  recio::read_list(io, model_unit, Site{&kMain, 162});
-  recio::read(io, model_unit, kModelHead, Site{&kMain, 163}, halfspace_vs, halfspace_density, third_value);
-  skip(io, model_unit, 2, Site{&kMain, 165});
-  recio::read(io, model_unit, kLayerCountIn, Site{&kMain, 166}, layer_count);
-  skip(io, model_unit, 1, Site{&kMain, 167});
+  io.open(model_unit, text(model_name, 60), "unknown", site(Stmt::ModelOpen),
+          {output_of_model, &kOutputIsInput});
+  recio::read_list(io, model_unit, site(Stmt::ModelLine1));
+  recio::read(io, model_unit, kModelHead, site(Stmt::ModelHead), halfspace_vs, halfspace_density,
+              third_value);
+  skip(io, model_unit, 2, site(Stmt::ModelLines3And4));
+  recio::read(io, model_unit, kLayerCountIn, site(Stmt::LayerCount), layer_count);
+  skip(io, model_unit, 1, site(Stmt::ModelLine6));
 
   // The model section of the output file. The layer index is capped at one past the layer count
   // (I4 holds at most 9999, so the sum cannot overflow); there is no lower bound. The third-value
   // override replaces the model's value only when it is greater than 0.0 (a NaN is not).
   if (layer_index > layer_count + 1) layer_index = layer_count + 1;
   if (third_value_override > 0.0f) third_value = third_value_override;
-  recio::write(io, output_unit, kLayerIndexPair, Site{&kMain, 171}, layer_index, third_value);
-  recio::write(io, output_unit, kText, Site{&kMain, 173}, kModelInfo);
-  recio::write(io, output_unit, kText, Site{&kMain, 174}, kLayersAbove);
-  recio::write(io, output_unit, kLayerCountOut, Site{&kMain, 176}, layer_count);
-  recio::write(io, output_unit, kExplanation, Site{&kMain, 177}, kBang, kEachLayer1, kEachLayer2);
-  recio::write(io, output_unit, kExplanation, Site{&kMain, 180}, kBang, kEachLayer3, kEachLayer4);
+  recio::write(io, output_unit, kLayerIndexPair, site(Stmt::LayerIndexOut), layer_index, third_value);
+  recio::write(io, output_unit, kText, site(Stmt::ModelInfoOut), kModelInfo);
+  recio::write(io, output_unit, kText, site(Stmt::LayersAboveOut), kLayersAbove);
+  recio::write(io, output_unit, kLayerCountOut, site(Stmt::LayerCountOut), layer_count);
+  recio::write(io, output_unit, kExplanation, site(Stmt::Explanation1Out), kBang, kEachLayer1, kEachLayer2);
+  recio::write(io, output_unit, kExplanation, site(Stmt::Explanation2Out), kBang, kEachLayer3, kEachLayer4);
 
   // One layer record read, one layer line written. The damping override applies when it is not less
   // than 0.0 (a NaN included); otherwise the model's damping is written as read, a Q above 1.0 too.
   for (layer = 1; layer <= layer_count; ++layer) {
-    recio::read(io, model_unit, kLayerIn, Site{&kMain, 185}, thickness, vs, density, damping);
+    recio::read(io, model_unit, kLayerIn, site(Stmt::Layer), thickness, vs, density, damping);
     damping_written = damping_override < 0.0f ? damping : damping_override;
-    recio::write(io, output_unit, kLayerOut, Site{&kMain, 192}, layer, thickness, vs, density,
+    recio::write(io, output_unit, kLayerOut, site(Stmt::LayerOut), layer, thickness, vs, density,
                  damping_written);
   }
-  io.close(model_unit, Site{&kMain, 196});
+  io.close(model_unit, site(Stmt::ModelClose));
 
   // The halfspace, then the end of the output file.
-  recio::write(io, output_unit, kHalfspaceNoteOut, Site{&kMain, 198}, kBang, kHalfspaceNote);
-  recio::write(io, output_unit, kHalfspaceOut, Site{&kMain, 200}, halfspace_vs, halfspace_density);
-  io.close(output_unit, Site{&kMain, 204});
+  recio::write(io, output_unit, kHalfspaceNoteOut, site(Stmt::HalfspaceNoteOut), kBang, kHalfspaceNote);
+  recio::write(io, output_unit, kHalfspaceOut, site(Stmt::HalfspaceOut), halfspace_vs, halfspace_density);
+  io.close(output_unit, site(Stmt::OutputClose));
 }
 
 int run(const recio::Console& console) { return run(console, recio::native_system()); }

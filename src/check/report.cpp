@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "driver/check.h"
+#include "check/check.h"
 #include "recio/names.h"
 
 namespace stackgen::check {
@@ -41,14 +41,13 @@ std::string table(const std::vector<std::vector<std::string>>& rows, unsigned ri
 std::string fields_table(const Collected& c, bool model) {
   std::vector<std::vector<std::string>> rows = {{"line", "columns", "field", "text", "value"}};
   for (const Read& r : c.reads) {
-    const bool in_model = r.statement >= 160;
-    if (in_model != model || r.statement == 185 || r.inner != r.statement) continue;
-    const StatementInfo* info = statement_info(r.statement);
-    if (info == nullptr || info->items.empty()) continue;
+    const bool in_model = r.file_kind() == FileKind::Model;
+    if (in_model != model || r.is(Stmt::Layer) || !r.own()) continue;
+    if (r.entry == nullptr || !r.entry->reads() || r.entry->field_count() == 0) continue;
     for (const Field& f : r.fields) {
       if (!f.stored) continue;
-      std::string name = std::string(info->items[f.item]);
-      if (!model) name = std::string(info->where) + ", " + name;
+      std::string name = std::string(r.item_name(f.item));
+      if (!model) name = std::string(r.entry->where) + ", " + name;
       const bool text_item = f.kind == recio::InItem::Text;
       // A text entry shows what it gives; its raw characters only when they differ (leading blanks).
       std::string raw;
@@ -69,24 +68,28 @@ std::string fields_table(const Collected& c, bool model) {
 std::string layers_table(const Collected& c, const Model& m) {
   if (m.layers.empty()) return "";
   std::vector<std::vector<std::string>> rows = {{"layer", "line", "thickness", "Vs", "density", "damping"}};
-  std::size_t n = 0;
-  for (const Read& r : c.reads) {
-    if (r.statement != 185 || n >= m.layers.size()) continue;
-    const Layer& l = m.layers[n++];
-    std::vector<std::string> row = {std::to_string(l.number), std::to_string(l.line)};
-    for (const Field& f : r.fields) row.push_back(field_value(f));
-    rows.push_back(std::move(row));
+  for (const Layer& l : m.layers) {
+    rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
+                    number_text(l.vs), number_text(l.density), number_text(l.damping_read)});
+  }
+  // Where the first layer line's fields stand, as the format cut them.
+  std::string columns;
+  for (const Layer::Columns& col : m.layers.front().columns) {
+    if (col.name.empty()) continue;
+    columns += std::string(columns.empty() ? "; " : ", ") + std::string(col.name) +
+               (columns.empty() ? " in columns " : " ") +
+               columns_text(col.first - 1, col.last + 1 - col.first);
   }
   const std::int64_t first = m.layers.front().line, last = m.layers.back().line;
   std::string out = "layers (model " +
                     (first == last ? "line " + std::to_string(first)
                                    : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
-                    "; thickness in columns 68-77, Vs 79-88, density 90-99, damping 101-110)\n";
+                    columns + ")\n";
   out += table(rows, ~0u, "  ");
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
   for (const Read& r : c.reads)
-    if (r.statement == 150 && r.inner == 150 && !r.fields.empty() && r.fields[0].stored)
+    if (r.is(Stmt::DampingOverride) && r.own() && !r.fields.empty() && r.fields[0].stored)
       override_field = &r.fields[0];
   if (override_field != nullptr && !(override_field->r < 0.0f)) {
     out += "damping written: " + number_text(m.layers.front().damping) +
@@ -100,14 +103,14 @@ std::string layers_table(const Collected& c, const Model& m) {
 
 std::string file_of(const Collected& c, bool model) {
   for (const Read& r : c.reads)
-    if ((r.statement >= 160) == model && !r.records.empty()) return r.records.front().file;
+    if ((r.file_kind() == FileKind::Model) == model && !r.records.empty()) return r.records.front().file;
   return "";
 }
 
 }  // namespace
 
-std::string report(const Collected& c, const std::vector<Warning>& found,
-                   const std::optional<Warning>& stop) {
+std::string report_text(const Collected& c, const std::vector<Warning>& found,
+                        const std::optional<Warning>& stop) {
   std::string out = "check of " + c.control + "\n";
   if (const std::string ctl = file_of(c, false); !ctl.empty()) {
     out += "control file " + ctl + "\n" + fields_table(c, false);
@@ -117,7 +120,8 @@ std::string report(const Collected& c, const std::vector<Warning>& found,
     const Model m = model_of(c);
     out += layers_table(c, m);
     bool halfspace = false;
-    for (const Written& w : c.written) halfspace = halfspace || w.statement == 200;
+    for (const Written& w : c.written)
+      halfspace = halfspace || (w.entry != nullptr && w.entry->id == Stmt::HalfspaceOut);
     if (halfspace) {
       out += "halfspace: Vs " + number_text(m.halfspace_vs) + ", density " +
              number_text(m.halfspace_density) + "\n";

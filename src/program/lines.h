@@ -69,7 +69,7 @@ class CommentLines {
 };
 static_assert(CommentLines::kWidth <= 255, "a line's count must fit its byte");
 
-// The utilities' traceback names and statement numbers are in driver/formats.h.
+// The utilities' traceback names and statement numbers are in program/formats.h.
 
 // Moves the text between its first and last non-blank characters to position 1 and blank-fills the
 // rest; `length` receives the length of what is left (0 for an all-blank or empty text). Only the

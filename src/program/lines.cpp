@@ -1,9 +1,9 @@
-#include "util/lines.h"
+#include "program/lines.h"
 
 #include <algorithm>
 #include <string>
 
-#include "driver/formats.h"
+#include "program/formats.h"
 #include "recio/statements.h"
 
 namespace stackgen {

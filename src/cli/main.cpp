@@ -1,7 +1,7 @@
 // stackgen: turns the fixed-column listing of a layered earth model into a control file for the
 // program that works on such models. Without arguments the control file is named at the prompt;
-// driver/cli.h lists the arguments.
-#include "driver/cli.h"
+// cli/cli.h lists the arguments.
+#include "cli/cli.h"
 
 #if defined(_WIN32)
 #include "recio/windows_entry.h"

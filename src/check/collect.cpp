@@ -1,0 +1,191 @@
+// The check's collection: the conversion run on a platform that writes nothing, an observer that
+// keeps what every statement read and wrote, and the model lines the conversion never reads.
+#include <algorithm>
+
+#include "check/check.h"
+#include "program/reading.h"
+#include "recio/dry_run.h"
+#include "recio/names.h"
+#include "recio/run.h"
+#include "recio/system.h"
+
+namespace stackgen::check {
+namespace {
+
+using recio::InItem;
+using recio::Io;
+using recio::OutItem;
+using recio::Site;
+
+// What the run reads and writes, by meaning (program/reading.h), into the check's model of it.
+class Collector final : public Reading {
+ public:
+  explicit Collector(Collected& c) : c_(c) {}
+
+  void record(const StatementAt& at, int unit, Place place, std::string_view text, bool continued) override {
+    // One utility READ after another from the same call (the lines of a comment block passed over,
+    // records skipped) are kept as the last of them: a comment block of a million lines is held as
+    // its last line. Nothing looks at a utility's fields but the stop, which is at the last.
+    Read* last = c_.reads.empty() ? nullptr : &c_.reads.back();
+    if (!continued && last != nullptr && !last->own() && last->statement == at.number &&
+        last->inner == at.inner && last->unit == unit) {
+      last->records.clear();
+      last->fields.clear();
+    } else if (!continued || last == nullptr) {
+      Read r;
+      r.statement = at.number;
+      r.inner = at.inner;
+      r.entry = at.entry;
+      r.unit = unit;
+      c_.reads.push_back(std::move(r));
+    }
+    Record rec{std::string(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),
+               false};
+    rec.more =
+        text.size() > kKeptColumns && text.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
+    c_.reads.back().records.push_back(std::move(rec));
+  }
+
+  void field_seen(const FieldEvent& e) override {
+    Read& r = c_.reads.back();
+    Field f;
+    f.item = e.item;
+    f.name = e.field;
+    f.record = r.records.size() - 1;
+    f.start = e.place.first - 1;
+    f.width = e.place.last + 1 - e.place.first;
+    f.text = e.text.substr(0, kKeptColumns);
+    r.fields.push_back(std::move(f));
+  }
+
+  void field_read(const FieldEvent& e) override {
+    Field& f = c_.reads.back().fields.back();
+    f.stored = true;
+    switch (e.value.kind) {
+      case Value::Kind::Int:
+        f.kind = InItem::Int;
+        f.i = e.value.i;
+        break;
+      case Value::Kind::Real:
+        f.kind = InItem::Real;
+        f.r = e.value.r;
+        break;
+      case Value::Kind::Text:
+      case Value::Kind::None:
+        f.kind = InItem::Text;
+        f.t = e.value.t;
+        break;
+    }
+  }
+
+  void list_ended(std::size_t stop, bool slash) override {
+    Read& r = c_.reads.back();
+    r.list = true;
+    r.stop = stop;
+    r.slash = slash;
+  }
+
+  void field_written(const FieldEvent& e) override {
+    // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers;
+    // nor is anything written to the console.
+    if (e.value.kind == Value::Kind::Text || e.place.file.empty()) return;
+    Written w;
+    w.statement = e.statement.number;
+    w.entry = e.statement.entry;
+    w.item = e.item;
+    w.line = e.place.line;
+    w.kind = e.value.kind == Value::Kind::Int ? OutItem::Int : OutItem::Real;
+    w.i = e.value.i;
+    w.r = e.value.r;
+    w.column = static_cast<int>(e.place.first) - 1;
+    w.width = static_cast<int>(e.place.last + 1 - e.place.first);
+    w.text = e.text;
+    c_.written.push_back(std::move(w));
+  }
+
+  void record_written(const StatementAt&, int unit, std::string_view file) override {
+    if (unit == Io::kStdout || unit == Io::kStderr) return;
+    c_.output = file;
+    ++c_.output_lines;
+  }
+
+  void file_named(const StatementAt& at, int unit, std::string_view name, bool answered) override {
+    c_.named.push_back(Named{at.number, at.entry, unit, std::string(name), answered});
+  }
+
+ private:
+  Collected& c_;
+};
+
+// The check's own pass over the model file, as a traceback would name it (no traceback is shown).
+constexpr recio::Procedure kUnreadPass{"_check_unread_", 0, 0};
+constexpr int kPassUnit = 1;  // any unit number but the console's
+
+// The non-blank records after record `after` of a file, delimited by the layer's own file unit (the
+// data ends at the first CR or LF, the record at the next LF), in a run of their own on a platform
+// that writes nothing. Its end (the end of the file, or a read that fails) is the diagnostic that
+// ends that run, which shows nothing. A file that is no regular file is never read.
+Unread unread_records(recio::System& sys, const recio::Console& console, const std::string& name,
+                      std::int64_t after) {
+  Unread out;
+  out.file = name;
+  recio::FileInfo info;
+  if (sys.stat(name.c_str(), info) != 0 || !info.regular) return out;
+  recio::DryRunSystem dry(sys);
+  const Site site{&kUnreadPass, 1};
+  recio::run_program(
+      console,
+      [&](Io& io) {
+        io.open(kPassUnit, name, "unknown", site);
+        for (std::int64_t line = 1;; ++line) {
+          const std::string_view record = io.read_record(kPassUnit, site);
+          if (line > after && record.find_first_not_of(" \t") != std::string_view::npos) {
+            if (out.count++ == 0) out.first = line;
+            out.last = line;
+          }
+        }
+      },
+      [](const recio::Ended&, const Io&) { return std::vector<std::string>{}; }, dry);
+  return out;
+}
+
+}  // namespace
+
+std::string Warning::line_text() const {
+  if (line <= 0) return file + ": " + text;
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text;
+}
+
+Collected collect(const std::string& control, const recio::Console& console, recio::System& sys) {
+  Collected c;
+  c.control = control;
+  recio::DryRunSystem dry(sys);
+  Collector collector(c);
+  run_observed(
+      console, control, collector,
+      [&](const recio::Ended& e, const Io& io) {
+        const int unit = e.diagnostic.unit();
+        c.stop = Stop{e, std::string(io.file_name(unit)), io.file_line(unit)};
+        return std::vector<std::string>{};
+      },
+      dry);
+  c.created = dry.created();
+  c.touched = dry.named();
+
+  // The output file's name before its first record (a run that stops at once), and the model lines
+  // after the last one read.
+  std::string model;
+  std::int64_t model_line = 0;
+  for (const Read& r : c.reads) {
+    if (c.output.empty() && r.is(Stmt::OutputName) && !r.fields.empty() && r.fields[0].stored)
+      c.output = std::string(recio::trim_blanks(r.fields[0].t));
+    if (r.file_kind() == FileKind::Model && !r.records.empty()) {
+      model = r.records.back().file;
+      model_line = r.records.back().line;
+    }
+  }
+  if (!c.stop && !model.empty()) c.unread = unread_records(sys, console, model, model_line);
+  return c;
+}
+
+}  // namespace stackgen::check

@@ -1,0 +1,103 @@
+// The warnings of the control file's entries: a name or a title longer than its variable, a note
+// after a name, the values of a free-form entry that are not read or come from the next line.
+#include "check/finder.h"
+
+namespace stackgen::check::finding {
+
+using stackgen::Stmt;
+
+void Finder::name_cut(const Read& r) {
+  const Record& rec = r.records.front();
+  if (!rec.more &&
+      (rec.text.size() <= kNameLength || rec.text.find_first_not_of(' ', kNameLength) == std::string::npos))
+    return;
+  add(rec, kNameLength,
+      "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kNameLength) +
+          " characters and is cut: " + field_value(r.fields[0]) + " is used, " +
+          quoted(std::string_view(rec.text).substr(kNameLength), rec.length - kNameLength) +
+          " is not; give a shorter name (a relative name counts from the current directory)");
+}
+
+// Text after a name is part of it: `out.txt   ! the output` names a file of that whole name.
+void Finder::name_with_note(const Read& r) {
+  if (r.fields.empty() || !r.fields[0].stored) return;
+  const std::string name(recio::trim_blanks(r.fields[0].t));
+  const std::size_t at = name.find_first_of(" \t");
+  if (at == std::string::npos) return;
+  const std::size_t note = name.find_first_not_of(" \t", at);
+  if (note == std::string::npos || (name[note] != '!' && name[note] != '|')) return;
+  const Record& rec = r.records.front();
+  add(rec, rec.text.find(name) + note,
+      "the " + std::string(r.item_name(0)) + " " + quoted(name) + " goes on after a blank with '" +
+          name[note] + "': the whole line is the name, a note included; write the name alone on its line");
+}
+
+void Finder::title_cut(const Read& r) {
+  const Record& rec = r.records.front();
+  if (!rec.more &&
+      (rec.text.size() <= kTitleLength || rec.text.find_first_not_of(' ', kTitleLength) == std::string::npos))
+    return;
+  add(rec, kTitleLength,
+      "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kTitleLength) +
+          " characters and is cut: " +
+          quoted(std::string_view(rec.text).substr(kTitleLength), rec.length - kTitleLength) +
+          " is not copied; shorten the title");
+}
+
+void Finder::free_form(const Read& r) {
+  const Record& last = r.records.back();
+  const std::string& s = last.text;
+  if (!r.slash && !r.fields.empty()) {
+    const Field& value = r.fields.back();
+    std::size_t p = r.stop;
+    if (p < s.size() && s[p] == ',' && p > 0 && is_digit(s[p - 1]) && p + 1 < s.size() &&
+        is_digit(s[p + 1])) {
+      std::size_t e = p + 1;
+      while (e < s.size() && !is_separator(s[e])) ++e;
+      const std::string rest = s.substr(p + 1, e - p - 1);
+      add(last, p,
+          "a comma between digits (" + quoted(value.text + "," + rest) + ") ends a value: the " +
+              std::string(r.item_name(value.item)) + " was read as " + read_as(value) + " and " +
+              quoted(rest) + " is not read; write a decimal point: " + value.text + "." + rest);
+    } else {
+      while (p < s.size() && is_blank(s[p])) ++p;
+      if (p < s.size() && s[p] == ',') ++p;
+      while (p < s.size() && is_blank(s[p])) ++p;
+      std::size_t e = p;
+      while (e < s.size() && !is_separator(s[e])) ++e;
+      const std::string token = s.substr(p, e - p);
+      if (number_like(token)) {
+        add(last, p,
+            "the entry takes " + plural(r.entry->field_count(), "value") + ", but " + quoted(token) +
+                " follows and is not read (read: " + values_read(r) +
+                "); remove the extra value, or write a decimal point where a comma separates digits");
+      }
+    }
+  }
+  if (r.records.size() > 1) {
+    const Record& first = r.records.front();
+    add(first, 0,
+        "the entry's line holds too few values, so line " + std::to_string(last.line) +
+            " was read for the rest (read: " + values_read(r) + "); keep all values of an entry on its line");
+  }
+}
+
+bool Finder::number_like(std::string_view t) {
+  if (t.empty()) return false;
+  if (is_digit(t[0])) return true;
+  if (t[0] == '+' || t[0] == '-') t.remove_prefix(1);
+  if (!t.empty() && t[0] == '.') t.remove_prefix(1);
+  return !t.empty() && is_digit(t[0]);
+}
+
+// "3 from \"3\" and 0 from \"0\""
+std::string Finder::values_read(const Read& r) {
+  std::string s;
+  for (const Field& f : r.fields) {
+    if (!s.empty()) s += ", ";
+    s += std::string(r.item_name(f.item)) + " " + read_as(f);
+  }
+  return s.empty() ? "no value" : s;
+}
+
+}  // namespace stackgen::check::finding

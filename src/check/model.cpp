@@ -1,0 +1,67 @@
+// The model as the output file would have it: titles, layers (the damping section 8 gives them), the
+// halfspace; the one model the report and the picture share.
+#include "check/finder.h"
+#include "recio/names.h"
+
+namespace stackgen::check {
+
+using finding::complete;
+using finding::field_of;
+
+Model model_of(const Collected& c) {
+  Model m;
+  for (const Read& r : c.reads) {
+    if (!complete(r)) continue;
+    auto real = [&](stackgen::Field field) {
+      for (std::size_t i = 0; i < r.entry->field_count(); ++i)
+        if (r.entry->fields[i] == field) {
+          const Field* f = field_of(r, i);
+          return f != nullptr ? f->r : 0.0f;
+        }
+      return 0.0f;
+    };
+    switch (r.entry->id) {
+      case Stmt::FirstTitle:
+        m.title1 = std::string(recio::trim_blanks(r.fields[0].t));
+        break;
+      case Stmt::SecondTitle:
+        m.title2 = std::string(recio::trim_blanks(r.fields[0].t));
+        break;
+      case Stmt::ModelHead:
+        m.halfspace_vs = real(stackgen::Field::HalfspaceVs);
+        m.halfspace_density = real(stackgen::Field::HalfspaceDensity);
+        break;
+      case Stmt::Layer: {
+        Layer l;
+        l.number = static_cast<int>(m.layers.size()) + 1;
+        l.line = r.records[0].line;
+        l.thickness = real(stackgen::Field::Thickness);
+        l.vs = real(stackgen::Field::Vs);
+        l.density = real(stackgen::Field::Density);
+        l.damping = real(stackgen::Field::Damping);
+        l.damping_read = l.damping;
+        l.file = r.records[0].file;
+        for (std::size_t i = 0; i < r.fields.size() && i < l.columns.size(); ++i) {
+          const Field& f = r.fields[i];
+          l.columns[i] = {r.item_name(f.item), f.start + 1, f.start + f.width};
+        }
+        m.layers.push_back(std::move(l));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // The damping as the output file has it (section 8 may replace the model's).
+  std::size_t layer = 0;
+  for (const Written& w : c.written) {
+    if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
+    const stackgen::Field written = w.entry->fields[w.item];
+    if (written == stackgen::Field::LayerNumber) ++layer;
+    if (written == stackgen::Field::DampingWritten && layer >= 1 && layer <= m.layers.size())
+      m.layers[layer - 1].damping = w.r;
+  }
+  return m;
+}
+
+}  // namespace stackgen::check

@@ -1,0 +1,161 @@
+// The warnings of fixed-column lines (the model file's head and layers, section 7 of the control file):
+// a tab, a value beside its columns, a real without a decimal point, a value not above 0 or not
+// plausible in the output's units; and the model lines after the last one read.
+#include <algorithm>
+
+#include "check/finder.h"
+
+namespace stackgen::check::finding {
+
+using stackgen::Stmt;
+
+// Whether the line holds a tab.
+bool Finder::warn_columns(const Read& r) {
+  const Record& rec = r.records.front();
+  const std::string& s = rec.text;
+  const std::size_t tab = s.find('\t');
+  if (tab != std::string::npos) {
+    std::string fields;
+    std::string values;
+    for (const Field& f : r.fields) {
+      fields += (fields.empty() ? "" : ", ") + columns_text(f.start, f.width);
+      values += (values.empty() ? "" : ", ") + std::string(r.item_name(f.item)) + " " + field_value(f);
+    }
+    add(rec, tab,
+        "a tab in a fixed-column line: a tab is one column, so the values do not stand in the columns "
+        "they seem to (read: " +
+            values + "); replace the tabs by blanks and write each value in its columns (" + fields + ")");
+  }
+  // The columns the format passes over: before, between and after the fields.
+  std::size_t a = 0;
+  const Field* prev = nullptr;
+  for (const Field& f : r.fields) {
+    gap(r, rec, a, f.start, prev, &f);
+    a = f.start + f.width;
+    prev = &f;
+  }
+  gap(r, rec, a, std::max(a, s.size()), prev, nullptr);
+  return tab != std::string::npos;
+}
+
+// The columns [a, b) passed over between `prev` and `next` (either may be absent).
+void Finder::gap(const Read& r, const Record& rec, std::size_t a, std::size_t b, const Field* prev,
+                 const Field* next) {
+  if (b <= a) return;
+  const std::string& s = rec.text;
+  auto holds = [&](std::size_t col) { return col < s.size() && !is_blank(s[col]); };
+  auto shown = [&](std::size_t col) { return "'" + std::string(1, s[col]) + "'"; };
+  if (b - a == 1 && next != nullptr) {  // one column, before a field or between two
+    if (!holds(a)) return;
+    std::string text = "column " + std::to_string(a + 1) + " is passed over ";
+    text += prev != nullptr ? "between " + field_place(r, *prev) + " and " + field_place(r, *next)
+                            : "before " + field_place(r, *next);
+    text += ", but it holds " + shown(a) + "; read: ";
+    if (prev != nullptr) text += std::string(r.item_name(prev->item)) + " " + read_as(*prev) + ", ";
+    text += std::string(r.item_name(next->item)) + " " + read_as(*next);
+    text += "; write each value inside its columns";
+    add(rec, a, text);
+    return;
+  }
+  if (prev != nullptr && holds(a) && holds(a - 1)) {
+    add(rec, a,
+        field_place(r, *prev) + " runs on into column " + std::to_string(a + 1) + " (" + shown(a) +
+            "), which is passed over: it was read as " + read_as(*prev) + "; write it inside columns " +
+            columns_text(prev->start, prev->width) + ", ending in column " +
+            std::to_string(prev->start + prev->width));
+  }
+  if (next != nullptr && holds(b - 1) && holds(b)) {
+    add(rec, b - 1,
+        field_place(r, *next) + " begins in column " + std::to_string(b) + " (" + shown(b - 1) +
+            "), which is passed over: it was read as " + read_as(*next) + "; write it inside columns " +
+            columns_text(next->start, next->width));
+  }
+}
+
+void Finder::tab_in_line(const Read& r) {
+  const Record& rec = r.records.back();
+  const std::size_t tab = rec.text.find('\t');
+  if (tab == std::string::npos) return;
+  add(rec, tab,
+      "a tab in a fixed-column line: a tab is one column, so the values do not stand in the columns "
+      "they seem to; replace the tabs by blanks and write each value in its columns");
+}
+
+// A real in fixed columns written without a decimal point takes d implied decimals: 20 in E10.3
+// is 0.02. The guide asks for a point in every real field; a field without one is nearly always a
+// value meant as written.
+void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
+  const Field* f = field_of(r, item);
+  if (f == nullptr || f->kind != recio::InItem::Real || f->r == 0.0f) return;
+  const std::string& t = f->text;
+  if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
+  const std::string written(recio::trim_blanks(t));
+  add(r.records[f->record], f->start,
+      field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
+          std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
+          "; write the decimal point (\"" + written + ".\" if " + written + " is meant)");
+}
+
+void Finder::positive(const Read& r, std::size_t item) {
+  const Field* f = field_of(r, item);
+  if (f == nullptr || f->r > 0.0f) return;
+  const bool blank = f->text.find_first_not_of(' ') == std::string::npos;
+  const std::string what = blank          ? "is blank (read as 0)"
+                           : f->r == 0.0f ? "is 0 (" + quoted(f->text) + ")"
+                                          : "is not above 0: " + read_as(*f);
+  add(r.records[f->record], f->start,
+      field_place(r, *f) + " " + what + "; write a value above 0 with a decimal point in these columns");
+}
+
+void Finder::plausible_vs(const Read& r, std::size_t item) {
+  const Field* f = field_of(r, item);
+  if (f == nullptr || !(f->r > kMaxVs)) return;
+  add(r.records[f->record], f->start,
+      "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
+          ": not plausible in km/s, the unit the output takes Vs in; if it is in "
+          "m/s, write " +
+          number_text(f->r / 1000.0f));
+}
+
+void Finder::plausible_density(const Read& r, std::size_t item) {
+  const Field* f = field_of(r, item);
+  if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity)) return;
+  std::string text = "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is " +
+                     (f->r < kMinDensity ? "below " + std::string(kMinDensityText)
+                                         : "above " + std::string(kMaxDensityText)) +
+                     ": not plausible in g/cm3, the unit the output takes density in";
+  text += f->r > kMaxDensity ? "; if it is in kg/m3, write " + number_text(f->r / 1000.0f)
+                             : "; check its columns and its decimal point";
+  add(r.records[f->record], f->start, text);
+}
+
+void Finder::unread_lines() {
+  if (c_.unread.count == 0) return;
+  const Read* count = last_read(Stmt::LayerCount);
+  if (count == nullptr || !complete(*count)) return;
+  const Field& f = count->fields[0];
+  const Record first{c_.unread.file, c_.unread.first, "", 0, false};
+  const bool one = c_.unread.count == 1;
+  const std::string lines =
+      plural(c_.unread.count, "line") +
+      (one ? " (line " + std::to_string(first.line) + ")"
+           : " (lines " + std::to_string(first.line) + "-" + std::to_string(c_.unread.last) + ")");
+  const std::string follow = one ? " follows" : " follow";
+  if (f.i <= 0) {
+    where_ = "model line 5";
+    add(count->records[0], f.start,
+        "the layer count (columns " + columns_text(f.start, f.width) + ") is " + read_as(f) + ", but " +
+            lines + follow + " line 6 and " + (one ? "is" : "are") +
+            " not read: no layer is converted; write the number of layers in "
+            "columns " +
+            columns_text(f.start, f.width) + ", ending in column " + std::to_string(f.start + f.width));
+  } else {
+    where_ = "after the last layer";
+    add(first, 0,
+        lines + follow + " the last layer line read (line " + std::to_string(6 + f.i) +
+            "; the layer count on line 5 is " + std::to_string(f.i) + ") and " + (one ? "is" : "are") +
+            " not read; correct the layer count, or remove " + (one ? "the line" : "the lines"));
+  }
+}
+
+}  // namespace stackgen::check::finding

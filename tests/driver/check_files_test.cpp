@@ -1,0 +1,291 @@
+// `stackgen --check` through the real program never changes a user's file: the picture's name, the
+// files of the checked run (existing or not yet), a file that is not a picture, an older picture, a
+// lost report, and a control file that is a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "check/check_picture.h"
+#include "support/faulty_system.h"
+#include "support/scratch_dir.h"
+
+namespace stackgen::check {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::ScratchDir;
+using testing_support::write_file;
+
+const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
+constexpr unsigned kAlarmSeconds = 20;
+
+std::string example_ctl() { return read_file((kExamples / "stackgen.ctl").string()); }
+std::string example_model() { return read_file((kExamples / "model.txt").string()); }
+
+// The example's control file with the model and output names replaced, and `edit` (a line of it
+// replaced by another) applied.
+std::string control(const std::string& model, const std::string& output, const std::string& from = "",
+                    const std::string& to = "") {
+  std::string s = example_ctl();
+  s.replace(s.find("\nmodel.txt\n"), 11, "\n" + model + "\n");
+  s.replace(s.find("\nstackgen.out\n"), 14, "\n" + output + "\n");
+  if (!from.empty()) s.replace(s.find(from), from.size(), to);
+  return s;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs the program in `dir` with `args`; standard output to `out_path` ("" for a file of the test).
+Outcome run_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "",
+               const std::string& out_path = "") {
+  const std::string in = dir.path().parent_path() / (dir.path().filename().string() + ".in");
+  const std::string out = out_path.empty() ? dir.path().string() + ".out" : out_path;
+  const std::string err = dir.path().string() + ".err";
+  write_file(in, input);
+  std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fi = ::open(in.c_str(), O_RDONLY);
+    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
+    ::dup2(fi, 0);
+    ::dup2(fo, 1);
+    ::dup2(fe, 2);
+    ::alarm(kAlarmSeconds);
+    ::execv(STACKGEN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  Outcome o;
+  int ws = 0;
+  if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return o;
+  o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  if (out_path.empty()) o.out = read_file(out);
+  o.err = read_file(err);
+  for (const std::string& f : {in, err}) ::unlink(f.c_str());
+  if (out_path.empty()) ::unlink(out.c_str());
+  return o;
+}
+
+using Files = std::map<std::string, std::string>;
+
+Files files_in(const ScratchDir& dir) {
+  Files f;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    f[e.path().filename().string()] = read_file(e.path());
+  return f;
+}
+
+TEST(CheckKeepsFiles, NoCommandChangesAUsersFile) {
+  const std::string bad5 = control("model.svg", "stackgen.out", "  2  0.50", "  x  0.50");  // stops: 4
+  std::string cut = control("model.svg", "stackgen.out");
+  cut.resize(cut.find("! First title"));  // ends before the first title: stops, 12
+  struct Case {
+    std::string scenario;
+    Files files;
+    std::vector<std::string> args;
+    int status;       // the highest of the check's and the picture's
+    std::string err;  // the start of standard error
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the control file named after --svg",
+       {{"stackgen.ctl", example_ctl()}, {"site.ctl", example_ctl()}, {"model.txt", example_model()}},
+       {"--check", "--svg", "site.ctl"}, 2, "stackgen: the picture's name 'site.ctl' does not end in .svg"},
+      {"two control files after --svg",
+       {{"site-a.ctl", example_ctl()}, {"site-b.ctl", example_ctl()}, {"model.txt", example_model()}},
+       {"--check", "--svg", "site-a.ctl", "site-b.ctl"}, 2, "stackgen: the picture's name 'site-a.ctl'"},
+      {"the model file named after --svg",
+       {{"stackgen.ctl", bad5}, {"model.txt", example_model()}},
+       {"--check", "--svg", "model.txt", "stackgen.ctl"}, 2, "stackgen: the picture's name 'model.txt' does not end in .svg"},
+      {"the output file's name after --svg",
+       {{"stackgen.ctl", example_ctl()}, {"model.txt", example_model()}},
+       {"--check", "--svg", "stackgen.out"}, 2, "stackgen: the picture's name 'stackgen.out' does not end in .svg"},
+      {"a control file that does not exist, twice",
+       {},
+       {"--check", "--svg", "nope.ctl", "nope.ctl"}, 2, "stackgen: the picture's name 'nope.ctl' does not end in .svg"},
+      {"--svg twice",
+       {{"stackgen.ctl", example_ctl()}, {"model.txt", example_model()}},
+       {"--check", "--svg", "a.svg", "--svg", "b.svg"}, 2, "stackgen: option '--svg' is given twice"},
+      {"the model file, its check stopping at section 5",
+       {{"stackgen.ctl", bad5}, {"model.svg", "<svg>the user's model</svg>\n"}},
+       {"--check", "--svg", "model.svg", "stackgen.ctl"}, 8, "stackgen: model.svg: the picture would overwrite the model file model.svg"},
+      {"the model file, empty, its check stopping in section 3",
+       {{"stackgen.ctl", cut}, {"model.svg", ""}},
+       {"--check", "--svg", "model.svg"}, 12, "stackgen: model.svg: the picture would overwrite the model file"},
+      {"the model file, not there, by another path",
+       {{"stackgen.ctl", bad5}},
+       {"--check", "--svg", "./model.svg"}, 8, "stackgen: ./model.svg: the picture would overwrite the model file"},
+      {"the output file, not there yet",
+       {{"stackgen.ctl", control("model.txt", "out.svg")}, {"model.txt", example_model()}},
+       {"--check", "--svg", "out.svg"}, 8, "stackgen: out.svg: the picture would overwrite the output file out.svg"},
+      {"the output file, an older SVG",
+       {{"stackgen.ctl", control("model.txt", "out.svg")}, {"model.txt", example_model()}, {"out.svg", "<svg/>"}},
+       {"--check", "--svg", "out.svg"}, 8, "stackgen: out.svg: the picture would overwrite the output file"},
+      {"the control file, not there",
+       {},
+       {"--check", "--svg", "nope.svg", "nope.svg"}, 8, "stackgen: nope.svg: the picture would overwrite the control file"},
+      {"a file that is not an SVG",
+       {{"stackgen.ctl", example_ctl()}, {"model.txt", example_model()}, {"notes.svg", "my notes\n"}},
+       {"--check", "--svg", "notes.svg"}, 8, "stackgen: notes.svg: the picture would replace a file that is not an SVG picture"},
+      {"a folder of the picture's name",
+       {{"stackgen.ctl", example_ctl()}, {"model.txt", example_model()}},
+       {"--check", "--svg", "."}, 2, "stackgen: the picture's name '.' does not end in .svg"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    for (const auto& [name, bytes] : c.files) write_file(dir.file(name), bytes);
+    const Outcome o = run_in(dir, c.args);
+    EXPECT_EQ(o.status, c.status) << c.scenario << "\n" << o.err;
+    EXPECT_TRUE(o.err.starts_with(c.err)) << c.scenario << "\n" << o.err;
+    EXPECT_EQ(files_in(dir), c.files) << c.scenario;
+  }
+}
+
+// The status of several control files is the highest, wherever the file that has it stands.
+TEST(CheckStatusOfFiles, TheHighestInAnyOrder) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), example_ctl());
+  write_file(dir.file("bad.ctl"), control("model.txt", "stackgen.out", "  2  0.50", "  x  0.50"));
+  write_file(dir.file("warn.ctl"), control("model.txt", "stackgen.out", "  2  0.50", "  2  0.50 7"));
+  write_file(dir.file("model.txt"), example_model());
+  // clang-format off
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{"--check", "bad.ctl", "stackgen.ctl"},  4},
+      {{"--check", "stackgen.ctl", "bad.ctl"},  4},
+      {{"--check", "warn.ctl", "stackgen.ctl"}, 1},
+      {{"--check", "bad.ctl", "warn.ctl"},      4},
+  };
+  // clang-format on
+  for (const auto& [args, status] : cases) EXPECT_EQ(run_in(dir, args).status, status) << args[1];
+}
+
+TEST(CheckKeepsFiles, AnOlderLongerPictureIsReplacedWhole) {
+  ScratchDir fresh, older;
+  for (const ScratchDir* d : {&fresh, &older}) {
+    write_file(d->file("stackgen.ctl"), example_ctl());
+    write_file(d->file("model.txt"), example_model());
+  }
+  const std::string old = "<?xml version=\"1.0\"?>\n<svg>" + std::string(100000, 'x') + "</svg>\n";
+  write_file(older.file("p.svg"), old);
+  ASSERT_EQ(run_in(fresh, {"--check", "--svg", "p.svg"}).status, 0);
+  const Outcome o = run_in(older, {"--check", "--svg", "P.SVG"});  // another letter case: another file
+  EXPECT_EQ(o.status, 0) << o.err;
+  ASSERT_EQ(run_in(older, {"--check", "--svg", "p.svg"}).status, 0);
+  const std::string picture = read_file(fresh.file("p.svg"));
+  ASSERT_LT(picture.size(), old.size());
+  EXPECT_EQ(read_file(older.file("p.svg")), picture);  // nothing of the older file's tail
+  // Nothing is left beside it.
+  Files left = files_in(older);
+  left.erase("P.SVG");
+  EXPECT_EQ(left.size(), 3u);
+}
+
+TEST(CheckKeepsFiles, AReportStandardOutputDoesNotTakeIsStatus12) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), example_ctl());
+  write_file(dir.file("model.txt"), example_model());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--check", "stackgen.ctl"},          "stackgen: standard output: the report of stackgen.ctl is lost (No space left on device)\n"},
+      {{"--check", "--svg", "p.svg"},        "stackgen: standard output: the report of stackgen.ctl is lost (No space left on device)\n"},
+      {{"--help"},                           "stackgen: standard output: the text is lost (No space left on device)\n"},
+      {{"--version"},                        "stackgen: standard output: the text is lost (No space left on device)\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const Outcome o = run_in(dir, c.args, "", "/dev/full");
+    EXPECT_EQ(o.status, 12) << c.args[0];
+    EXPECT_EQ(o.err, c.err) << c.args[0];
+  }
+}
+
+TEST(CheckKeepsFiles, AControlFileOnAPipeIsReadAsTheConversionReadsIt) {
+  ScratchDir dir;
+  write_file(dir.file("model.txt"), example_model());
+  write_file(dir.file("stackgen.ctl"), example_ctl());
+  const Outcome from_file = run_in(dir, {"--check", "stackgen.ctl"});
+  ASSERT_EQ(from_file.status, 0);
+  ::unlink(dir.file("stackgen.ctl").c_str());
+  // Standard input is a regular file here: the same report but for the name; a FIFO is read as it
+  // comes.
+  const Outcome from_stdin = run_in(dir, {"--check", "/dev/stdin"}, example_ctl());
+  EXPECT_EQ(from_stdin.status, 0) << from_stdin.out;
+  EXPECT_NE(from_stdin.out.find("no warnings\n"), std::string::npos) << from_stdin.out;
+  ASSERT_EQ(::mkfifo(dir.file("fifo.ctl").c_str(), 0644), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ::alarm(kAlarmSeconds);
+    const int fd = ::open(dir.file("fifo.ctl").c_str(), O_WRONLY);
+    const std::string bytes = example_ctl();
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ::_exit(1);
+    ::_exit(0);
+  }
+  const Outcome from_fifo = run_in(dir, {"--check", "fifo.ctl"});
+  int ws = 0;
+  ::waitpid(writer, &ws, 0);
+  EXPECT_EQ(from_fifo.status, 0) << from_fifo.out;
+  std::string expected = from_file.out;
+  expected.replace(expected.find("check of stackgen.ctl\ncontrol file stackgen.ctl"), 47,
+                   "check of fifo.ctl\ncontrol file fifo.ctl");
+  EXPECT_EQ(from_fifo.out, expected);
+}
+
+// A stat that fails for another reason than a missing file refuses the picture: of the target, and
+// of a file of the run.
+TEST(CheckKeepsFiles, AStatThatFailsRefusesThePicture) {
+  using testing_support::Call;
+  using testing_support::Fault;
+  ScratchDir dir;
+  write_file(dir.file("model.txt"), example_model());
+  const std::vector<KeptFile> kept{{dir.file("model.txt"), "the model file"}};
+  for (int nth : {1, 2, 3}) {  // the target, its folder, the model file
+    testing_support::FaultySystem sys;
+    sys.inject(Call::Stat, nth, Fault::Error, EIO);
+    const PictureResult r = write_picture(dir.file("p.svg"), "<svg/>\n", kept, sys);
+    EXPECT_EQ(r.status, 12) << nth;
+    EXPECT_NE(r.message.find("Input/output error"), std::string::npos) << nth << r.message;
+    EXPECT_FALSE(fs::exists(dir.path() / "p.svg")) << nth;
+  }
+  // A full disk while the picture is written: the older picture stays, nothing is left beside it.
+  write_file(dir.file("p.svg"), "<svg>older</svg>\n");
+  for (Call call : {Call::Write, Call::Sync, Call::Rename}) {
+    testing_support::FaultySystem sys;
+    sys.inject(call, 1, Fault::Error, ENOSPC);
+    const PictureResult r =
+        write_picture(dir.file("p.svg"), "<svg>" + std::string(5000, 'n') + "</svg>\n", kept, sys);
+    EXPECT_EQ(r.status, 12);
+    EXPECT_EQ(read_file(dir.file("p.svg")), "<svg>older</svg>\n");
+    EXPECT_EQ(files_in(dir).size(), 2u);
+  }
+}
+
+TEST(CheckKeepsFiles, WhatAnSvgBeginsWith) {
+  EXPECT_TRUE(looks_like_svg("<?xml version=\"1.0\"?><svg/>"));
+  EXPECT_TRUE(looks_like_svg("\xEF\xBB\xBF \r\n\t<svg xmlns=\"http://www.w3.org/2000/svg\">"));
+  EXPECT_FALSE(looks_like_svg(""));
+  EXPECT_FALSE(looks_like_svg("  "));
+  EXPECT_FALSE(looks_like_svg("! stackgen control file\n"));
+  EXPECT_FALSE(looks_like_svg("<html><svg>"));
+}
+
+}  // namespace
+}  // namespace stackgen::check
