@@ -60,6 +60,9 @@ fi
 wine=(timeout 300 "$wine_loader")
 export WINEPREFIX=${WINEPREFIX:-$(dirname "$exe")/wineprefix}
 export WINEDEBUG=-all
+# Wine names the host's files in the character set of the locale: UTF-8 whatever the caller's
+# environment says (a CI run may have no LANG at all), or the names beyond ASCII could not be made.
+export LC_ALL=C.UTF-8
 # No offer to install Mono or Gecko into the prefix, and no menu entries of it in the home directory.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
