@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "check/site_adaptor.h"
 #include "driver/check_picture.h"
 #include "driver/profile_svg.h"
 #include "driver/stackgen.h"
@@ -204,7 +205,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   int status = 0;
   for (const std::string& file : files) {
     const Collected c = collect(file, shared, sys);
-    const std::vector<Warning> found = warnings(c);
+    const std::vector<Warning> found = site::with_site_findings(c, warnings(c), sys);
     (void)recio::write_all(sys, console.out, recio::console_text(report(c, found, stop_of(c))));
     status = std::max(status, status_of(c, found));
     if (svg.empty()) continue;

@@ -3,8 +3,10 @@
 // Pure functions over what was collected.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 
+#include "check/site_findings.h"
 #include "driver/check.h"
 #include "recio/names.h"
 
@@ -175,7 +177,7 @@ class Finder {
       return;
     add(rec, kNameLength,
         "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kNameLength) +
-            " characters and is cut: " + field_value(r.fields[0]) + " is used, " +
+            " bytes and is cut: " + field_value(r.fields[0]) + " is used, " +
             quoted(std::string_view(rec.text).substr(kNameLength)) +
             " is not; give a shorter name (a relative name counts from the current directory)");
   }
@@ -201,7 +203,7 @@ class Finder {
       return;
     add(rec, kTitleLength,
         "the " + std::string(item_name(r.statement, 0)) + " is longer than " + std::to_string(kTitleLength) +
-            " characters and is cut: " + quoted(std::string_view(rec.text).substr(kTitleLength)) +
+            " bytes and is cut: " + quoted(std::string_view(rec.text).substr(kTitleLength)) +
             " is not copied; shorten the title");
   }
 
@@ -356,10 +358,13 @@ class Finder {
     const std::string& t = f->text;
     if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
     const std::string written(recio::trim_blanks(t));
+    std::string with_point = written + ".";  // "11e-2" -> "11.0e-2", not "11e-2."
+    if (const std::size_t e = written.find_first_of("eEdD"); e != std::string::npos)
+      with_point = written.substr(0, e) + ".0" + written.substr(e);
     add(r.records[f->record], f->start,
         field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
             std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
-            "; write the decimal point (\"" + written + ".\" if " + written + " is meant)");
+            "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
   }
 
   void positive(const Read& r, std::size_t item) {
@@ -375,23 +380,22 @@ class Finder {
 
   void plausible_vs(const Read& r, std::size_t item) {
     const Field* f = field_of(r, item);
-    if (f == nullptr || !(f->r > kMaxVs)) return;
+    if (f == nullptr || !(f->r > kMaxVs) || !std::isfinite(f->r)) return;
     add(r.records[f->record], f->start,
         "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is above " +
             std::string(kMaxVsText) +
-            ": not plausible in km/s, the unit the output takes Vs in; if it is in "
-            "m/s, write " +
-            number_text(f->r / 1000.0f));
+            ": not plausible in km/s, the unit the output takes Vs in; " + site::vs_advice(f->r, false));
   }
 
   void plausible_density(const Read& r, std::size_t item) {
     const Field* f = field_of(r, item);
-    if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity)) return;
+    if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity) || !std::isfinite(f->r))
+      return;
     std::string text = "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is " +
                        (f->r < kMinDensity ? "below " + std::string(kMinDensityText)
                                            : "above " + std::string(kMaxDensityText)) +
                        ": not plausible in g/cm3, the unit the output takes density in";
-    text += f->r > kMaxDensity ? "; if it is in kg/m3, write " + number_text(f->r / 1000.0f)
+    text += f->r > kMaxDensity ? "; " + site::density_advice(f->r)
                                : "; check its columns and its decimal point";
     add(r.records[f->record], f->start, text);
   }
@@ -594,7 +598,9 @@ const Read* last_read_of(const Collected& c, int statement) {
 std::vector<std::string> record_and_caret(std::string_view record, std::size_t column0) {
   std::string shown(record);
   std::replace(shown.begin(), shown.end(), '\t', ' ');
-  return {shown, std::string(column0, ' ') + "^"};
+  const std::size_t caret = site::escaped(std::string_view(shown).substr(0, std::min(column0, shown.size()))).size() +
+                            (column0 > shown.size() ? column0 - shown.size() : 0);
+  return {site::escaped(shown), std::string(caret, ' ') + "^"};
 }
 
 }  // namespace
@@ -605,7 +611,7 @@ std::optional<Warning> stop_of(const Collected& c) {
   const recio::Diagnostic& d = s.ended.diagnostic;
   const int statement = s.ended.statements.empty() ? 0 : s.ended.statements.back();
   const int number = d.number();
-  const std::string message = d.message_lines().front() + " (diagnostic " + std::to_string(number) +
+  const std::string message = site::escaped(d.message_lines().front()) + " (diagnostic " + std::to_string(number) +
                               ", status " + std::to_string(s.ended.status) + ")";
   const StatementInfo* info = statement_info(statement);
   std::string where = info != nullptr                        ? std::string(info->where)
@@ -662,7 +668,15 @@ std::optional<Warning> stop_of(const Collected& c) {
                              ? &failing->fields.back()
                              : nullptr;
     if (field != nullptr) where += ", " + std::string(item_name(statement, field->item));
-    if (number == 21) {
+    const Read* count = statement == 185 ? last_read_of(c, 166) : nullptr;
+    if (number == 21 && count != nullptr && !count->fields.empty() && count->fields[0].stored) {
+      int layers = 0;
+      for (const Read& r : c.reads) layers += r.statement == 185 ? 1 : 0;
+      w.line = s.line + 1;
+      w.text = where + ": " +
+               site::count_short_text(count->records[0].line, count->fields[0].i, layers, s.line + 1) + ": " +
+               message;
+    } else if (number == 21) {
       w.line = s.line + 1;
       w.text = where + ": the file ends " +
                (s.line == 0 ? std::string("before its first line") : "after line " + std::to_string(s.line)) +

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "driver/batch.h"
+#include "cli/strict.h"
 #include "driver/check.h"
 #include "driver/stackgen.h"
 #include "recio/file_unit.h"
@@ -17,7 +18,7 @@ constexpr std::string_view kDefaultControl = "stackgen.ctl";
 
 Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
-  bool check = false, help = false, version = false, files_only = false, svg = false;
+  bool check = false, strict = false, help = false, version = false, files_only = false, svg = false;
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
     c.error = std::move(error);
@@ -33,6 +34,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
       files_only = true;
     } else if (a == "--check") {
       check = true;
+    } else if (a == "--strict") {
+      strict = true;
     } else if (a == "--svg" || a.starts_with("--svg=")) {
       svg = true;
       if (a == "--svg") {
@@ -54,6 +57,10 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.mode = Command::Mode::Help;
   } else if (version) {
     c.mode = Command::Mode::Version;
+  } else if (strict) {
+    if (check || svg) return usage(check ? "--strict and --check exclude each other" : "--svg goes with --check");
+    c.mode = Command::Mode::Strict;
+    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
   } else if (check) {
     c.mode = Command::Mode::Check;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
@@ -78,11 +85,16 @@ std::string usage_text() {
          "                                   file as the conversion does, write nothing, and report every\n"
          "                                   entry and field read, warnings and where a run would stop;\n"
          "                                   --svg FILE.svg also draws the profile read (one control file)\n"
+         "       stackgen --strict [FILE.ctl...]\n"
+         "                                   check each control file first and convert only those that\n"
+         "                                   check clean; the report of any other goes to standard error\n"
+         "                                   and its output file is left as it was (for scripts)\n"
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
          "8 when the picture would overwrite an input file, 12 when it cannot be written.\n"
+         "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
          "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
          "\"--\" ends the options: every argument after it is a control file.\n";
 }
@@ -98,6 +110,8 @@ int run_command(const Command& command, const recio::Console& console) {
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check::check_files(command.files, console, recio::native_system(), command.svg);
+    case Command::Mode::Strict:
+      return strict_files(command.files, console);
     case Command::Mode::Help:
       (void)recio::write_all(sys, console.out, recio::console_text(usage_text()));
       return 0;

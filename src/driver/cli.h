@@ -6,6 +6,7 @@
 //   --check a.ctl, a.ctl --check -> Check {a.ctl}
 //   --check --svg p.svg a.ctl -> Check {a.ctl}, the picture to p.svg (also --svg=p.svg)
 //   --svg p.svg a.ctl         -> Usage: "--svg goes with --check"
+//   --strict a.ctl b.ctl      -> Strict {a.ctl, b.ctl}: each converted only when it checks clean
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
@@ -23,7 +24,7 @@
 namespace stackgen {
 
 struct Command {
-  enum class Mode { Dialogue, Convert, Check, Help, Version, Usage };
+  enum class Mode { Dialogue, Convert, Check, Strict, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
   std::string svg;    // Check: where the picture of the profile goes ("" for none)
