@@ -402,17 +402,17 @@ class Finder {
       const std::size_t len = utf8_at(s, start, cp);
       if (len == 0 || start + len <= t.limit) continue;
       std::size_t chars = 0;
-      for (std::size_t i = 0; i < t.limit; ++i) chars += (at(i) & 0xC0) != 0x80;
+      for (std::size_t i = 0; i < start; ++i) chars += (at(i) & 0xC0) != 0x80;
       const bool title = t.limit == 80;
       Finding& f = add(
           "cut-splits-character", t.line, start + 1,
           "the " + t.what + " is " + std::to_string(s.size()) + " bytes long and is cut at " +
               std::to_string(t.limit) + " bytes, in the middle of " + code_point(cp) + " (" +
-              std::to_string(len) + " bytes, " + columns(start + 1, start + len) + "): " +
+              std::to_string(len) + " bytes, columns " + columns(start + 1, start + len) + "): " +
               (title ? "the output file's line would end in half a character"
                      : "the name used ends in half a character") +
-              "; the first " + std::to_string(t.limit) + " bytes hold " + std::to_string(chars) +
-              " characters (a letter such as " + code_point(cp) + " takes " + std::to_string(len) +
+              "; the " + std::to_string(t.limit) + " bytes kept hold " + std::to_string(chars) +
+              " whole characters (a letter such as " + code_point(cp) + " takes " + std::to_string(len) +
               " bytes); " + (title ? "shorten the title" : "give a shorter name") + " to at most " +
               std::to_string(t.limit) + " bytes",
           kNoLayer);
@@ -585,9 +585,8 @@ class Finder {
       Finding& f = add("vs-density-swapped", line, vs.first,
                        w + ": the Vs (columns " + columns(vs.first, vs.last) + ") " + shown(v) + " and the density (columns " +
                            columns(density.first, density.last) + ") " + shown(d) +
-                           " look swapped: " + shown(d) + " is no density in g/cm3 and " + shown(v) +
-                           " no Vs beside it, but " + shown(v) + " is a density and " + shown(d) +
-                           " a Vs; exchange the two values (Vs in columns " + columns(vs.first, vs.last) +
+                           " look swapped: a density of " + shown(d) + " is not plausible, but " + shown(v) +
+                           " is one and " + shown(d) + " is a Vs; exchange the two values (Vs in columns " + columns(vs.first, vs.last) +
                            ", density in " + columns(density.first, density.last) + ")",
                        layer);
       f.edits.push_back(field_edit(line, vs, trimmed(density.text)));
@@ -640,7 +639,7 @@ class Finder {
     if (!f.stored) return;
     const double v = f.value;
     const std::string w = where(l.number) + ": the damping (columns " + columns(f.first, f.last) + ") ";
-    const std::string write = "write the layer's damping as 1/Q (1/Q = 2 xi: 0.06 for 3 % damping) or as Q (above 1.0)";
+    const std::string write = "write the layer's damping as 1/Q (twice the damping ratio: 0.06 for 3 %) or as Q (above 1.0)";
     if (f.beyond_end) {
       add("damping-missing", l.line, f.first,
           w + "lies beyond the end of the line (it ends in column " + std::to_string(l.line.text.size()) +
@@ -665,15 +664,15 @@ class Finder {
       const double inv = v / 50.0;  // v % is xi = v/100, 1/Q = 2 xi
       Finding& fd = add("damping-percent", l.line, f.first,
                         w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) + ": is it a percentage? " +
-                            shown(v) + " % is 1/Q = " + real_text(inv) + " (1/Q = 2 xi, xi = 1/(2Q)); write " +
-                            real_text(inv) + " if " + shown(v) + " % is meant",
+                            shown(v) + " % is 1/Q = " + real_text(inv) + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " +
+                            shown(v / 100.0) + "); write " + real_text(inv) + " if " + shown(v) + " % is meant",
                         l.number);
       fd.edits.push_back(field_edit(l.line, f, real_text(inv)));
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       add("damping-high", l.line, f.first,
           w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
-              ", more than a soil or rock takes (1/Q above 0.3); check the value: 1/Q = 2 xi, so 5 % damping is 0.1 "
-              "(Q = 10)",
+              ", more than a soil or rock takes (1/Q above 0.3); check the value: 1/Q is twice the damping ratio, "
+              "so 5 % damping is 0.1 (Q = 10)",
           l.number);
     } else if (v == 0 && soil(l) && others_damped(l)) {
       add("damping-zero", l.line, f.first,
@@ -727,14 +726,15 @@ class Finder {
       const double inv = v / 50.0;
       Finding& f = add("override-percent", line, e.first,
                        w + "is " + read_as(v) + " for every layer: is it a percentage? " + shown(v) + " % is 1/Q = " +
-                           real_text(inv) + " (1/Q = 2 xi, xi = 1/(2Q)); write " + real_text(inv) + " if " + shown(v) +
+                           real_text(inv) + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " + shown(v / 100.0) + "); write " +
+                           real_text(inv) + " if " + shown(v) +
                            " % is meant for every layer, or -1 to keep each layer's own damping",
                        kNoLayer);
       f.edits.push_back(Edit{Edit::Kind::Columns, e.file, e.line, e.first, e.last, real_text(inv)});
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       keep_edit(add("override-high", line, e.first,
                     w + "is " + read_as(v) + " for every layer, more than a soil or rock takes (1/Q above 0.3); "
-                        "1/Q = 2 xi, so 5 % damping is 0.1" + keep,
+                        "1/Q is twice the damping ratio, so 5 % damping is 0.1" + keep,
                     kNoLayer));
     }
   }
@@ -817,8 +817,8 @@ class Finder {
       for (const LayerLine& x : layers) sum += x.fields[kThickness].value;
       std::string list;
       for (std::size_t i = 1; i < n; ++i)
-        list += (i > 1 ? ", " : "") + real_text(layers[i].fields[kThickness].value -
-                                               layers[i - 1].fields[kThickness].value);
+        list += (i > 1 ? ", " : "") +
+                shown(layers[i].fields[kThickness].value - layers[i - 1].fields[kThickness].value);
       Finding& f = add("thickness-cumulative", l.line, t.first,
                        where(l.number) + ": the thicknesses (columns 68-77) are the depths of the layers' bottoms, as "
                        "the depth column (columns " + columns(col[0]->first, col[0]->last) +
