@@ -68,13 +68,18 @@ std::string fields_table(const Collected& c, bool model) {
 
 std::string layers_table(const Collected& c, const Model& m) {
   if (m.layers.empty()) return "";
-  std::vector<std::vector<std::string>> rows = {{"layer", "line", "thickness", "Vs", "density", "damping"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"layer", "line", "thickness", "Vs", "density", "damping", "top", "bottom"}};
   std::size_t n = 0;
+  double depth = 0;  // the sum of the thicknesses above: each layer's top, then its bottom
   for (const Read& r : c.reads) {
     if (r.statement != 185 || n >= m.layers.size()) continue;
     const Layer& l = m.layers[n++];
     std::vector<std::string> row = {std::to_string(l.number), std::to_string(l.line)};
     for (const Field& f : r.fields) row.push_back(field_value(f));
+    row.push_back(number_text(static_cast<float>(depth)));
+    depth += l.thickness;
+    row.push_back(number_text(static_cast<float>(depth)));
     rows.push_back(std::move(row));
   }
   const std::int64_t first = m.layers.front().line, last = m.layers.back().line;
@@ -83,6 +88,7 @@ std::string layers_table(const Collected& c, const Model& m) {
                                    : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
                     "; thickness in columns 68-77, Vs 79-88, density 90-99, damping 101-110)\n";
   out += table(rows, ~0u, "  ");
+  out += "depth to the halfspace: " + number_text(static_cast<float>(depth)) + " (the sum of the thicknesses)\n";
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
   for (const Read& r : c.reads)
