@@ -7,9 +7,12 @@
 #include "check/site_findings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace stackgen::site {
@@ -44,6 +47,10 @@ constexpr std::string_view kItemName[4] = {"thickness", "Vs", "density", "dampin
 
 std::string shown(double v) {
   char buf[32];
+  if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) {  // a sum beyond a float
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+  }
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
   return ec == std::errc() ? std::string(buf, end) : "?";
 }

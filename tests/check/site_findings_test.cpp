@@ -265,6 +265,76 @@ TEST(SiteFindings, AShiftedBlockIsOneWarning) {
             "move the values 1 column to the left");
 }
 
+// ---- The pure stage ------------------------------------------------------------------------------
+
+// Layer lines of plain data: a depth in columns 54-57, the thickness in 68-77.
+Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thickness) {
+  Input in;
+  in.model_file = "m.txt";
+  int n = 0;
+  for (const auto& [depth, t] : depth_and_thickness) {
+    LayerLine l;
+    l.number = ++n;
+    l.line = Line{"m.txt", 6 + n, layer_line(n, {"sand", depth, std::to_string(t), "0.300", "1.90", "0.05"})};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t first = 68 + 11 * i;
+      l.fields[i] = Field{first, first + 9, l.line.text.substr(first - 1, 10), i == 0 ? t : i == 1 ? 0.3 : i == 2 ? 1.9 : 0.05,
+                          true, false, false};
+    }
+    in.layers.push_back(l);
+  }
+  return in;
+}
+
+std::vector<std::string> codes_at(const std::vector<Finding>& found) {
+  std::vector<std::string> out;
+  for (const Finding& f : found) out.push_back(f.code + "@" + std::to_string(f.line) + ":" + std::to_string(f.column));
+  return out;
+}
+
+TEST(SiteDepths, TheFirstDisagreementOfATopOrBottomColumnIsWarnedOnce) {
+  using Codes = std::vector<std::string>;
+  // clang-format off
+  const struct { const char* name; std::vector<std::pair<std::string, double>> layers; Codes expected; } cases[] = {
+      {"tops that agree",             {{"0.0", 4}, {"4.0", 8}, {"12.0", 12.5}},        {}},
+      {"bottoms that agree",          {{"4.0", 4}, {"12.0", 8}, {"24.5", 12.5}},       {}},
+      {"tops rounded to a decimal",   {{"0.0", 1.25}, {"1.3", 2.5}, {"3.8", 1}},       {}},
+      {"a top off, and all below it", {{"0.0", 4}, {"4.0", 8}, {"13.0", 1}, {"14.0", 1}}, {"depth-mismatch@9:54"}},
+      {"a bottom off",                {{"4.0", 4}, {"13.0", 8}, {"25.5", 12.5}},       {"depth-mismatch@8:54"}},
+      {"layer numbers, no depths",    {{"1", 1}, {"2", 2}, {"3", 3}},                  {}},
+      {"bottoms typed as thickness",  {{"4.0", 4}, {"12.0", 12}, {"24.5", 24.5}},      {"thickness-cumulative@8:68"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(codes_at(findings(layered(c.layers))), c.expected);
+  }
+  const Depths d = depths(layered({{"0.0", 4}, {"4.0", 8}, {"12.0", 12.5}}));
+  EXPECT_EQ(d.top, (std::vector<double>{0, 4, 12}));
+  EXPECT_EQ(d.bottom, (std::vector<double>{4, 12, 24.5}));
+  EXPECT_EQ(d.halfspace, 24.5);
+}
+
+// The conversions of the advice, against hand-computed values: 18 kN/m3 / 9.80665 = 1.8355;
+// 120 pcf x 0.016018463 = 1.9222; 1900 kg/m3 / 1000 = 1.9; 984 ft/s x 0.0003048 = 0.29992.
+TEST(SiteAdvice, ConvertsEachLikelyUnit) {
+  EXPECT_EQ(density_advice(18.0), "if it is a unit weight in kN/m3, write 1.835 (18 / 9.80665); a density in kg/m3 "
+                                  "would be 1000 times as large");
+  EXPECT_EQ(density_advice(120.0), "if it is a unit weight in pcf (lb/ft3), write 1.922 (120 x 0.016018)");
+  EXPECT_EQ(density_advice(1900.0), "if it is in kg/m3, write 1.9 (kg/m3 / 1000)");
+  EXPECT_EQ(vs_advice(984.0, true), "the titles say ft/s: write 0.2999 (ft/s x 0.0003048); if it is in m/s, 0.984");
+  EXPECT_EQ(vs_advice(250.0, false), "if it is in m/s, write 0.25 (m/s / 1000); if in ft/s, 0.0762 (ft/s x 0.0003048)");
+}
+
+TEST(SiteText, ShownEscapedAndEditsApplied) {
+  EXPECT_EQ(escaped(std::string("a") + '\0' + "b\tc\xC2\xA0" "d\xA0" "e\xE2\x88\x92"), "a\\x00b\\tcU+00A0d\\xA0eU+2212");
+  const std::string text = "one\r\ntwo\r\nthree";
+  EXPECT_EQ(applied(text, {{Edit::Kind::Columns, "f", 2, 2, 3, "WO!"}, {Edit::Kind::RemoveLine, "f", 1, 0, 0, ""},
+                           {Edit::Kind::Columns, "f", 3, 7, 8, "x"}, {Edit::Kind::Columns, "g", 1, 1, 1, "z"}},
+                    "f"),
+            "tWO!\r\nthree x");
+}
+
 // ---- Plausible sites ----------------------------------------------------------------------------
 
 TEST(SiteFindings, PlausibleSitesCheckClean) {
