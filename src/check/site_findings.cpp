@@ -242,6 +242,13 @@ class Finder {
       swap_or_units(*in_.head, in_.halfspace[0], in_.halfspace[1], kHalfspace);
     damping_override();
     halfspace_as_layer();
+    // A line that is the halfspace again: its blank damping is part of that finding.
+    for (const Finding& h : out_)
+      if (h.code == "halfspace-as-layer") {
+        const std::int64_t line = h.line;
+        std::erase_if(out_, [&](const Finding& f) { return f.line == line && f.code.starts_with("damping-"); });
+        break;
+      }
     depth_column();
     thickness_in_feet();
     count_long();

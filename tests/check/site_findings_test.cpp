@@ -156,6 +156,8 @@ std::vector<Mistake> mistakes() {
        "damping-not-finite", "model.txt", 8, 101, "\"NaN\" is read as nan", false},
       {"a lone sign for missing", ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "-"})),
        "damping-lone-sign", "model.txt", 8, 101, "a lone \"-\", which is read as 0", false},
+      {"an infinite Vs",          ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "Inf", "1.90", "15.0"})),
+       "value-not-finite", "model.txt", 8, 79, "the Vs \"Inf\" is read as inf", false},
       {"a blank damping",         ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", ""})),
        "damping-missing", "model.txt", 8, 101, "is blank, so it is read as 0", false},
       {"zero damping in soil",    ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "0.0"})),
@@ -224,11 +226,12 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     EXPECT_EQ(f->column, m.column);
     EXPECT_NE(f->text.find(m.cause), std::string::npos) << f->text;
     EXPECT_NE(c.status, 0);
+    EXPECT_EQ(c.warnings.size(), 1u) << all_lines(c.warnings);  // the older warnings it replaces are gone
     // The warning the check prints is the finding's, with no raw NUL or non-ASCII byte in it.
     const std::string printed = all_lines(c.warnings);
     EXPECT_NE(printed.find(f->text), std::string::npos) << printed;
     for (const char ch : printed) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << printed;
-    if (std::getenv("SITE_SHOW") != nullptr) std::printf("%s\n  %s\n", m.name, f->text.c_str());
+    if (std::getenv("SITE_SHOW") != nullptr) std::printf("%s %zu\n%s", m.name, c.warnings.size(), printed.c_str());
     EXPECT_EQ(!f->edits.empty(), m.mended);
     if (f->edits.empty()) continue;
     MemorySystem mended = site(applied(m.control, f->edits, "stackgen.ctl"), applied(m.model, f->edits, "model.txt"));

@@ -219,6 +219,9 @@ TEST(CheckWarnings, ModelFileFields) {
       {"a third value without a decimal point", {{2, 81, "    30"}}, "",
        {"model.txt:2:81: model line 2: the third value (columns 81-86) \"    30\" has no decimal point, so it "
         "is read with 1 implied decimal: 3; write the decimal point (\"30.\" if 30 is meant)"}},
+      {"an exponent without a point", {{9, 101, "     11e-2"}}, "",
+       {"model.txt:9:101: layer 3: the damping (columns 101-110) \"     11e-2\" has no decimal point, so it is "
+        "read with 3 implied decimals: 0.00011; write the decimal point (\"11.0e-2\" if 11e-2 is meant)"}},
       {"zero, and a point before an exponent", {{9, 101, "         0"}, {8, 68, "     8.0E0"}}, "", {}},
       {"a tab that stops the conversion", {{8, 70, "\t"}}, "",  // the stop itself is the report's end
        {"model.txt:8:70: layer 2: a tab in a fixed-column line: a tab is one column, so the values do not "
