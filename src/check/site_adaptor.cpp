@@ -96,8 +96,9 @@ Input input_of(const check::Collected& c, recio::System& sys) {
         if (r.statement == kOverride && !r.fields.empty() && r.fields[0].stored) {
           const check::Field& f = r.fields[0];
           const check::Record& at = r.records[f.record];
-          in.damping_override = Entry{true, at.file, at.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1),
-                                      f.text, f.r, at.text};
+          in.damping_override =
+              Entry{true,   at.file, at.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1),
+                    f.text, f.r,     at.text};
         }
         break;
       }
@@ -139,8 +140,8 @@ std::vector<check::Warning> with_site_findings(const check::Collected& c, std::v
   const auto replaced = [&](const check::Warning& w) {
     for (const Finding& f : site)
       for (const Supersedes& s : f.supersedes)
-        if (s.file == w.file && (s.line == 0 || s.line == w.line) && (s.column == 0 || s.column == w.column) &&
-            w.text.find(s.fragment) != std::string::npos)
+        if (s.file == w.file && (s.line == 0 || s.line == w.line) &&
+            (s.column == 0 || s.column == w.column) && w.text.find(s.fragment) != std::string::npos)
           return true;
     return false;
   };

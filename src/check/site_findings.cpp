@@ -123,16 +123,26 @@ std::string code_point(std::uint32_t cp) {
 
 std::string_view char_name(std::uint32_t cp) {
   switch (cp) {
-    case 0xA0: return "a non-breaking space";
-    case 0x2007: return "a figure space";
-    case 0x2009: return "a thin space";
-    case 0x202F: return "a narrow non-breaking space";
-    case 0x2212: return "a minus sign";
-    case 0x2013: return "an en dash";
-    case 0x2014: return "an em dash";
-    case 0xFEFF: return "a byte-order mark";
-    case 0xB7: return "a middle dot";
-    default: return "";
+    case 0xA0:
+      return "a non-breaking space";
+    case 0x2007:
+      return "a figure space";
+    case 0x2009:
+      return "a thin space";
+    case 0x202F:
+      return "a narrow non-breaking space";
+    case 0x2212:
+      return "a minus sign";
+    case 0x2013:
+      return "an en dash";
+    case 0x2014:
+      return "an em dash";
+    case 0xFEFF:
+      return "a byte-order mark";
+    case 0xB7:
+      return "a middle dot";
+    default:
+      return "";
   }
 }
 
@@ -145,7 +155,8 @@ std::string described(std::string_view s, std::size_t i, std::size_t& len, std::
   len = utf8_at(s, i, cp);
   if (len > 0) {
     std::string bytes;
-    for (std::size_t k = 0; k < len; ++k) bytes += (k ? " " : "") + hex2(static_cast<unsigned char>(s[i + k]));
+    for (std::size_t k = 0; k < len; ++k)
+      bytes += (k ? " " : "") + hex2(static_cast<unsigned char>(s[i + k]));
     const std::string_view name = char_name(cp);
     return code_point(cp) + " (" + (name.empty() ? "" : std::string(name) + ", ") + "bytes " + bytes + ")";
   }
@@ -210,7 +221,9 @@ bool close_to(double a, double b, int decimals) {
   return std::fabs(a - b) <= tol;
 }
 
-bool same_value(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b)); }
+bool same_value(double a, double b) {
+  return std::fabs(a - b) <= 1e-6 * std::max(std::fabs(a), std::fabs(b));
+}
 
 // ---- The finder ---------------------------------------------------------------------------------
 
@@ -246,7 +259,8 @@ class Finder {
     for (const Finding& h : out_)
       if (h.code == "halfspace-as-layer") {
         const std::int64_t line = h.line;
-        std::erase_if(out_, [&](const Finding& f) { return f.line == line && f.code.starts_with("damping-"); });
+        std::erase_if(out_,
+                      [&](const Finding& f) { return f.line == line && f.code.starts_with("damping-"); });
         break;
       }
     depth_column();
@@ -290,7 +304,11 @@ class Finder {
   }
 
   static Edit field_edit(const Line& line, const Field& f, const std::string& value) {
-    return Edit{Edit::Kind::Columns, line.file, line.number, f.first, f.last,
+    return Edit{Edit::Kind::Columns,
+                line.file,
+                line.number,
+                f.first,
+                f.last,
                 right_aligned(value, f.last - f.first + 1)};
   }
 
@@ -298,8 +316,8 @@ class Finder {
 
   bool encodings() {
     bool readable = true;
-    for (const auto& [file, bytes] : {std::pair{in_.control_file, &in_.control_bytes},
-                                      std::pair{in_.model_file, &in_.model_bytes}}) {
+    for (const auto& [file, bytes] :
+         {std::pair{in_.control_file, &in_.control_bytes}, std::pair{in_.model_file, &in_.model_bytes}}) {
       if (file.empty() || bytes->empty()) continue;
       if (!utf16(file, *bytes)) {
         readable = false;
@@ -391,15 +409,15 @@ class Finder {
       if (b[i] == '\r' && (i + 1 == b.size() || b[i + 1] != '\n')) text += '\n';
     }
     const bool no_lf = b.find('\n') == std::string::npos;
-    Finding& f =
-        add("line-ends-cr", Line{file, line, ""}, lone - start + 1,
-            no_lf ? "the lines of the file end with CR alone (an old Mac line end): stackgen ends a line at LF "
-                    "only, so it reads the whole file as one line of which it keeps the part before the first "
-                    "CR; save the file as text with CR LF (Windows) or LF line ends"
-                  : "a CR alone in the line (a line end of an old Mac, or pasted): stackgen reads the line "
-                    "only up to it and passes over the rest up to the next LF; save the file as text with "
-                    "CR LF (Windows) or LF line ends",
-            kNoLayer);
+    Finding& f = add(
+        "line-ends-cr", Line{file, line, ""}, lone - start + 1,
+        no_lf ? "the lines of the file end with CR alone (an old Mac line end): stackgen ends a line at LF "
+                "only, so it reads the whole file as one line of which it keeps the part before the first "
+                "CR; save the file as text with CR LF (Windows) or LF line ends"
+              : "a CR alone in the line (a line end of an old Mac, or pasted): stackgen reads the line "
+                "only up to it and passes over the rest up to the next LF; save the file as text with "
+                "CR LF (Windows) or LF line ends",
+        kNoLayer);
     f.edits.push_back(Edit{Edit::Kind::WholeFile, file, 0, 0, 0, text});
   }
 
@@ -418,19 +436,20 @@ class Finder {
       std::size_t chars = 0;
       for (std::size_t i = 0; i < start; ++i) chars += (at(i) & 0xC0) != 0x80;
       const bool title = t.limit == 80;
-      Finding& f = add(
-          "cut-splits-character", t.line, start + 1,
-          "the " + t.what + " is " + std::to_string(s.size()) + " bytes long and is cut at " +
-              std::to_string(t.limit) + " bytes, in the middle of " + code_point(cp) + " (" +
-              std::to_string(len) + " bytes, columns " + columns(start + 1, start + len) + "): " +
-              (title ? "the output file's line would end in half a character"
-                     : "the name used ends in half a character") +
-              "; the " + std::to_string(t.limit) + " bytes kept hold " + std::to_string(chars) +
-              " whole characters (a letter such as " + code_point(cp) + " takes " + std::to_string(len) +
-              " bytes); " + (title ? "shorten the title" : "give a shorter name") + " to at most " +
-              std::to_string(t.limit) + " bytes",
-          kNoLayer);
-      if (title) f.edits.push_back(Edit{Edit::Kind::Columns, t.line.file, t.line.number, start + 1, s.size(), ""});
+      Finding& f =
+          add("cut-splits-character", t.line, start + 1,
+              "the " + t.what + " is " + std::to_string(s.size()) + " bytes long and is cut at " +
+                  std::to_string(t.limit) + " bytes, in the middle of " + code_point(cp) + " (" +
+                  std::to_string(len) + " bytes, columns " + columns(start + 1, start + len) + "): " +
+                  (title ? "the output file's line would end in half a character"
+                         : "the name used ends in half a character") +
+                  "; the " + std::to_string(t.limit) + " bytes kept hold " + std::to_string(chars) +
+                  " whole characters (a letter such as " + code_point(cp) + " takes " + std::to_string(len) +
+                  " bytes); " + (title ? "shorten the title" : "give a shorter name") + " to at most " +
+                  std::to_string(t.limit) + " bytes",
+              kNoLayer);
+      if (title)
+        f.edits.push_back(Edit{Edit::Kind::Columns, t.line.file, t.line.number, start + 1, s.size(), ""});
       f.supersedes.push_back(Supersedes{t.line.file, t.line.number, 0, "is longer than"});
     }
   }
@@ -449,8 +468,10 @@ class Finder {
     if (values[0].last < kLayerFirst[0]) return 0;
     const auto fits = [&](int k) {
       for (std::size_t j = 0; j < 4; ++j) {
-        const long first = static_cast<long>(values[j].first) - k, last = static_cast<long>(values[j].last) - k;
-        if (first < static_cast<long>(kLayerFirst[j]) || last > static_cast<long>(kLayerFirst[j] + kLayerWidth - 1))
+        const long first = static_cast<long>(values[j].first) - k,
+                   last = static_cast<long>(values[j].last) - k;
+        if (first < static_cast<long>(kLayerFirst[j]) ||
+            last > static_cast<long>(kLayerFirst[j] + kLayerWidth - 1))
           return false;
       }
       return true;
@@ -500,13 +521,16 @@ class Finder {
       for (std::size_t m = 0; m < 4; ++m)
         read += (m ? ", " : "") + std::string(kItemName[m]) + " " + shown(first.fields[m].value);
       std::string text =
-          (one ? "the line is" : "lines " + std::to_string(first.line.number) + "-" + std::to_string(last.line.number) +
-                                     " (layers " + std::to_string(first.number) + "-" + std::to_string(last.number) +
-                                     ") are") +
-          " shifted " + plural(n, "column") + " to the " + (k > 0 ? "right" : "left") + ": the four values stand " +
-          plural(n, "column") + (k > 0 ? " right" : " left") +
-          " of their fields (thickness 68-77, Vs 79-88, density 90-99, damping 101-110), so they are read cut at "
-          "the fields' edges (read" + (one ? "" : " on line " + std::to_string(first.line.number)) + ": " + read + ")";
+          (one ? "the line is"
+               : "lines " + std::to_string(first.line.number) + "-" + std::to_string(last.line.number) +
+                     " (layers " + std::to_string(first.number) + "-" + std::to_string(last.number) +
+                     ") are") +
+          " shifted " + plural(n, "column") + " to the " + (k > 0 ? "right" : "left") +
+          ": the four values stand " + plural(n, "column") + (k > 0 ? " right" : " left") +
+          " of their fields (thickness 68-77, Vs 79-88, density 90-99, damping 101-110), so they are read "
+          "cut at "
+          "the fields' edges (read" +
+          (one ? "" : " on line " + std::to_string(first.line.number)) + ": " + read + ")";
       // A character of several bytes in front of the values: an editor shows one column, stackgen
       // counts its bytes.
       const std::string& s = first.line.text;
@@ -514,14 +538,14 @@ class Finder {
         std::uint32_t cp = 0;
         const std::size_t len = utf8_at(s, b, cp);
         if (len > 1) {
-          text += " (" + code_point(cp) + " in column " + std::to_string(b + 1) + " takes " + std::to_string(len) +
-                  " bytes: stackgen counts bytes, an editor shows it as one column)";
+          text += " (" + code_point(cp) + " in column " + std::to_string(b + 1) + " takes " +
+                  std::to_string(len) + " bytes: stackgen counts bytes, an editor shows it as one column)";
           break;
         }
       }
       text += "; move the values " + plural(n, "column") + " to the " + (k > 0 ? "left" : "right");
-      Finding& f = add("layers-shifted", first.line, start, "layer " + std::to_string(first.number) + ": " + text,
-                       first.number);
+      Finding& f = add("layers-shifted", first.line, start,
+                       "layer " + std::to_string(first.number) + ": " + text, first.number);
       for (std::size_t m = i; m < j; ++m) {
         std::size_t st = 0;
         shift_of(layers[m].line.text, st);
@@ -539,7 +563,8 @@ class Finder {
   // ---- Values -----------------------------------------------------------------------------------
 
   void non_ascii_fields(const LayerLine& l) {
-    for (std::size_t j = 0; j < 4; ++j) non_ascii_field(l.line, l.fields[j], std::string(kItemName[j]), l.number);
+    for (std::size_t j = 0; j < 4; ++j)
+      non_ascii_field(l.line, l.fields[j], std::string(kItemName[j]), l.number);
   }
 
   void non_ascii_field(const Line& line, const Field& f, const std::string& name, int layer) {
@@ -548,11 +573,12 @@ class Finder {
       if (c < 0x80 && (c >= 0x20 || c == '\t')) continue;
       std::size_t len = 1;
       std::uint32_t cp = 0;
-      const std::string what = c < 0x80 ? "byte \\x" + hex2(c) + " (a control character)" : described(f.text, i, len, cp);
+      const std::string what =
+          c < 0x80 ? "byte \\x" + hex2(c) + " (a control character)" : described(f.text, i, len, cp);
       const std::size_t column = f.first + i;
       Finding& fd = add("non-ascii-in-field", line, column,
-                        where(layer) + ": the " + name + " (columns " + columns(f.first, f.last) + ") holds " + what +
-                            " in column " + std::to_string(column) +
+                        where(layer) + ": the " + name + " (columns " + columns(f.first, f.last) +
+                            ") holds " + what + " in column " + std::to_string(column) +
                             ", pasted from a PDF or a word processor or saved in another encoding: stackgen "
                             "reads bytes and takes no such character for a number; write it with ASCII "
                             "characters only (save the file as UTF-8 or ANSI text)",
@@ -569,9 +595,9 @@ class Finder {
       const Field& f = l.fields[j];
       if (!f.stored || std::isfinite(f.value)) continue;
       add("value-not-finite", l.line, f.first,
-          where(l.number) + ": the " + std::string(kItemName[j]) + " " + quoted(trimmed(f.text)) + " is read as " +
-              shown(f.value) + ": no layer has an infinite or undefined " + std::string(kItemName[j]) +
-              "; write its value",
+          where(l.number) + ": the " + std::string(kItemName[j]) + " " + quoted(trimmed(f.text)) +
+              " is read as " + shown(f.value) + ": no layer has an infinite or undefined " +
+              std::string(kItemName[j]) + "; write its value",
           l.number)
           .supersedes.push_back(Supersedes{l.line.file, l.line.number, f.first, ""});
     }
@@ -595,14 +621,16 @@ class Finder {
     const std::string density_name = layer == kHalfspace ? "halfspace density" : "density";
     // Swapped: as given the density is not plausible; exchanged, both are (in any of the units).
     if (!plausible_density(density_gcm3(d)) && plausible_density(density_gcm3(v)) &&
-        plausible_vs(vs_kms(d, feet_vs_)) && !(plausible_vs(vs_kms(v, feet_vs_)) && d < kMinDensity && d > 0.9)) {
-      Finding& f = add("vs-density-swapped", line, vs.first,
-                       w + ": the Vs (columns " + columns(vs.first, vs.last) + ") " + shown(v) + " and the density (columns " +
-                           columns(density.first, density.last) + ") " + shown(d) +
-                           " look swapped: a density of " + shown(d) + " is not plausible, but " + shown(v) +
-                           " is one and " + shown(d) + " is a Vs; exchange the two values (Vs in columns " + columns(vs.first, vs.last) +
-                           ", density in " + columns(density.first, density.last) + ")",
-                       layer);
+        plausible_vs(vs_kms(d, feet_vs_)) &&
+        !(plausible_vs(vs_kms(v, feet_vs_)) && d < kMinDensity && d > 0.9)) {
+      Finding& f =
+          add("vs-density-swapped", line, vs.first,
+              w + ": the Vs (columns " + columns(vs.first, vs.last) + ") " + shown(v) +
+                  " and the density (columns " + columns(density.first, density.last) + ") " + shown(d) +
+                  " look swapped: a density of " + shown(d) + " is not plausible, but " + shown(v) +
+                  " is one and " + shown(d) + " is a Vs; exchange the two values (Vs in columns " +
+                  columns(vs.first, vs.last) + ", density in " + columns(density.first, density.last) + ")",
+              layer);
       f.edits.push_back(field_edit(line, vs, trimmed(density.text)));
       f.edits.push_back(field_edit(line, density, trimmed(vs.text)));
       f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "not plausible"});
@@ -612,8 +640,10 @@ class Finder {
     if (v > kMaxVs) {
       const double kms = vs_kms(v, feet_vs_);
       Finding& f = add("vs-unit", line, vs.first,
-                       w + ": the " + vs_name + " " + shown(v) + " from " + quoted(vs.text) + " is above 10: not plausible in km/s, the "
-                       "unit the output takes Vs in; " + vs_advice(v, feet_vs_),
+                       w + ": the " + vs_name + " " + shown(v) + " from " + quoted(vs.text) +
+                           " is above 10: not plausible in km/s, the "
+                           "unit the output takes Vs in; " +
+                           vs_advice(v, feet_vs_),
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
       f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "not plausible"});
@@ -631,15 +661,17 @@ class Finder {
 
   // ---- Damping ------------------------------------------------------------------------------------
 
-  static std::string percent_text(double inverse_q) { return shown(std::round(inverse_q * 50.0 * 10.0) / 10.0); }
+  static std::string percent_text(double inverse_q) {
+    return shown(std::round(inverse_q * 50.0 * 10.0) / 10.0);
+  }
 
   // "read as Q = 3, that is 1/Q = 0.333 (16.7 % damping)"
   static std::string read_as(double v) {
     const double inv = v > 1.0 ? 1.0 / v : v;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3g", inv);
-    return (v > 1.0 ? "read as Q = " + shown(v) + ", that is 1/Q = " + buf : "read as 1/Q = " + shown(v)) + " (" +
-           percent_text(inv) + " % damping)";
+    return (v > 1.0 ? "read as Q = " + shown(v) + ", that is 1/Q = " + buf : "read as 1/Q = " + shown(v)) +
+           " (" + percent_text(inv) + " % damping)";
   }
 
   static bool lone_sign(const std::string& t) {
@@ -653,39 +685,44 @@ class Finder {
     if (!f.stored) return;
     const double v = f.value;
     const std::string w = where(l.number) + ": the damping (columns " + columns(f.first, f.last) + ") ";
-    const std::string write = "write the layer's damping as 1/Q (twice the damping ratio: 0.06 for 3 %) or as Q (above 1.0)";
+    const std::string write =
+        "write the layer's damping as 1/Q (twice the damping ratio: 0.06 for 3 %) or as Q (above 1.0)";
     if (f.beyond_end) {
       add("damping-missing", l.line, f.first,
           w + "lies beyond the end of the line (it ends in column " + std::to_string(l.line.text.size()) +
               "), so it is read as 0: no damping; " + write,
           l.number);
     } else if (f.blank) {
-      add("damping-missing", l.line, f.first, w + "is blank, so it is read as 0: no damping; " + write, l.number);
+      add("damping-missing", l.line, f.first, w + "is blank, so it is read as 0: no damping; " + write,
+          l.number);
     } else if (lone_sign(f.text)) {
       add("damping-lone-sign", l.line, f.first,
-          w + "holds a lone " + quoted(trimmed(f.text)) + ", which is read as 0: no damping; " + write, l.number);
+          w + "holds a lone " + quoted(trimmed(f.text)) + ", which is read as 0: no damping; " + write,
+          l.number);
     } else if (!std::isfinite(v)) {
       add("damping-not-finite", l.line, f.first,
           w + quoted(trimmed(f.text)) + " is read as " + shown(v) + " and written so; " + write, l.number);
     } else if (v < 0) {
       Finding& fd = add("damping-negative", l.line, f.first,
                         w + shown(v) + " from " + quoted(f.text) +
-                            " is negative: a damping below 0 adds energy; write " + shown(-v) + " if " + shown(-v) +
-                            " is meant",
+                            " is negative: a damping below 0 adds energy; write " + shown(-v) + " if " +
+                            shown(-v) + " is meant",
                         l.number);
       fd.edits.push_back(field_edit(l.line, f, real_text(-v)));
     } else if (v >= kPercentMin && v <= kPercentMax) {
       const double inv = v / 50.0;  // v % is xi = v/100, 1/Q = 2 xi
       Finding& fd = add("damping-percent", l.line, f.first,
-                        w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) + ": is it a percentage? " +
-                            shown(v) + " % is 1/Q = " + real_text(inv) + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " +
-                            shown(v / 100.0) + "); write " + real_text(inv) + " if " + shown(v) + " % is meant",
+                        w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
+                            ": is it a percentage? " + shown(v) + " % is 1/Q = " + real_text(inv) +
+                            " (the damping ratio is 1/(2Q), so 1/Q = 2 x " + shown(v / 100.0) + "); write " +
+                            real_text(inv) + " if " + shown(v) + " % is meant",
                         l.number);
       fd.edits.push_back(field_edit(l.line, f, real_text(inv)));
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       add("damping-high", l.line, f.first,
           w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
-              ", more than a soil or rock takes (1/Q above 0.3); check the value: 1/Q is twice the damping ratio, "
+              ", more than a soil or rock takes (1/Q above 0.3); check the value: 1/Q is twice the damping "
+              "ratio, "
               "so 5 % damping is 0.1 (Q = 10)",
           l.number);
     } else if (v == 0 && soil(l) && others_damped(l)) {
@@ -733,22 +770,25 @@ class Finder {
                         (std::isnan(v) ? "NaN" : "0 (Q is infinite)") + keep,
                     kNoLayer));
     } else if (v == 0 && any_damped) {
-      keep_edit(add("override-zero", line, e.first,
-                    w + "is 0, which is not \"off\": it replaces every layer's damping by 0 (no damping at all)" + keep,
-                    kNoLayer));
+      keep_edit(add(
+          "override-zero", line, e.first,
+          w + "is 0, which is not \"off\": it replaces every layer's damping by 0 (no damping at all)" + keep,
+          kNoLayer));
     } else if (v >= kPercentMin && v <= kPercentMax) {
       const double inv = v / 50.0;
       Finding& f = add("override-percent", line, e.first,
-                       w + "is " + read_as(v) + " for every layer: is it a percentage? " + shown(v) + " % is 1/Q = " +
-                           real_text(inv) + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " + shown(v / 100.0) + "); write " +
-                           real_text(inv) + " if " + shown(v) +
+                       w + "is " + read_as(v) + " for every layer: is it a percentage? " + shown(v) +
+                           " % is 1/Q = " + real_text(inv) + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " +
+                           shown(v / 100.0) + "); write " + real_text(inv) + " if " + shown(v) +
                            " % is meant for every layer, or -1 to keep each layer's own damping",
                        kNoLayer);
       f.edits.push_back(Edit{Edit::Kind::Columns, e.file, e.line, e.first, e.last, real_text(inv)});
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       keep_edit(add("override-high", line, e.first,
-                    w + "is " + read_as(v) + " for every layer, more than a soil or rock takes (1/Q above 0.3); "
-                        "1/Q is twice the damping ratio, so 5 % damping is 0.1" + keep,
+                    w + "is " + read_as(v) +
+                        " for every layer, more than a soil or rock takes (1/Q above 0.3); "
+                        "1/Q is twice the damping ratio, so 5 % damping is 0.1" +
+                        keep,
                     kNoLayer));
     }
   }
@@ -765,8 +805,8 @@ class Finder {
       return;
     Finding& f = add("halfspace-as-layer", l.line, t.first,
                      where(l.number) + ": the last layer line repeats the halfspace of line 2 (Vs " +
-                         shown(in_.halfspace[0].value) + ", density " + shown(in_.halfspace[1].value) + ") with " +
-                         (t.blank ? "a blank" : "a zero") +
+                         shown(in_.halfspace[0].value) + ", density " + shown(in_.halfspace[1].value) +
+                         ") with " + (t.blank ? "a blank" : "a zero") +
                          " thickness: the halfspace is given on line 2 only and is no layer; remove line " +
                          std::to_string(l.line.number) + " and write the layer count " +
                          std::to_string(in_.layers.size() - 1) + " in columns 34-37 of line 5",
@@ -833,17 +873,19 @@ class Finder {
       for (std::size_t i = 1; i < n; ++i)
         list += (i > 1 ? ", " : "") +
                 shown(layers[i].fields[kThickness].value - layers[i - 1].fields[kThickness].value);
-      Finding& f = add("thickness-cumulative", l.line, t.first,
-                       where(l.number) + ": the thicknesses (columns 68-77) are the depths of the layers' bottoms, as "
-                       "the depth column (columns " + columns(col[0]->first, col[0]->last) +
-                           ") has them: a run stacks the layers " + shown(sum) + " deep instead of " +
-                           shown(layers.back().fields[kThickness].value) +
-                           "; write each layer's thickness, the difference of two depths (layers 2 on: " + list + ")",
-                       l.number);
+      Finding& f =
+          add("thickness-cumulative", l.line, t.first,
+              where(l.number) +
+                  ": the thicknesses (columns 68-77) are the depths of the layers' bottoms, as "
+                  "the depth column (columns " +
+                  columns(col[0]->first, col[0]->last) + ") has them: a run stacks the layers " + shown(sum) +
+                  " deep instead of " + shown(layers.back().fields[kThickness].value) +
+                  "; write each layer's thickness, the difference of two depths (layers 2 on: " + list + ")",
+              l.number);
       for (std::size_t i = 1; i < n; ++i)
-        f.edits.push_back(field_edit(layers[i].line, layers[i].fields[kThickness],
-                                     real_text(layers[i].fields[kThickness].value -
-                                               layers[i - 1].fields[kThickness].value)));
+        f.edits.push_back(field_edit(
+            layers[i].line, layers[i].fields[kThickness],
+            real_text(layers[i].fields[kThickness].value - layers[i - 1].fields[kThickness].value)));
       return;
     }
     double above = 0;
@@ -853,10 +895,12 @@ class Finder {
       const Token* d = col[i];
       if (d == nullptr || close_to(d->value, expected, d->decimals)) continue;
       add("depth-mismatch", layers[i].line, d->first,
-          where(layers[i].number) + ": the depth column (columns " + columns(d->first, d->last) + ") gives the layer's " +
-              (top ? "top" : "bottom") + " at " + shown(d->value) + ", the thicknesses " +
-              (top ? "above it add up to " : "down to its bottom add up to ") + shown(expected) +
-              ": a thickness or the depth is wrong (the conversion uses the thicknesses only); correct the one "
+          where(layers[i].number) + ": the depth column (columns " + columns(d->first, d->last) +
+              ") gives the layer's " + (top ? "top" : "bottom") + " at " + shown(d->value) +
+              ", the thicknesses " + (top ? "above it add up to " : "down to its bottom add up to ") +
+              shown(expected) +
+              ": a thickness or the depth is wrong (the conversion uses the thicknesses only); correct the "
+              "one "
               "that is wrong",
           layers[i].number);
       return;  // the first disagreement only: every depth below it differs too
@@ -876,12 +920,14 @@ class Finder {
                      where(l.number) + ": the titles give the thickness in ft (line " +
                          std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
                          "), but the output takes it in m, as it takes Vs in km/s: write each thickness in m "
-                         "(ft x 0.3048: " + shown(l.fields[kThickness].value) + " ft is " +
+                         "(ft x 0.3048: " +
+                         shown(l.fields[kThickness].value) + " ft is " +
                          real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
                      l.number);
     for (const LayerLine& x : in_.layers)
       if (x.fields[kThickness].stored && !shifted_.contains(x.line.number))
-        f.edits.push_back(field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
+        f.edits.push_back(
+            field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
     // The title's "ft" or "feet" as a word becomes "m".
     const std::string low = lower(title->line.text);
     std::vector<Edit> title_edits;
@@ -891,7 +937,8 @@ class Finder {
         const std::size_t e = i + w.size();
         if (start && low.compare(i, w.size(), w) == 0 &&
             (e == low.size() || (!std::isalnum(static_cast<unsigned char>(low[e])) && low[e] != '/'))) {
-          title_edits.push_back(Edit{Edit::Kind::Columns, title->line.file, title->line.number, i + 1, e, "m"});
+          title_edits.push_back(
+              Edit{Edit::Kind::Columns, title->line.file, title->line.number, i + 1, e, "m"});
           i = e;
           break;
         }
@@ -903,7 +950,8 @@ class Finder {
 
   // More layer lines than the count: the lines after the last one read that look like layer lines.
   void count_long() {
-    if (in_.ended_in_layers || in_.after.empty() || in_.count_value <= 0 || !in_.count_line || in_.layers.empty())
+    if (in_.ended_in_layers || in_.after.empty() || in_.count_value <= 0 || !in_.count_line ||
+        in_.layers.empty())
       return;
     std::int64_t next = in_.layers.back().line.number + 1;
     std::int64_t more = 0;
@@ -922,8 +970,8 @@ class Finder {
     const Line& c = *in_.count_line;
     Finding& f = add("count-mismatch", c, kCountFirst,
                      "model line 5: the count on line " + std::to_string(c.number) + " says " +
-                         std::to_string(in_.count_value) + "; " + plural(total, "layer line") + " follow (line " +
-                         std::to_string(next - 1) + " is the last, lines " +
+                         std::to_string(in_.count_value) + "; " + plural(total, "layer line") +
+                         " follow (line " + std::to_string(next - 1) + " is the last, lines " +
                          std::to_string(in_.layers.back().line.number + 1) + "-" + std::to_string(next - 1) +
                          " are not read); write " + std::to_string(total) + " in columns 34-37",
                      kNoLayer);
@@ -946,17 +994,20 @@ class Finder {
         if (c < 0x80 && (c >= 0x20 || c == '\t')) continue;
         std::size_t len = 1;
         std::uint32_t cp = 0;
-        const std::string what = c < 0x80 ? "byte \\x" + hex2(c) + " (a control character)" : described(s, i, len, cp);
-        Finding& f = add("non-ascii-in-field", Line{e.file, e.line, s}, i + 1,
-                         "the entry's line holds " + what + " in column " + std::to_string(i + 1) +
-                             " among its values, pasted from a PDF or a word processor or saved in another "
-                             "encoding: stackgen takes no such character for a blank or a number; write the values "
-                             "with ASCII characters only (save the file as UTF-8 or ANSI text)",
-                         kNoLayer);
+        const std::string what =
+            c < 0x80 ? "byte \\x" + hex2(c) + " (a control character)" : described(s, i, len, cp);
+        Finding& f =
+            add("non-ascii-in-field", Line{e.file, e.line, s}, i + 1,
+                "the entry's line holds " + what + " in column " + std::to_string(i + 1) +
+                    " among its values, pasted from a PDF or a word processor or saved in another "
+                    "encoding: stackgen takes no such character for a blank or a number; write the values "
+                    "with ASCII characters only (save the file as UTF-8 or ANSI text)",
+                kNoLayer);
         std::string repl(len, ' ');
         if (is_minus_like(cp)) repl.back() = '-';
         if (is_space_like(cp) || is_minus_like(cp) || c < 0x80)
-          f.edits.push_back(Edit{Edit::Kind::Columns, e.file, e.line, i + 1, i + len, is_space_like(cp) ? " " : repl});
+          f.edits.push_back(
+              Edit{Edit::Kind::Columns, e.file, e.line, i + 1, i + len, is_space_like(cp) ? " " : repl});
         break;
       }
     }
@@ -985,7 +1036,8 @@ Depths depths(const Input& in) {
   return d;
 }
 
-std::string count_short_text(std::int64_t count_line, std::int64_t count, std::int64_t lines, std::int64_t end_line) {
+std::string count_short_text(std::int64_t count_line, std::int64_t count, std::int64_t lines,
+                             std::int64_t end_line) {
   return "the count on line " + std::to_string(count_line) + " says " + std::to_string(count) + "; " +
          plural(lines, "layer line") + (lines == 1 ? " follows" : " follow") + " (line " +
          std::to_string(end_line) + " is the end of the file); write " + std::to_string(lines) +
@@ -1002,7 +1054,8 @@ std::string vs_advice(double vs, bool feet) {
 std::string density_advice(double d) {
   const std::string kn = real_text(d / kGravity), pcf = real_text(d * kPcf), kg = real_text(d / 1000.0);
   if (d < 30.0)
-    return "if it is a unit weight in kN/m3, write " + kn + " (" + shown(d) + " / 9.80665); a density in kg/m3 "
+    return "if it is a unit weight in kN/m3, write " + kn + " (" + shown(d) +
+           " / 9.80665); a density in kg/m3 "
            "would be 1000 times as large";
   if (d < 300.0)
     return "if it is a unit weight in pcf (lb/ft3), write " + pcf + " (" + shown(d) + " x 0.016018)";

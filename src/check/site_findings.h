@@ -70,7 +70,8 @@ Depths depths(const Input& in);
 // The layer count that the layer lines do not reach: "the count on line 5 says 8; 7 layer lines
 // follow (line 14 is the end of the file); write 7 in columns 34-37 of line 5, or add the missing
 // layer line".
-std::string count_short_text(std::int64_t count_line, std::int64_t count, std::int64_t lines, std::int64_t end_line);
+std::string count_short_text(std::int64_t count_line, std::int64_t count, std::int64_t lines,
+                             std::int64_t end_line);
 
 // Advice for a value in another unit than the output's: Vs above 10 km/s (m/s, or ft/s when `feet`),
 // a density above 5 g/cm3 (kg/m3, a unit weight in kN/m3 or in pcf, by its size).

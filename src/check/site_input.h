@@ -67,22 +67,22 @@ struct Input {
   std::string model_file, model_bytes;
 
   // The control file.
-  std::vector<TextEntry> texts;                // the names and the titles, in the order read
-  std::vector<Entry> numbers;                  // sections 5 to 8's values (free-form), as read
-  Entry damping_override;                      // section 8
-  std::optional<Line> control_stop_line;       // where the conversion stopped in the control file
+  std::vector<TextEntry> texts;           // the names and the titles, in the order read
+  std::vector<Entry> numbers;             // sections 5 to 8's values (free-form), as read
+  Entry damping_override;                 // section 8
+  std::optional<Line> control_stop_line;  // where the conversion stopped in the control file
 
   // The model file.
-  std::optional<Line> head;                 // line 2
-  std::array<Field, 2> halfspace;           // Vs, density
-  std::optional<Line> count_line;           // line 5
-  Field count;                              // columns 34-37
+  std::optional<Line> head;        // line 2
+  std::array<Field, 2> halfspace;  // Vs, density
+  std::optional<Line> count_line;  // line 5
+  Field count;                     // columns 34-37
   std::int64_t count_value = 0;
-  std::vector<LayerLine> layers;            // the layer lines read, complete or not
-  bool ended_in_layers = false;             // the model file ended before the count's layers
-  std::int64_t end_line = 0;                // ... at this line (one past its last)
-  std::vector<Line> after;                  // the non-blank model lines after the last one read
-  bool stopped = false;                     // the conversion would stop
+  std::vector<LayerLine> layers;  // the layer lines read, complete or not
+  bool ended_in_layers = false;   // the model file ended before the count's layers
+  std::int64_t end_line = 0;      // ... at this line (one past its last)
+  std::vector<Line> after;        // the non-blank model lines after the last one read
+  bool stopped = false;           // the conversion would stop
 };
 
 }  // namespace stackgen::site

@@ -88,7 +88,8 @@ std::string layers_table(const Collected& c, const Model& m) {
                                    : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
                     "; thickness in columns 68-77, Vs 79-88, density 90-99, damping 101-110)\n";
   out += table(rows, ~0u, "  ");
-  out += "depth to the halfspace: " + number_text(static_cast<float>(depth)) + " (the sum of the thicknesses)\n";
+  out +=
+      "depth to the halfspace: " + number_text(static_cast<float>(depth)) + " (the sum of the thicknesses)\n";
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
   for (const Read& r : c.reads)

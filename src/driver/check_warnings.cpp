@@ -383,20 +383,21 @@ class Finder {
     if (f == nullptr || !(f->r > kMaxVs) || !std::isfinite(f->r)) return;
     add(r.records[f->record], f->start,
         "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is above " +
-            std::string(kMaxVsText) +
-            ": not plausible in km/s, the unit the output takes Vs in; " + site::vs_advice(f->r, false));
+            std::string(kMaxVsText) + ": not plausible in km/s, the unit the output takes Vs in; " +
+            site::vs_advice(f->r, false));
   }
 
   void plausible_density(const Read& r, std::size_t item) {
     const Field* f = field_of(r, item);
-    if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity) || !std::isfinite(f->r))
+    if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity) ||
+        !std::isfinite(f->r))
       return;
     std::string text = "the " + std::string(item_name(r.statement, item)) + " " + read_as(*f) + " is " +
                        (f->r < kMinDensity ? "below " + std::string(kMinDensityText)
                                            : "above " + std::string(kMaxDensityText)) +
                        ": not plausible in g/cm3, the unit the output takes density in";
-    text += f->r > kMaxDensity ? "; " + site::density_advice(f->r)
-                               : "; check its columns and its decimal point";
+    text +=
+        f->r > kMaxDensity ? "; " + site::density_advice(f->r) : "; check its columns and its decimal point";
     add(r.records[f->record], f->start, text);
   }
 
@@ -598,8 +599,9 @@ const Read* last_read_of(const Collected& c, int statement) {
 std::vector<std::string> record_and_caret(std::string_view record, std::size_t column0) {
   std::string shown(record);
   std::replace(shown.begin(), shown.end(), '\t', ' ');
-  const std::size_t caret = site::escaped(std::string_view(shown).substr(0, std::min(column0, shown.size()))).size() +
-                            (column0 > shown.size() ? column0 - shown.size() : 0);
+  const std::size_t caret =
+      site::escaped(std::string_view(shown).substr(0, std::min(column0, shown.size()))).size() +
+      (column0 > shown.size() ? column0 - shown.size() : 0);
   return {site::escaped(shown), std::string(caret, ' ') + "^"};
 }
 
@@ -611,8 +613,8 @@ std::optional<Warning> stop_of(const Collected& c) {
   const recio::Diagnostic& d = s.ended.diagnostic;
   const int statement = s.ended.statements.empty() ? 0 : s.ended.statements.back();
   const int number = d.number();
-  const std::string message = site::escaped(d.message_lines().front()) + " (diagnostic " + std::to_string(number) +
-                              ", status " + std::to_string(s.ended.status) + ")";
+  const std::string message = site::escaped(d.message_lines().front()) + " (diagnostic " +
+                              std::to_string(number) + ", status " + std::to_string(s.ended.status) + ")";
   const StatementInfo* info = statement_info(statement);
   std::string where = info != nullptr                        ? std::string(info->where)
                       : statement >= 110 && statement <= 200 ? "the output file"

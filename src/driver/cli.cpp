@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/batch.h"
 #include "cli/strict.h"
+#include "driver/batch.h"
 #include "driver/check.h"
 #include "driver/stackgen.h"
 #include "recio/file_unit.h"
@@ -58,7 +58,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
   } else if (version) {
     c.mode = Command::Mode::Version;
   } else if (strict) {
-    if (check || svg) return usage(check ? "--strict and --check exclude each other" : "--svg goes with --check");
+    if (check || svg)
+      return usage(check ? "--strict and --check exclude each other" : "--svg goes with --check");
     c.mode = Command::Mode::Strict;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
   } else if (check) {

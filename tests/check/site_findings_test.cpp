@@ -23,8 +23,12 @@ using fuzz_support::MemorySystem;
 
 // ---- Fixtures -----------------------------------------------------------------------------------
 
-std::string right(const std::string& s, std::size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
-std::string left(const std::string& s, std::size_t w) { return s.size() >= w ? s : s + std::string(w - s.size(), ' '); }
+std::string right(const std::string& s, std::size_t w) {
+  return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
+}
+std::string left(const std::string& s, std::size_t w) {
+  return s.size() >= w ? s : s + std::string(w - s.size(), ' ');
+}
 
 struct Layer {
   std::string name, depth, thickness, vs, density, damping;
@@ -34,11 +38,12 @@ struct Layer {
 // values right-aligned in 68-77, 79-88, 90-99, 101-110.
 std::string layer_line(int n, const Layer& l) {
   const std::string prefix = left(right(std::to_string(n), 5) + "  " + l.name, 53) + l.depth;
-  return left(prefix, 66) + " " + right(l.thickness, 10) + " " + right(l.vs, 10) + " " + right(l.density, 10) + " " +
-         right(l.damping, 10);
+  return left(prefix, 66) + " " + right(l.thickness, 10) + " " + right(l.vs, 10) + " " +
+         right(l.density, 10) + " " + right(l.damping, 10);
 }
 
 struct Model {
+  explicit Model(std::vector<Layer> l) : layers(std::move(l)) {}
   std::vector<Layer> layers;
   std::string vs = "2.500", density = "2.400";
   int count = -1;  // -1: the number of layers
@@ -49,12 +54,15 @@ struct Model {
 std::string model_text(const Model& m) {
   const int count = m.count < 0 ? static_cast<int>(m.layers.size()) : m.count;
   std::string s = "Site A (Vs km/s, density g/cm3)" + m.eol;
-  s += left(left("Halfspace Vs, density", 22) + right(m.vs, 10) + " " + right(m.density, 10), 80) + "  30.0" + m.eol;
+  s += left(left("Halfspace Vs, density", 22) + right(m.vs, 10) + " " + right(m.density, 10), 80) + "  30.0" +
+       m.eol;
   s += m.eol + "Layers above the halfspace" + m.eol;
   s += left("Number of layers:", 33) + right(std::to_string(count), 4) + m.eol;
-  s += "layer  material                                          depth(m)    thick(m)         Vs    density          Q" +
+  s += "layer  material                                          depth(m)    thick(m)         Vs    density  "
+       "        Q" +
        m.eol;
-  for (std::size_t i = 0; i < m.layers.size(); ++i) s += layer_line(static_cast<int>(i) + 1, m.layers[i]) + m.eol;
+  for (std::size_t i = 0; i < m.layers.size(); ++i)
+    s += layer_line(static_cast<int>(i) + 1, m.layers[i]) + m.eol;
   return s + m.tail;
 }
 
@@ -62,10 +70,22 @@ std::string model_text(const Model& m) {
 std::string control_text(const std::string& title1 = "Site A: three soil layers over weathered rock",
                          const std::string& title2 = "Vs in km/s, density in g/cm3, damping as Q",
                          const std::string& override = "-1", const std::string& eol = "\n") {
-  const std::vector<std::string> lines = {
-      "! stackgen control file", "model.txt", "! output", "stackgen.out", "! First title", title1, "! Second title",
-      title2, "! First parameter pair", "  2  0.50", "! Second parameter", "  1.0", "! Layer index", "     4   0.00",
-      "! Section 8: damping for every layer", override};
+  const std::vector<std::string> lines = {"! stackgen control file",
+                                          "model.txt",
+                                          "! output",
+                                          "stackgen.out",
+                                          "! First title",
+                                          title1,
+                                          "! Second title",
+                                          title2,
+                                          "! First parameter pair",
+                                          "  2  0.50",
+                                          "! Second parameter",
+                                          "  1.0",
+                                          "! Layer index",
+                                          "     4   0.00",
+                                          "! Section 8: damping for every layer",
+                                          override};
   std::string s;
   for (const std::string& l : lines) s += l + eol;
   return s;
@@ -231,10 +251,12 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     const std::string printed = all_lines(c.warnings);
     EXPECT_NE(printed.find(f->text), std::string::npos) << printed;
     for (const char ch : printed) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << printed;
-    if (std::getenv("SITE_SHOW") != nullptr) std::printf("%s %zu\n%s", m.name, c.warnings.size(), printed.c_str());
+    if (std::getenv("SITE_SHOW") != nullptr)
+      std::printf("%s %zu\n%s", m.name, c.warnings.size(), printed.c_str());
     EXPECT_EQ(!f->edits.empty(), m.mended);
     if (f->edits.empty()) continue;
-    MemorySystem mended = site(applied(m.control, f->edits, "stackgen.ctl"), applied(m.model, f->edits, "model.txt"));
+    MemorySystem mended =
+        site(applied(m.control, f->edits, "stackgen.ctl"), applied(m.model, f->edits, "model.txt"));
     for (const Finding& x : checked(mended).found)
       EXPECT_FALSE(x.code == m.code && x.file == f->file && x.line == f->line) << x.text;
   }
@@ -248,10 +270,11 @@ TEST(SiteFindings, ACountAboveTheLayerLinesIsSaidAtTheStop) {
   const check::Collected c = check::collect("stackgen.ctl", recio::Console{}, sys);
   const std::optional<check::Warning> stop = check::stop_of(c);
   ASSERT_TRUE(stop.has_value());
-  EXPECT_EQ(stop->line_text(),
-            "model.txt:10:1: layer 4: the count on line 5 says 4; 3 layer lines follow (line 10 is the end of the "
-            "file); write 3 in columns 34-37 of line 5, or add the missing layer line: An endfile record was "
-            "detected in a READ statement (unit=99). (diagnostic 21, status 12)");
+  EXPECT_EQ(
+      stop->line_text(),
+      "model.txt:10:1: layer 4: the count on line 5 says 4; 3 layer lines follow (line 10 is the end of the "
+      "file); write 3 in columns 34-37 of line 5, or add the missing layer line: An endfile record was "
+      "detected in a READ statement (unit=99). (diagnostic 21, status 12)");
 }
 
 // One slip, one warning: the check's four warnings of each shifted line give way to the one finding.
@@ -261,11 +284,13 @@ TEST(SiteFindings, AShiftedBlockIsOneWarning) {
   MemorySystem sys = site(control_text(), model);
   const Checked c = checked(sys);
   ASSERT_EQ(c.warnings.size(), 1u) << all_lines(c.warnings);
-  EXPECT_EQ(c.warnings[0].line_text(),
-            "model.txt:8:76: layer 2: lines 8-9 (layers 2-3) are shifted 1 column to the right: the four values "
-            "stand 1 column right of their fields (thickness 68-77, Vs 79-88, density 90-99, damping 101-110), so "
-            "they are read cut at the fields' edges (read on line 8: thickness 8, Vs 0.3, density 1.9, damping 15); "
-            "move the values 1 column to the left");
+  EXPECT_EQ(
+      c.warnings[0].line_text(),
+      "model.txt:8:76: layer 2: lines 8-9 (layers 2-3) are shifted 1 column to the right: the four values "
+      "stand 1 column right of their fields (thickness 68-77, Vs 79-88, density 90-99, damping 101-110), so "
+      "they are read cut at the fields' edges (read on line 8: thickness 8, Vs 0.3, density 1.9, damping "
+      "15); "
+      "move the values 1 column to the left");
 }
 
 // ---- The pure stage ------------------------------------------------------------------------------
@@ -281,8 +306,13 @@ Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thick
     l.line = Line{"m.txt", 6 + n, layer_line(n, {"sand", depth, std::to_string(t), "0.300", "1.90", "0.05"})};
     for (std::size_t i = 0; i < 4; ++i) {
       const std::size_t first = 68 + 11 * i;
-      l.fields[i] = Field{first, first + 9, l.line.text.substr(first - 1, 10), i == 0 ? t : i == 1 ? 0.3 : i == 2 ? 1.9 : 0.05,
-                          true, false, false};
+      l.fields[i] = Field{first,
+                          first + 9,
+                          l.line.text.substr(first - 1, 10),
+                          i == 0 ? t : i == 1 ? 0.3 : i == 2 ? 1.9 : 0.05,
+                          true,
+                          false,
+                          false};
     }
     in.layers.push_back(l);
   }
@@ -291,7 +321,8 @@ Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thick
 
 std::vector<std::string> codes_at(const std::vector<Finding>& found) {
   std::vector<std::string> out;
-  for (const Finding& f : found) out.push_back(f.code + "@" + std::to_string(f.line) + ":" + std::to_string(f.column));
+  for (const Finding& f : found)
+    out.push_back(f.code + "@" + std::to_string(f.line) + ":" + std::to_string(f.column));
   return out;
 }
 
@@ -321,19 +352,29 @@ TEST(SiteDepths, TheFirstDisagreementOfATopOrBottomColumnIsWarnedOnce) {
 // The conversions of the advice, against hand-computed values: 18 kN/m3 / 9.80665 = 1.8355;
 // 120 pcf x 0.016018463 = 1.9222; 1900 kg/m3 / 1000 = 1.9; 984 ft/s x 0.0003048 = 0.29992.
 TEST(SiteAdvice, ConvertsEachLikelyUnit) {
-  EXPECT_EQ(density_advice(18.0), "if it is a unit weight in kN/m3, write 1.835 (18 / 9.80665); a density in kg/m3 "
-                                  "would be 1000 times as large");
+  EXPECT_EQ(density_advice(18.0),
+            "if it is a unit weight in kN/m3, write 1.835 (18 / 9.80665); a density in kg/m3 "
+            "would be 1000 times as large");
   EXPECT_EQ(density_advice(120.0), "if it is a unit weight in pcf (lb/ft3), write 1.922 (120 x 0.016018)");
   EXPECT_EQ(density_advice(1900.0), "if it is in kg/m3, write 1.9 (kg/m3 / 1000)");
-  EXPECT_EQ(vs_advice(984.0, true), "the titles say ft/s: write 0.2999 (ft/s x 0.0003048); if it is in m/s, 0.984");
-  EXPECT_EQ(vs_advice(250.0, false), "if it is in m/s, write 0.25 (m/s / 1000); if in ft/s, 0.0762 (ft/s x 0.0003048)");
+  EXPECT_EQ(vs_advice(984.0, true),
+            "the titles say ft/s: write 0.2999 (ft/s x 0.0003048); if it is in m/s, 0.984");
+  EXPECT_EQ(vs_advice(250.0, false),
+            "if it is in m/s, write 0.25 (m/s / 1000); if in ft/s, 0.0762 (ft/s x 0.0003048)");
 }
 
 TEST(SiteText, ShownEscapedAndEditsApplied) {
-  EXPECT_EQ(escaped(std::string("a") + '\0' + "b\tc\xC2\xA0" "d\xA0" "e\xE2\x88\x92"), "a\\x00b\\tcU+00A0d\\xA0eU+2212");
+  EXPECT_EQ(escaped(std::string("a") + '\0' +
+                    "b\tc\xC2\xA0"
+                    "d\xA0"
+                    "e\xE2\x88\x92"),
+            "a\\x00b\\tcU+00A0d\\xA0eU+2212");
   const std::string text = "one\r\ntwo\r\nthree";
-  EXPECT_EQ(applied(text, {{Edit::Kind::Columns, "f", 2, 2, 3, "WO!"}, {Edit::Kind::RemoveLine, "f", 1, 0, 0, ""},
-                           {Edit::Kind::Columns, "f", 3, 7, 8, "x"}, {Edit::Kind::Columns, "g", 1, 1, 1, "z"}},
+  EXPECT_EQ(applied(text,
+                    {{Edit::Kind::Columns, "f", 2, 2, 3, "WO!"},
+                     {Edit::Kind::RemoveLine, "f", 1, 0, 0, ""},
+                     {Edit::Kind::Columns, "f", 3, 7, 8, "x"},
+                     {Edit::Kind::Columns, "g", 1, 1, 1, "z"}},
                     "f"),
             "tWO!\r\nthree x");
 }
@@ -343,8 +384,9 @@ TEST(SiteText, ShownEscapedAndEditsApplied) {
 TEST(SiteFindings, PlausibleSitesCheckClean) {
   std::vector<Layer> twelve;
   double depth = 0;
-  const char* names[] = {"fill", "silty clay", "clay, soft", "clay, stiff", "sand, loose", "sand, medium",
-                         "sand, dense", "gravel", "gravel, dense", "till", "weathered rock", "rock"};
+  const char* names[] = {"fill",          "silty clay",   "clay, soft",     "clay, stiff",
+                         "sand, loose",   "sand, medium", "sand, dense",    "gravel",
+                         "gravel, dense", "till",         "weathered rock", "rock"};
   for (int i = 0; i < 12; ++i) {
     const double t = 1.5 + 0.5 * i;
     char buf[5][16];
@@ -371,8 +413,8 @@ TEST(SiteFindings, PlausibleSitesCheckClean) {
     std::string control, model;
   } sites[] = {
       {"the shipped example", "", ""},
-      {"12 layers, CR LF, names and depths", control_text("Site B: twelve layers", "Vs in km/s", "-1", "\r\n"),
-       model_text(crlf)},
+      {"12 layers, CR LF, names and depths",
+       control_text("Site B: twelve layers", "Vs in km/s", "-1", "\r\n"), model_text(crlf)},
       {"a stiff rock site", control_text("Site C: rock", "Vs km/s, 1/Q and Q"), model_text(rock)},
       {"a very soft site, Q in the hundreds for the rock", control_text("Site D: soft"), model_text(soft)},
   };

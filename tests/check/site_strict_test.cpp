@@ -1,14 +1,13 @@
 // `--strict`: only the files that check clean are converted; a warned or failing file keeps its older
 // output (and a missing model file is not created), its report goes to standard error, and the
 // status is the highest of all.
-#include "cli/strict.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "cli/strict.h"
 #include "fuzz/memory_system.h"
 
 namespace stackgen {
@@ -41,9 +40,11 @@ TEST(Strict, ConvertsTheCleanFilesAndLeavesAWarnedOneAsItWas) {
   EXPECT_EQ(sys.files["c.out"], sys.files["a.out"]);
   EXPECT_EQ(sys.files["b.out"], "older output\n");
   EXPECT_EQ(sys.output, "");
-  EXPECT_EQ(sys.error.substr(0, 72), "stackgen: b.ctl: not converted (the check warns):\ncheck of b.ctl\ncontrol");
-  EXPECT_NE(sys.error.find("\nb.txt:8:101: layer 2: the damping (columns 101-110) 3 from \"       3.0\" is read as Q = "
-                           "3, that is 1/Q = 0.333 (16.7 % damping): is it a percentage?"),
+  EXPECT_EQ(sys.error.substr(0, 72),
+            "stackgen: b.ctl: not converted (the check warns):\ncheck of b.ctl\ncontrol");
+  EXPECT_NE(sys.error.find(
+                "\nb.txt:8:101: layer 2: the damping (columns 101-110) 3 from \"       3.0\" is read as Q = "
+                "3, that is 1/Q = 0.333 (16.7 % damping): is it a percentage?"),
             std::string::npos)
       << sys.error;
   EXPECT_EQ(sys.open_handles(), 0u);
@@ -58,7 +59,8 @@ TEST(Strict, AFileThatWouldStopIsNotRunAndItsStatusCounts) {
   EXPECT_FALSE(sys.files.contains("d.txt"));
   EXPECT_FALSE(sys.files.contains("d.out"));
   EXPECT_TRUE(sys.files.contains("a.out"));
-  EXPECT_NE(sys.error.find("stackgen: d.ctl: not converted (the conversion would stop):\n"), std::string::npos);
+  EXPECT_NE(sys.error.find("stackgen: d.ctl: not converted (the conversion would stop):\n"),
+            std::string::npos);
   EXPECT_NE(sys.error.find("\nstatus 12\n"), std::string::npos) << sys.error;
 }
 
