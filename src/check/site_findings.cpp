@@ -240,8 +240,9 @@ class Finder {
   }
 
   std::vector<Finding> run() {
-    if (!encodings()) return std::move(out_);  // a UTF-16 file: nothing else is worth reading
+    if (!encodings()) return advised(std::move(out_));  // a UTF-16 file: nothing else is worth reading
     cuts();
+    names();
     shifted_blocks();
     for (const LayerLine& l : in_.layers) {
       // A shifted line, or one with a tab: the check's own warning of it says what was read.
@@ -267,7 +268,16 @@ class Finder {
     thickness_in_feet();
     count_long();
     control_entries();
-    return std::move(out_);
+    return advised(std::move(out_));
+  }
+
+  // Each finding's advice: what its text says to do, after its last "; ".
+  static std::vector<Finding> advised(std::vector<Finding> found) {
+    for (Finding& f : found) {
+      const std::size_t at = f.text.rfind("; ");
+      f.advice = at == std::string::npos ? "" : f.text.substr(at + 2);
+    }
+    return found;
   }
 
  private:
@@ -451,6 +461,39 @@ class Finder {
       if (title)
         f.edits.push_back(Edit{Edit::Kind::Columns, t.line.file, t.line.number, start + 1, s.size(), ""});
       f.supersedes.push_back(Supersedes{t.line.file, t.line.number, 0, "is longer than"});
+    }
+  }
+
+  // A file name with a control character, or a space or dash of another encoding (pasted): it names
+  // another file than the one it seems to. A letter such as U+00FC is no warning: names may hold it.
+  void names() {
+    for (const TextEntry& t : in_.texts) {
+      if (!t.present || t.limit != 60) continue;
+      const std::string& s = t.line.text;
+      for (std::size_t i = 0; i < s.size() && i < t.limit; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = 1;
+        std::uint32_t cp = c;
+        std::string what;
+        if (c < 0x20 && c != '\t') {
+          what = "byte \\x" + hex2(c) + " (a control character)";
+        } else if (c >= 0x80) {
+          what = described(s, i, len, cp);
+          if (!is_space_like(cp) && !is_minus_like(cp)) {
+            i += len - 1;
+            continue;
+          }
+        } else {
+          continue;
+        }
+        add("non-ascii-in-name", t.line, i + 1,
+            "the " + t.what + " holds " + what + " in column " + std::to_string(i + 1) +
+                ", which an editor shows as a blank, a dash or nothing: the name is another one than it "
+                "seems; "
+                "write the name with ASCII characters only",
+            kNoLayer);
+        break;
+      }
     }
   }
 
@@ -843,7 +886,12 @@ class Finder {
       if (numbers || col[1] == nullptr) continue;
       const double t0 = layers[0].fields[kThickness].value;
       const bool top = col[0]->value == 0 && close_to(col[1]->value, t0, col[1]->decimals);
-      const bool bottom = !top && t0 > 0 && close_to(col[0]->value, t0, col[0]->decimals);
+      // A bottom column: the first thickness on the first line, and on the second the sum of two (or,
+      // when the thicknesses are depths, the second thickness itself).
+      const double t1 = layers[1].fields[kThickness].value;
+      const bool bottom = !top && t0 > 0 && close_to(col[0]->value, t0, col[0]->decimals) &&
+                          (close_to(col[1]->value, t0 + t1, col[1]->decimals) ||
+                           close_to(col[1]->value, t1, col[1]->decimals));
       if (!top && !bottom) continue;
       depth_findings(col, top);
       return;
@@ -919,7 +967,7 @@ class Finder {
     Finding& f = add("thickness-feet", l.line, l.fields[kThickness].first,
                      where(l.number) + ": the titles give the thickness in ft (line " +
                          std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
-                         "), but the output takes it in m, as it takes Vs in km/s: write each thickness in m "
+                         "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
                          "(ft x 0.3048: " +
                          shown(l.fields[kThickness].value) + " ft is " +
                          real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",

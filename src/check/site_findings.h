@@ -52,6 +52,7 @@ struct Finding {
   std::int64_t line = 0;
   std::size_t column = 1;  // from 1
   std::string text;        // "layer 2: the damping ... ; write 0.06" (the cause, what was read, what to do)
+  std::string advice;      // what to do, the end of the text: "write 0.06 if 3 % is meant"
   std::vector<Edit> edits;
   std::vector<Supersedes> supersedes;
   int layer = kNoLayer;  // the layer it belongs to (a layer's number, kHalfspace)

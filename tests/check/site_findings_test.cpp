@@ -226,6 +226,8 @@ std::vector<Mistake> mistakes() {
        "non-ascii-in-field", "model.txt", 8, 96, "U+00A0 (a non-breaking space, bytes C2 A0)", true},
       {"a minus sign from a PDF", control_text("Site A", "Vs km/s", "\xE2\x88\x92" "1"), model(kExample),
        "non-ascii-in-field", "stackgen.ctl", 16, 1, "U+2212 (a minus sign, bytes E2 88 92)", true},
+      {"a name with a non-breaking space", [] { std::string c = control_text(); c.replace(c.find("stackgen.out"), 12, "stackgen\xC2\xA0" "b.out"); return c; }(),
+       model(kExample), "non-ascii-in-name", "stackgen.ctl", 4, 9, "U+00A0 (a non-breaking space, bytes C2 A0) in column 9", false},
       {"a title cut in a letter", control_text(std::string(79, 'x') + "\xC3\xA9"), model(kExample),
        "cut-splits-character", "stackgen.ctl", 6, 80, "cut at 80 bytes, in the middle of U+00E9", true},
       // clang-format on
@@ -254,6 +256,8 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     if (std::getenv("SITE_SHOW") != nullptr)
       std::printf("%s %zu\n%s", m.name, c.warnings.size(), printed.c_str());
     EXPECT_EQ(!f->edits.empty(), m.mended);
+    EXPECT_FALSE(f->advice.empty());
+    EXPECT_TRUE(f->text.ends_with(f->advice));
     if (f->edits.empty()) continue;
     MemorySystem mended =
         site(applied(m.control, f->edits, "stackgen.ctl"), applied(m.model, f->edits, "model.txt"));
@@ -334,7 +338,7 @@ TEST(SiteDepths, TheFirstDisagreementOfATopOrBottomColumnIsWarnedOnce) {
       {"bottoms that agree",          {{"4.0", 4}, {"12.0", 8}, {"24.5", 12.5}},       {}},
       {"tops rounded to a decimal",   {{"0.0", 1.25}, {"1.3", 2.5}, {"3.8", 1}},       {}},
       {"a top off, and all below it", {{"0.0", 4}, {"4.0", 8}, {"13.0", 1}, {"14.0", 1}}, {"depth-mismatch@9:54"}},
-      {"a bottom off",                {{"4.0", 4}, {"13.0", 8}, {"25.5", 12.5}},       {"depth-mismatch@8:54"}},
+      {"a bottom off",                {{"4.0", 4}, {"12.0", 8}, {"25.5", 12.5}},       {"depth-mismatch@9:54"}},
       {"layer numbers, no depths",    {{"1", 1}, {"2", 2}, {"3", 3}},                  {}},
       {"bottoms typed as thickness",  {{"4.0", 4}, {"12.0", 12}, {"24.5", 24.5}},      {"thickness-cumulative@8:68"}},
   };
