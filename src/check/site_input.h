@@ -67,10 +67,9 @@ struct Input {
   std::string model_file, model_bytes;
 
   // The control file.
-  std::vector<TextEntry> texts;           // the names and the titles, in the order read
-  std::vector<Entry> numbers;             // sections 5 to 8's values (free-form), as read
-  Entry damping_override;                 // section 8
-  std::optional<Line> control_stop_line;  // where the conversion stopped in the control file
+  std::vector<TextEntry> texts;  // the names and the titles, in the order read
+  std::vector<Entry> numbers;    // sections 5 to 8's values (free-form), as read
+  Entry damping_override;        // section 8
 
   // The model file.
   std::optional<Line> head;        // line 2

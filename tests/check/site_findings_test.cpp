@@ -228,6 +228,8 @@ std::vector<Mistake> mistakes() {
        "non-ascii-in-field", "stackgen.ctl", 16, 1, "U+2212 (a minus sign, bytes E2 88 92)", true},
       {"a name with a non-breaking space", [] { std::string c = control_text(); c.replace(c.find("stackgen.out"), 12, "stackgen\xC2\xA0" "b.out"); return c; }(),
        model(kExample), "non-ascii-in-name", "stackgen.ctl", 4, 9, "U+00A0 (a non-breaking space, bytes C2 A0) in column 9", false},
+      {"a letter of 2 bytes in the label", ctl, [&] { std::string m = model(kExample); m.replace(m.find("dense sand"), 10, "dense s\xC3\xA4nd"); return m; }(),
+       "layers-shifted", "model.txt", 8, 76, "(U+00E4 in column 15 takes 2 bytes: stackgen counts bytes", true},
       {"a title cut in a letter", control_text(std::string(79, 'x') + "\xC3\xA9"), model(kExample),
        "cut-splits-character", "stackgen.ctl", 6, 80, "cut at 80 bytes, in the middle of U+00E9", true},
       // clang-format on
