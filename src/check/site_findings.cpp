@@ -110,9 +110,14 @@ std::size_t utf8_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
   return n;
 }
 
+// A byte in a list of bytes ("C2 A0"), and one shown escaped ("\xc2", as the check has always shown them).
 std::string hex2(unsigned char c) {
   constexpr char kHex[] = "0123456789ABCDEF";
   return std::string{kHex[c >> 4], kHex[c & 15]};
+}
+std::string escape_byte(unsigned char c) {
+  constexpr char kHex[] = "0123456789abcdef";
+  return std::string{'\\', 'x', kHex[c >> 4], kHex[c & 15]};
 }
 
 std::string code_point(std::uint32_t cp) {
@@ -149,7 +154,7 @@ std::string_view char_name(std::uint32_t cp) {
 bool is_space_like(std::uint32_t cp) { return cp == 0xA0 || cp == 0x2007 || cp == 0x2009 || cp == 0x202F; }
 bool is_minus_like(std::uint32_t cp) { return cp == 0x2212 || cp == 0x2013 || cp == 0x2014; }
 
-// "U+00A0 (a non-breaking space, bytes C2 A0)", "byte \xA0 (a non-breaking space in ANSI text)";
+// "U+00A0 (a non-breaking space, bytes C2 A0)", "byte \xa0 (a non-breaking space in ANSI text)";
 // `len` receives the bytes it takes, `cp` the character (a lone byte: its Latin-1 value).
 std::string described(std::string_view s, std::size_t i, std::size_t& len, std::uint32_t& cp) {
   len = utf8_at(s, i, cp);
@@ -163,7 +168,7 @@ std::string described(std::string_view s, std::size_t i, std::size_t& len, std::
   len = 1;
   cp = static_cast<unsigned char>(s[i]);
   const std::string_view name = cp >= 0xA0 ? char_name(cp) : "";
-  return "byte \\x" + hex2(static_cast<unsigned char>(s[i])) +
+  return "byte " + escape_byte(static_cast<unsigned char>(s[i])) +
          (name.empty() ? "" : " (" + std::string(name) + " in ANSI text)");
 }
 
@@ -476,7 +481,7 @@ class Finder {
         std::uint32_t cp = c;
         std::string what;
         if (c < 0x20 && c != '\t') {
-          what = "byte \\x" + hex2(c) + " (a control character)";
+          what = "byte " + escape_byte(c) + " (a control character)";
         } else if (c >= 0x80) {
           what = described(s, i, len, cp);
           if (!is_space_like(cp) && !is_minus_like(cp)) {
@@ -617,7 +622,7 @@ class Finder {
       std::size_t len = 1;
       std::uint32_t cp = 0;
       const std::string what =
-          c < 0x80 ? "byte \\x" + hex2(c) + " (a control character)" : described(f.text, i, len, cp);
+          c < 0x80 ? "byte " + escape_byte(c) + " (a control character)" : described(f.text, i, len, cp);
       const std::size_t column = f.first + i;
       Finding& fd = add("non-ascii-in-field", line, column,
                         where(layer) + ": the " + name + " (columns " + columns(f.first, f.last) +
@@ -1043,7 +1048,7 @@ class Finder {
         std::size_t len = 1;
         std::uint32_t cp = 0;
         const std::string what =
-            c < 0x80 ? "byte \\x" + hex2(c) + " (a control character)" : described(s, i, len, cp);
+            c < 0x80 ? "byte " + escape_byte(c) + " (a control character)" : described(s, i, len, cp);
         Finding& f =
             add("non-ascii-in-field", Line{e.file, e.line, s}, i + 1,
                 "the entry's line holds " + what + " in column " + std::to_string(i + 1) +
@@ -1110,7 +1115,12 @@ std::string density_advice(double d) {
   return "if it is in kg/m3, write " + kg + " (kg/m3 / 1000)";
 }
 
-std::string escaped(std::string_view s) {
+std::string escaped(std::string_view s, bool letters) {
+  // Characters that print nothing or look like a blank: the C1 controls, the spaces and format
+  // characters of U+2000-U+206F, the soft hyphen, the byte-order mark.
+  const auto invisible = [](std::uint32_t cp) {
+    return cp < 0xA1 || cp == 0xAD || (cp >= 0x2000 && cp <= 0x206F) || cp == 0x3000 || cp == 0xFEFF;
+  };
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
@@ -1118,7 +1128,7 @@ std::string escaped(std::string_view s) {
       out += "\\t";
       ++i;
     } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x" + hex2(c);
+      out += escape_byte(c);
       ++i;
     } else if (c < 0x80) {
       out += static_cast<char>(c);
@@ -1126,7 +1136,11 @@ std::string escaped(std::string_view s) {
     } else {
       std::uint32_t cp = 0;
       const std::size_t n = utf8_at(s, i, cp);
-      out += n > 0 ? code_point(cp) : "\\x" + hex2(c);
+      if (n > 0 && letters && !invisible(cp)) {
+        out += s.substr(i, n);
+      } else {
+        out += n > 0 ? code_point(cp) : escape_byte(c);
+      }
       i += n > 0 ? n : 1;
     }
   }

@@ -79,8 +79,10 @@ std::string count_short_text(std::int64_t count_line, std::int64_t count, std::i
 std::string vs_advice(double vs, bool feet);
 std::string density_advice(double density);
 
-// A byte string shown without raw control or non-ASCII characters: "\x00", "U+00A0", "\t".
-std::string escaped(std::string_view bytes);
+// A byte string shown without raw control or non-ASCII characters: "\x00", "U+00A0", "\t". With
+// `letters`, a valid UTF-8 character that prints (such as U+00FC) stays as it is; a space, a format
+// character or a byte that is no UTF-8 is still escaped.
+std::string escaped(std::string_view bytes, bool letters = false);
 
 // Applies edits to one file's text (all of them for `file`; from the last line and column back).
 std::string applied(const std::string& text, const std::vector<Edit>& edits, const std::string& file);

@@ -544,22 +544,8 @@ std::string field_value(const Field& f) {
                                        : std::string_view(f.t).substr(a, f.t.find_last_not_of(' ') - a + 1));
 }
 
-std::string quoted(std::string_view text) {
-  std::string s = "\"";
-  for (const char c : text) {
-    if (c == '\t') {
-      s += "\\t";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
-      s += "\\x";
-      s += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
-      s += kHex[static_cast<unsigned char>(c) & 0xf];
-    } else {
-      s += c;
-    }
-  }
-  return s + "\"";
-}
+// A control character, a blank of another encoding or a byte that is no UTF-8 is shown escaped.
+std::string quoted(std::string_view text) { return "\"" + site::escaped(text, true) + "\""; }
 
 std::string columns_text(std::size_t start, std::size_t width) {
   if (width <= 1) return std::to_string(start + 1);

@@ -370,11 +370,17 @@ TEST(SiteAdvice, ConvertsEachLikelyUnit) {
 }
 
 TEST(SiteText, ShownEscapedAndEditsApplied) {
+  // With letters (the report's texts): a letter stays, a blank of another encoding and a byte that is
+  // no UTF-8 do not.
+  EXPECT_EQ(escaped("Z\xC3\xBCrich\xC2\xA0"
+                    "a\xFC",
+                    true),
+            "Z\xC3\xBCrichU+00A0a\\xfc");
   EXPECT_EQ(escaped(std::string("a") + '\0' +
                     "b\tc\xC2\xA0"
                     "d\xA0"
                     "e\xE2\x88\x92"),
-            "a\\x00b\\tcU+00A0d\\xA0eU+2212");
+            "a\\x00b\\tcU+00A0d\\xa0eU+2212");
   const std::string text = "one\r\ntwo\r\nthree";
   EXPECT_EQ(applied(text,
                     {{Edit::Kind::Columns, "f", 2, 2, 3, "WO!"},
