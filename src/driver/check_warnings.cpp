@@ -358,9 +358,11 @@ class Finder {
     const std::string& t = f->text;
     if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
     const std::string written(recio::trim_blanks(t));
-    std::string with_point = written + ".";  // "11e-2" -> "11.0e-2", not "11e-2."
-    if (const std::size_t e = written.find_first_of("eEdD"); e != std::string::npos)
-      with_point = written.substr(0, e) + ".0" + written.substr(e);
+    // The point goes before an exponent: "11e-2" -> "11.0e-2", "15+2" -> "15.0+2" (not "11e-2.").
+    std::string with_point = written + ".";
+    std::size_t e = written.find_first_of("eEdD");
+    if (e == std::string::npos) e = written.find_first_of("+-", 1);
+    if (e != std::string::npos) with_point = written.substr(0, e) + ".0" + written.substr(e);
     add(r.records[f->record], f->start,
         field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
             std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
