@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 
+#include "check/finder.h"
 #include "program/statement_table.h"
 
 namespace stackgen::check::site_check {
@@ -28,9 +29,9 @@ constexpr double kGravity = 9.80665;
 constexpr double kPcf = 0.45359237 / 0.028316846592 / 1000.0;
 // 1 ft = 0.3048 m exactly (international foot); 1 ft/s = 0.0003048 km/s.
 constexpr double kFoot = 0.3048;
-// The output takes Vs in km/s and density in g/cm3: the plausible ranges of the check (driver/check).
-constexpr double kMaxVs = 10.0;
-constexpr double kMinDensity = 1.0, kMaxDensity = 5.0;
+// The output takes Vs in km/s and density in g/cm3: the plausible ranges of the check's own warnings.
+constexpr double kMaxVs = finding::kMaxVs;
+constexpr double kMinDensity = finding::kMinDensity, kMaxDensity = finding::kMaxDensity;
 // Soil, as opposed to rock: Vs below 0.76 km/s (760 m/s, the usual boundary of rock sites).
 constexpr double kSoilVs = 0.76;
 // A damping of Q between 1 and 5 is 1/Q from 0.2 to 1 (10 % to 50 % damping): as a percentage it is

@@ -251,6 +251,7 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     EXPECT_NE(f->text.find(m.cause), std::string::npos) << f->text;
     EXPECT_NE(c.status, 0);
     EXPECT_EQ(c.warnings.size(), 1u) << all_lines(c.warnings);  // the older warnings it replaces are gone
+    for (const check::Warning& w : c.warnings) EXPECT_EQ(w.code, m.code);  // the check's warning keeps it
     // The warning the check prints is the finding's, with no raw NUL or non-ASCII byte in it.
     const std::string printed = all_lines(c.warnings);
     EXPECT_NE(printed.find(f->text), std::string::npos) << printed;

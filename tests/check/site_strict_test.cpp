@@ -64,5 +64,20 @@ TEST(Strict, AFileThatWouldStopIsNotRunAndItsStatusCounts) {
   EXPECT_NE(sys.error.find("\nstatus 12\n"), std::string::npos) << sys.error;
 }
 
+// A blank output-file entry is asked for once, by the check; the run converts into the name answered
+// there (standard input holds one answer: a second prompt that waited for one would end the run).
+TEST(Strict, ABlankNameIsAskedOnceAndTheRunTakesTheCheckedAnswer) {
+  fuzz_support::MemorySystem sys;
+  add_site(sys, "a");
+  std::string& ctl = sys.files["a.ctl"];
+  ctl.replace(ctl.find("a.out"), 5, "");
+  sys.input = "typed.out\n";
+  const int status = strict_files({"a.ctl"}, recio::Console{}, sys);
+  EXPECT_EQ(status, 0) << sys.error;
+  EXPECT_EQ(sys.files["typed.out"].substr(0, 20), "! First title. This ");
+  EXPECT_FALSE(sys.files.contains("a.out"));
+  EXPECT_EQ(sys.error, "");
+}
+
 }  // namespace
 }  // namespace stackgen
