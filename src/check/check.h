@@ -107,11 +107,15 @@ struct Stop {
   std::int64_t line = 0;  // its record last read
 };
 
-// The model lines after the last one read that are not blank: how many, the first and the last.
+// The model lines after the last one read that are not blank: how many, the first and the last; and
+// the lines that follow the last one read directly, none blank (at most kFollowingKept, each as a
+// Record keeps it), where a layer count too small leaves layer lines.
+inline constexpr std::size_t kFollowingKept = 9999;  // the most layers line 5's I4 counts
 struct Unread {
   std::string file;
   std::size_t count = 0;
   std::int64_t first = 0, last = 0;
+  std::vector<Record> following;
 };
 
 // A name an OPEN of the run took: as its entry gave it, or as answered at the prompt.
@@ -146,6 +150,7 @@ struct Warning {
   std::int64_t line = 0;
   std::size_t column = 1;  // from 1
   std::string text;
+  std::string code;                 // a stable name for scripts and the JSON report (e.g. "damping-percent")
   int layer = kNoLayer;             // the layer it belongs to (a layer's number, kHalfspace)
   std::vector<std::string> detail;  // lines shown under it: the record and a caret under a column
 

@@ -142,6 +142,13 @@ Unread unread_records(recio::System& sys, const recio::Console& console, const s
           if (line > after && record.find_first_not_of(" \t") != std::string_view::npos) {
             if (out.count++ == 0) out.first = line;
             out.last = line;
+            const std::size_t kept = out.following.size();
+            if (line == after + 1 + static_cast<std::int64_t>(kept) && kept < kFollowingKept) {
+              const std::string_view text = record.substr(0, kKeptColumns);
+              out.following.push_back(
+                  Record{name, line, std::string(text), record.size(),
+                         record.find_first_not_of(' ', text.size()) != std::string_view::npos});
+            }
           }
         }
       },

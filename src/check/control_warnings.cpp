@@ -13,7 +13,7 @@ void Finder::name_cut(const Read& r) {
     return;
   add(rec, kNameLength,
       "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kNameLength) +
-          " characters and is cut: " + field_value(r.fields[0]) + " is used, " +
+          " bytes and is cut: " + field_value(r.fields[0]) + " is used, " +
           quoted(std::string_view(rec.text).substr(kNameLength), rec.length - kNameLength) +
           " is not; give a shorter name (a relative name counts from the current directory)");
 }
@@ -39,7 +39,7 @@ void Finder::title_cut(const Read& r) {
     return;
   add(rec, kTitleLength,
       "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kTitleLength) +
-          " characters and is cut: " +
+          " bytes and is cut: " +
           quoted(std::string_view(rec.text).substr(kTitleLength), rec.length - kTitleLength) +
           " is not copied; shorten the title");
 }

@@ -2,8 +2,10 @@
 // a tab, a value beside its columns, a real without a decimal point, a value not above 0 or not
 // plausible in the output's units; and the model lines after the last one read.
 #include <algorithm>
+#include <cmath>
 
 #include "check/finder.h"
+#include "check/site_findings.h"
 
 namespace stackgen::check::finding {
 
@@ -90,10 +92,15 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   const std::string& t = f->text;
   if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
   const std::string written(recio::trim_blanks(t));
+  // The point goes before an exponent: "11e-2" -> "11.0e-2", "15+2" -> "15.0+2" (not "11e-2.").
+  std::string with_point = written + ".";
+  std::size_t e = written.find_first_of("eEdD");
+  if (e == std::string::npos) e = written.find_first_of("+-", 1);
+  if (e != std::string::npos) with_point = written.substr(0, e) + ".0" + written.substr(e);
   add(r.records[f->record], f->start,
       field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
           std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
-          "; write the decimal point (\"" + written + ".\" if " + written + " is meant)");
+          "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
 }
 
 void Finder::positive(const Read& r, std::size_t item) {
@@ -109,22 +116,21 @@ void Finder::positive(const Read& r, std::size_t item) {
 
 void Finder::plausible_vs(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || !(f->r > kMaxVs)) return;
+  if (f == nullptr || !(f->r > kMaxVs) || !std::isfinite(f->r)) return;
   add(r.records[f->record], f->start,
       "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
-          ": not plausible in km/s, the unit the output takes Vs in; if it is in "
-          "m/s, write " +
-          number_text(f->r / 1000.0f));
+          ": not plausible in km/s, the unit the output takes Vs in; " + site_check::vs_advice(f->r, false));
 }
 
 void Finder::plausible_density(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity)) return;
+  if (f == nullptr || !(f->r > 0.0f) || (f->r >= kMinDensity && f->r <= kMaxDensity) || !std::isfinite(f->r))
+    return;
   std::string text = "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is " +
                      (f->r < kMinDensity ? "below " + std::string(kMinDensityText)
                                          : "above " + std::string(kMaxDensityText)) +
                      ": not plausible in g/cm3, the unit the output takes density in";
-  text += f->r > kMaxDensity ? "; if it is in kg/m3, write " + number_text(f->r / 1000.0f)
+  text += f->r > kMaxDensity ? "; " + site_check::density_advice(f->r)
                              : "; check its columns and its decimal point";
   add(r.records[f->record], f->start, text);
 }

@@ -67,10 +67,15 @@ std::string fields_table(const Collected& c, bool model) {
 
 std::string layers_table(const Collected& c, const Model& m) {
   if (m.layers.empty()) return "";
-  std::vector<std::vector<std::string>> rows = {{"layer", "line", "thickness", "Vs", "density", "damping"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"layer", "line", "thickness", "Vs", "density", "damping", "top", "bottom"}};
+  double depth = 0;  // the sum of the thicknesses above: each layer's top, then its bottom
   for (const Layer& l : m.layers) {
+    const double top = depth;
+    depth += l.thickness;
     rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
-                    number_text(l.vs), number_text(l.density), number_text(l.damping_read)});
+                    number_text(l.vs), number_text(l.density), number_text(l.damping_read),
+                    number_text(static_cast<float>(top)), number_text(static_cast<float>(depth))});
   }
   // Where the first layer line's fields stand, as the format cut them.
   std::string columns;
@@ -86,6 +91,8 @@ std::string layers_table(const Collected& c, const Model& m) {
                                    : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
                     columns + ")\n";
   out += table(rows, ~0u, "  ");
+  out +=
+      "depth to the halfspace: " + number_text(static_cast<float>(depth)) + " (the sum of the thicknesses)\n";
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
   for (const Read& r : c.reads)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/finder.h"
+#include "check/site_findings.h"
 #include "recio/names.h"
 
 namespace stackgen::check {
@@ -20,12 +21,15 @@ const Read* last_read_of(const Collected& c, Stmt statement) {
   return found;
 }
 
-// The record shown under a stop, with a caret under a column (a tab shown as a blank, so that the
-// caret stands under its character).
+// The record shown under a stop, with a caret under a column (a tab shown as a blank, other control
+// and non-ASCII bytes escaped, so that the caret stands under its character).
 std::vector<std::string> record_and_caret(std::string_view record, std::size_t column0) {
   std::string shown(record);
   std::replace(shown.begin(), shown.end(), '\t', ' ');
-  return {shown, std::string(column0, ' ') + "^"};
+  const std::size_t caret =
+      site_check::escaped(std::string_view(shown).substr(0, std::min(column0, shown.size()))).size() +
+      (column0 > shown.size() ? column0 - shown.size() : 0);
+  return {site_check::escaped(shown), std::string(caret, ' ') + "^"};
 }
 
 }  // namespace
@@ -39,8 +43,8 @@ std::optional<Warning> stop_of(const Collected& c) {
   const StatementEntry* stopped = find_statement(statement);
   auto stopped_at = [&](Stmt id) { return stopped != nullptr && stopped->id == id; };
   const int number = d.number();
-  const std::string message = d.message_lines().front() + " (diagnostic " + std::to_string(number) +
-                              ", status " + std::to_string(s.ended.status) + ")";
+  const std::string message = site_check::escaped(d.message_lines().front()) + " (diagnostic " +
+                              std::to_string(number) + ", status " + std::to_string(s.ended.status) + ")";
   std::string where =
       stopped != nullptr ? std::string(stopped->where) : "statement " + std::to_string(statement);
   // The unit the output file was opened on (none before its OPEN).
@@ -113,7 +117,17 @@ std::optional<Warning> stop_of(const Collected& c) {
                              ? &failing->fields.back()
                              : nullptr;
     if (field != nullptr) where += ", " + std::string(failing->item_name(field->item));
-    if (number == Diagnostic::kEndOfFileNumber) {
+    // A layer line missing: the count, and the layer lines that follow it.
+    const Read* count = stopped_at(Stmt::Layer) ? last_read_of(c, Stmt::LayerCount) : nullptr;
+    if (number == Diagnostic::kEndOfFileNumber && count != nullptr && !count->fields.empty() &&
+        count->fields[0].stored) {
+      int layers = 0;
+      for (const Read& r : c.reads) layers += r.is(Stmt::Layer) ? 1 : 0;
+      w.line = s.line + 1;
+      w.text = where + ": " +
+               site_check::count_short_text(count->records[0].line, count->fields[0].i, layers, s.line + 1) +
+               ": " + message;
+    } else if (number == Diagnostic::kEndOfFileNumber) {
       w.line = s.line + 1;
       w.text = where + ": the file ends " +
                (s.line == 0 ? std::string("before its first line") : "after line " + std::to_string(s.line)) +

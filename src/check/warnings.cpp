@@ -10,6 +10,7 @@
 
 #include "check/check.h"
 #include "check/finder.h"
+#include "check/site_findings.h"
 #include "recio/names.h"
 
 namespace stackgen::check::finding {
@@ -59,7 +60,7 @@ std::vector<Warning> Finder::run() {
 }
 
 void Finder::add(const Record& rec, std::size_t column0, const std::string& text) {
-  out_.push_back(Warning{rec.file, rec.line, column0 + 1, where_ + ": " + text, layer_, {}});
+  out_.push_back(Warning{rec.file, rec.line, column0 + 1, where_ + ": " + text, "", layer_, {}});
 }
 
 const Read* Finder::last_read(Stmt statement) const {
@@ -181,19 +182,8 @@ std::string quoted(std::string_view text) { return quoted(text, text.size()); }
 std::string quoted(std::string_view text, std::size_t length) {
   const bool cut = length > kQuotedLength;
   if (cut) text = text.substr(0, kQuotedLength);
-  std::string s = "\"";
-  for (const char c : text) {
-    if (c == '\t') {
-      s += "\\t";
-    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
-      s += "\\x";
-      s += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
-      s += kHex[static_cast<unsigned char>(c) & 0xf];
-    } else {
-      s += c;
-    }
-  }
+  // A control character, a blank of another encoding or a byte that is no UTF-8 is shown escaped.
+  const std::string s = "\"" + site_check::escaped(text, true);
   return s + (cut ? "\"... (" + std::to_string(length) + " characters)" : "\"");
 }
 

@@ -8,6 +8,7 @@
 #include "check/check.h"
 #include "check/check_picture.h"
 #include "check/profile_svg.h"
+#include "check/site_adaptor.h"
 #include "cli/messages.h"
 #include "recio/names.h"
 
@@ -60,7 +61,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
     const Collected c = check::collect(file, shared, sys);
-    const std::vector<Warning> found = check::warnings(c);
+    const std::vector<Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
     const std::optional<Warning> stop = check::stop_of(c);
     if (int err = recio::write_all(sys, console.out, recio::console_text(check::report_text(c, found, stop)));
         err != 0 && !lost) {

@@ -6,6 +6,7 @@
 #include "cli/batch.h"
 #include "cli/check_command.h"
 #include "cli/messages.h"
+#include "cli/strict.h"
 #include "program/stackgen.h"
 #include "recio/system.h"
 #include "stackgen_version.h"
@@ -31,7 +32,7 @@ bool svg_name(std::string_view name) {
 
 Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
-  bool check = false, help = false, version = false, files_only = false, svg = false;
+  bool check = false, strict = false, help = false, version = false, files_only = false, svg = false;
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
     c.error = std::move(error);
@@ -47,6 +48,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
       files_only = true;
     } else if (a == "--check") {
       check = true;
+    } else if (a == "--strict") {
+      strict = true;
     } else if (a == "--svg" || a.starts_with("--svg=")) {
       if (svg) return usage("option '--svg' is given twice");
       svg = true;
@@ -72,6 +75,11 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.mode = Command::Mode::Help;
   } else if (version) {
     c.mode = Command::Mode::Version;
+  } else if (strict) {
+    if (check || svg)
+      return usage(check ? "--strict and --check exclude each other" : "--svg goes with --check");
+    c.mode = Command::Mode::Strict;
+    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
   } else if (check) {
     c.mode = Command::Mode::Check;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
@@ -96,7 +104,11 @@ std::string usage_text() {
       "                                   read each control file (default stackgen.ctl) and its model\n"
       "                                   file as the conversion does, write nothing, and report every\n"
       "                                   entry and field read, warnings and where a run would stop;\n"
-      "                                   --svg FILE.svg also draws the profile read (one control file)\n";
+      "                                   --svg FILE.svg also draws the profile read (one control file)\n"
+      "       stackgen --strict [FILE.ctl...]\n"
+      "                                   check each control file first and convert only those that\n"
+      "                                   check clean; the report of any other goes to standard error\n"
+      "                                   and its output file is left as it was (for scripts)\n";
   return conversion + table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
@@ -106,6 +118,7 @@ std::string usage_text() {
          "cannot be written. A report or text that standard output does not take: 12.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
+         "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
          "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
          "\"--\" ends the options: every argument after it is a control file.\n";
 }
@@ -121,6 +134,8 @@ int run_command(const Command& command, const recio::Console& console) {
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, recio::native_system(), command.svg);
+    case Command::Mode::Strict:
+      return strict_files(command.files, console);
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();

@@ -8,6 +8,7 @@
 //   --svg p.svg a.ctl         -> Usage: "--svg goes with --check"
 //   --check --svg site.ctl    -> Usage: "the picture's name 'site.ctl' does not end in .svg: ..."
 //   --check --svg a.svg --svg b.svg -> Usage: "option '--svg' is given twice"
+//   --strict a.ctl b.ctl      -> Strict {a.ctl, b.ctl}: each converted only when it checks clean
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
@@ -25,7 +26,7 @@
 namespace stackgen {
 
 struct Command {
-  enum class Mode { Dialogue, Convert, Check, Help, Version, Usage };
+  enum class Mode { Dialogue, Convert, Check, Strict, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
   std::string svg;    // Check: where the picture of the profile goes ("" for none)

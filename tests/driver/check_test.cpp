@@ -128,7 +128,7 @@ TEST(CheckWarnings, ControlFileEntries) {
        {"stackgen.ctl:20:1: section 8: the entry's line holds too few values, so line 21 was read for the "
         "rest (read: damping override -1 from \"-1\"); keep all values of an entry on its line"}},
       {"a model-file name beyond column 60", {{"\nmodel.txt\n", "\n" + long_name + "\n"}},
-       {"stackgen.ctl:3:61: section 1: the model-file name is longer than 60 characters and is cut: "
+       {"stackgen.ctl:3:61: section 1: the model-file name is longer than 60 bytes and is cut: "
         "\"model.txt\" is used, \"x\" is not; give a shorter name (a relative name counts from the current "
         "directory)"}},
       {"a note after the output-file name", {{"\nstackgen.out\n", "\nstackgen.out   ! the output\n"}},
@@ -138,10 +138,10 @@ TEST(CheckWarnings, ControlFileEntries) {
        {"stackgen.ctl:5:18: section 2: the output-file name \"stackgen.out  | note\" goes on after a "
         "blank with '|': the whole line is the name, a note included; write the name alone on its line"}},
       {"a first title of 300 characters: 80 of them shown", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + std::string(250, 'y') + "\n"}},
-       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x" +
+       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 bytes and is cut: \"x" +
         std::string(79, 'y') + "\"... (251 characters) is not copied; shorten the title"}},
       {"a first title beyond column 80", {{"weathered rock\n", "weathered rock" + std::string(36, 'x') + "\n"}},
-       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 characters and is cut: \"x\" is not "
+       {"stackgen.ctl:8:81: section 3: the first title is longer than 80 bytes and is cut: \"x\" is not "
         "copied; shorten the title"}},
       {"section 7 written from column 1", {{"\n     4   0.00\n", "\n6      25.0\n"}},
        {"stackgen.ctl:17:1: section 7: column 1 is passed over before the layer index (columns 2-6), but it "
@@ -186,10 +186,11 @@ TEST(CheckWarnings, ModelFileFields) {
         "unit the output takes density in; check its columns and its decimal point"}},
       {"density in kg/m3", {{8, 90, "    1900.0"}}, "",
        {"model.txt:8:90: layer 2: the density 1900 from \"    1900.0\" is above 5.0: not plausible in g/cm3, the "
-        "unit the output takes density in; if it is in kg/m3, write 1.9"}},
+        "unit the output takes density in; if it is in kg/m3, write 1.9 (kg/m3 / 1000)"}},
       {"Vs above 10", {{9, 79, "     10.01"}}, "",
        {"model.txt:9:79: layer 3: the Vs 10.01 from \"     10.01\" is above 10: not plausible in km/s, the unit "
-        "the output takes Vs in; if it is in m/s, write 0.01001"}},
+        "the output takes Vs in; if it is in m/s, write 0.01001 (m/s / 1000); if in ft/s, 0.003051 (ft/s x "
+        "0.0003048)"}},
       {"a negative thickness", {{7, 68, "      -4.0"}}, "",
        {"model.txt:7:68: layer 1: the thickness (columns 68-77) is not above 0: -4 from \"      -4.0\"; write a "
         "value above 0 with a decimal point in these columns"}},
@@ -230,6 +231,9 @@ TEST(CheckWarnings, ModelFileFields) {
       {"a third value without a decimal point", {{2, 81, "    30"}}, "",
        {"model.txt:2:81: model line 2: the third value (columns 81-86) \"    30\" has no decimal point, so it "
         "is read with 1 implied decimal: 3; write the decimal point (\"30.\" if 30 is meant)"}},
+      {"an exponent without a point", {{9, 101, "     11e-2"}}, "",
+       {"model.txt:9:101: layer 3: the damping (columns 101-110) \"     11e-2\" has no decimal point, so it is "
+        "read with 3 implied decimals: 0.00011; write the decimal point (\"11.0e-2\" if 11e-2 is meant)"}},
       {"zero, and a point before an exponent", {{9, 101, "         0"}, {8, 68, "     8.0E0"}}, "", {}},
       {"a tab that stops the conversion", {{8, 70, "\t"}}, "",  // the stop itself is the report's end
        {"model.txt:8:70: layer 2: a tab in a fixed-column line: a tab is one column, so the values do not "
@@ -270,8 +274,9 @@ TEST(CheckStop, TheDiagnosticAtItsPlaceInTheUsersFile) {
   // clang-format off
   const Case cases[] = {
       {"more layers than lines", {}, "", {{5, 34, "10000"}},
-       "model.txt:10:1: layer 4: the file ends after line 9: An endfile record was detected in a READ "
-       "statement (unit=99). (diagnostic 21, status 12)", {}},
+       "model.txt:10:1: layer 4: the count on line 5 says 1000; 3 layer lines follow (line 10 is the end of "
+       "the file); write 3 in columns 34-37 of line 5, or add the missing layer lines: An endfile record was "
+       "detected in a READ statement (unit=99). (diagnostic 21, status 12)", {}},
       {"a letter in the layer count", {}, "", {{5, 34, "  3x"}},
        "model.txt:5:37: model line 5, layer count: Invalid decimal character x was detected (unit=99). "
        "(diagnostic 173, status 4)",

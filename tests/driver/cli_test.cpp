@@ -57,6 +57,12 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--check", "--svg="},           Mode::Usage,    {},                 "option '--svg' needs a file name"},
       {{"--svg", "p.svg", "a.ctl"},     Mode::Usage,    {},                 "--svg goes with --check"},
       {{"--check", "--svg", "p.svg", "a", "b"}, Mode::Usage, {},                "--svg takes one control file"},
+      {{"--strict", "a.ctl", "b.ctl"},  Mode::Strict,   {"a.ctl", "b.ctl"}, ""},
+      {{"a.ctl", "--strict"},           Mode::Strict,   {"a.ctl"},          ""},
+      {{"--strict"},                    Mode::Strict,   {"stackgen.ctl"},   ""},
+      {{"--strict", "--help"},          Mode::Help,     {},                 ""},
+      {{"--strict", "--check", "a.ctl"}, Mode::Usage,   {},                 "--strict and --check exclude each other"},
+      {{"--strict", "--svg", "p.svg"},  Mode::Usage,    {},                 "--svg goes with --check"},
   };
   // clang-format on
   for (const Case& c : cases) {

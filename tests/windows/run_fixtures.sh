@@ -311,9 +311,14 @@ for entry in "${names_table[@]}"; do
       rm -f "$out"
       names_run "$top" "$run_dir/empty" names.ctl
       expect_converted "$tag: in a control file in $code_page" "$out" ""
-      # The check's report shows the names as the control file has them, byte for byte.
+      # The check's report shows the names as the control file has them: a UTF-8 letter as it is, a
+      # byte that is no UTF-8 (code page 1252's letters) escaped as \xHH, never raw.
       names_run "$top" "$run_dir/empty" --check names.ctl
-      if grep -aqF "\"$(in_code_page $code_page "$output_rel")\"" "$run_dir/stdout"; then
+      shown=$(in_code_page $code_page "$output_rel")
+      if [ $code_page = CP1252 ]; then
+        shown=$(printf '%s' "$shown" | perl -pe 's/([\x80-\xff])/sprintf("\\x%02x", ord($1))/ge')
+      fi
+      if grep -aqF "\"$shown\"" "$run_dir/stdout"; then
         names_result "$tag: --check shows the names' bytes in $code_page"
       else
         names_result "$tag: --check shows the names' bytes in $code_page" "not in the report"

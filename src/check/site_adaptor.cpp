@@ -1,0 +1,181 @@
+// The adaptor of the site's findings to the check's collection: each READ is taken by its statement
+// (`Read::is(Stmt::...)`) and each value by its field's name, so that this file knows the program
+// only through program/statement_table.h.
+#include "check/site_adaptor.h"
+
+#include <algorithm>
+
+#include "check/site_findings.h"
+#include "recio/file_unit.h"
+#include "recio/names.h"
+
+namespace stackgen::check::site_check {
+namespace {
+
+// A file's bytes, at most 16 MiB (a model file of 9999 layers is about 1.1 MB).
+constexpr std::size_t kMaxBytes = 16u << 20;
+// The chunk the bytes are read in.
+constexpr std::size_t kChunk = 16u << 10;
+
+std::string bytes_of(recio::System& sys, const std::string& name) {
+  std::string out;
+  recio::FileInfo info;
+  if (name.empty() || sys.stat(name.c_str(), info) != 0 || !info.regular) return out;
+  recio::Handle h = recio::kNoHandle;
+  if (sys.open(name.c_str(), recio::Access::ReadOnly, h) != 0) return out;
+  std::string buf(kChunk, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (recio::read_some(sys, h, buf.data(), buf.size(), got) != 0 || got == 0 || out.size() > kMaxBytes)
+      break;
+    out.append(buf.data(), got);
+  }
+  sys.close(h);
+  return out;
+}
+
+// The item of a statement that reads `name` (the entry's field count when none does).
+std::size_t item_of(const Read& r, stackgen::Field name) {
+  const std::size_t n = r.entry->field_count();
+  for (std::size_t i = 0; i < n; ++i)
+    if (r.entry->fields[i] == name) return i;
+  return n;
+}
+
+// The field of `name` as the READ cut it; a field it did not reach stands where the statement's
+// format lays it out, blank.
+Field field_of(const Read& r, stackgen::Field name) {
+  Field f;
+  const std::size_t item = item_of(r, name);
+  if (r.entry->format != nullptr && item < static_cast<std::size_t>(r.entry->format->slot_count())) {
+    const recio::Slot& slot = r.entry->format->slot(static_cast<int>(item));
+    f.first = static_cast<std::size_t>(slot.column) + 1;
+    f.last = static_cast<std::size_t>(slot.column + slot.w);
+  }
+  f.blank = true;
+  for (const check::Field& x : r.fields) {
+    if (x.item != item) continue;
+    const std::string& line = r.records[x.record].text;
+    f.first = x.start + 1;
+    f.last = x.start + x.width;
+    f.text = x.text;
+    f.stored = x.stored;
+    f.value = x.kind == recio::InItem::Int ? x.i : x.r;
+    f.blank = x.text.find_first_not_of(' ') == std::string::npos;
+    f.beyond_end = x.start >= line.size();
+  }
+  return f;
+}
+
+Line line_of(const Record& r) { return Line{r.file, r.line, r.text}; }
+
+}  // namespace
+
+Input input_of(const Collected& c, recio::System& sys) {
+  Input in;
+  in.control_file = c.control;
+  in.stopped = c.stop.has_value();
+  int layers = 0;
+  for (const Read& r : c.reads) {
+    if (r.records.empty() || !r.own() || r.entry == nullptr) continue;
+    const Record& rec = r.records.front();
+    if (r.file_kind() == FileKind::Model && in.model_file.empty()) in.model_file = rec.file;
+    const bool stored = !r.fields.empty() && r.fields[0].stored;
+    const stackgen::Field first = r.entry->field_count() > 0 ? r.entry->fields[0] : stackgen::Field::None;
+    switch (r.entry->id) {
+      case Stmt::ModelName:
+      case Stmt::OutputName:
+      case Stmt::FirstTitle:
+      case Stmt::SecondTitle:
+        in.texts.push_back(
+            TextEntry{stored, line_of(rec), field_info(first).length, std::string(field_info(first).name)});
+        break;
+      case Stmt::Pair1:
+      case Stmt::Parameter2:
+      case Stmt::LayerIndexPair:
+      case Stmt::DampingOverride: {
+        Entry e;
+        e.present = !r.fields.empty() && r.fields.back().stored;
+        e.file = rec.file;
+        e.line = rec.line;
+        e.line_text = rec.text;
+        in.numbers.push_back(e);
+        if (r.is(Stmt::DampingOverride) && stored) {
+          const check::Field& f = r.fields[0];
+          const Record& at = r.records[f.record];
+          in.damping_override =
+              Entry{true,   at.file, at.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1),
+                    f.text, f.r,     at.text};
+        }
+        break;
+      }
+      case Stmt::ModelHead:
+        in.head = line_of(rec);
+        in.halfspace = {field_of(r, stackgen::Field::HalfspaceVs),
+                        field_of(r, stackgen::Field::HalfspaceDensity)};
+        break;
+      case Stmt::LayerCount:
+        in.count_line = line_of(rec);
+        in.count = field_of(r, stackgen::Field::LayerCount);
+        in.count_value = static_cast<std::int64_t>(in.count.value);
+        break;
+      case Stmt::Layer: {
+        LayerLine l;
+        l.number = ++layers;
+        l.line = line_of(rec);
+        l.fields = {field_of(r, stackgen::Field::Thickness), field_of(r, stackgen::Field::Vs),
+                    field_of(r, stackgen::Field::Density), field_of(r, stackgen::Field::Damping)};
+        in.layers.push_back(std::move(l));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // A READ of a layer line that found the end of the file.
+  if (c.stop && c.stop->ended.diagnostic.number() == recio::Diagnostic::kEndOfFileNumber &&
+      !c.stop->ended.statements.empty()) {
+    const StatementEntry* stopped = find_statement(c.stop->ended.statements.back());
+    if (stopped != nullptr && stopped->id == Stmt::Layer) {
+      in.ended_in_layers = true;
+      in.end_line = c.stop->line + 1;
+    }
+  }
+  for (const Record& r : c.unread.following) in.after.push_back(line_of(r));
+  in.control_bytes = bytes_of(sys, in.control_file);
+  in.model_bytes = bytes_of(sys, in.model_file);
+  return in;
+}
+
+std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning> found, recio::System& sys) {
+  const std::vector<Finding> site = findings(input_of(c, sys));
+  const auto replaced = [&](const Warning& w) {
+    for (const Finding& f : site)
+      for (const Supersedes& s : f.supersedes)
+        if (s.file == w.file && (s.line == 0 || s.line == w.line) &&
+            (s.column == 0 || s.column == w.column) && w.text.find(s.fragment) != std::string::npos)
+          return true;
+    return false;
+  };
+  found.erase(std::remove_if(found.begin(), found.end(), replaced), found.end());
+  // The site's first: at the same place, a finding stands before the check's older warnings.
+  std::vector<Warning> all;
+  for (const Finding& f : site) all.push_back(Warning{f.file, f.line, f.column, f.text, f.code, f.layer, {}});
+  all.insert(all.end(), found.begin(), found.end());
+  // In the order of the files as the conversion reads them, then by line and column.
+  std::vector<std::string> files{c.control};
+  for (const Read& r : c.reads)
+    for (const Record& rec : r.records)
+      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.push_back(rec.file);
+  const auto rank = [&](const Warning& w) {
+    return std::find(files.begin(), files.end(), w.file) - files.begin();
+  };
+  std::stable_sort(all.begin(), all.end(), [&](const Warning& x, const Warning& y) {
+    if (rank(x) != rank(y)) return rank(x) < rank(y);
+    if (x.line != y.line) return x.line < y.line;
+    return x.column < y.column;
+  });
+  return all;
+}
+
+}  // namespace stackgen::check::site_check

@@ -1,0 +1,90 @@
+// The check of a site: findings about what the values mean (damping, depths, units, swapped and
+// shifted columns, the layer count, encodings and line ends), found in plain data (check/site_input.h)
+// by pure functions. Each finding has a stable code (for a machine-readable report), its place, the
+// text, and where it can, the edits that mend it: applied to the user's files they give files
+// without that finding.
+//
+//   damping "       3.0" on line 8             -> damping-percent at model.txt:8:101, "... is it a
+//                                                 percentage? 3 % is 1/Q = 0.06 ...", edit "      0.06"
+//   section 8 "2"                              -> override-percent at stackgen.ctl:20:1, edit "0.04"
+//   lines 8-15 one column to the right         -> layers-shifted at model.txt:8:..., one finding
+//   thickness 4, 12, 24.5 with a depth column  -> thickness-cumulative, edits 8, 12.5
+//   density 18.0                               -> density-unit: "... a unit weight in kN/m3: write
+//                                                 1.835 (18 / 9.80665)"
+//   a file saved as UTF-16                     -> encoding-utf16, edit: the file as UTF-8
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/site_input.h"
+
+namespace stackgen::check::site_check {
+
+// An edit of one of the user's files: columns `first` to `last` (from 1) of a line replaced by
+// `text`, or the line removed, or the whole file replaced by `text`.
+struct Edit {
+  enum class Kind { Columns, RemoveLine, WholeFile };
+  Kind kind = Kind::Columns;
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t first = 0, last = 0;
+  std::string text;
+};
+
+// A place of the check's older findings that a finding replaces: a line (column 0: any column) and
+// a piece of the older text ("" for any).
+struct Supersedes {
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t column = 0;
+  std::string fragment;
+};
+
+inline constexpr int kNoLayer = -1;
+inline constexpr int kHalfspace = 0;
+
+struct Finding {
+  std::string code;  // "damping-percent", ...
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t column = 1;  // from 1
+  std::string text;        // "layer 2: the damping ... ; write 0.06" (the cause, what was read, what to do)
+  std::string advice;      // what to do, the end of the text: "write 0.06 if 3 % is meant"
+  std::vector<Edit> edits;
+  std::vector<Supersedes> supersedes;
+  int layer = kNoLayer;  // the layer it belongs to (a layer's number, kHalfspace)
+};
+
+// Each layer's top and bottom depth from the running sum of the thicknesses, and the depth to the
+// halfspace (the thicknesses' unit).
+struct Depths {
+  std::vector<double> top, bottom;
+  double halfspace = 0;
+};
+
+std::vector<Finding> findings(const Input& in);
+Depths depths(const Input& in);
+
+// The layer count that the layer lines do not reach: "the count on line 5 says 8; 7 layer lines
+// follow (line 14 is the end of the file); write 7 in columns 34-37 of line 5, or add the missing
+// layer line".
+std::string count_short_text(std::int64_t count_line, std::int64_t count, std::int64_t lines,
+                             std::int64_t end_line);
+
+// Advice for a value in another unit than the output's: Vs above 10 km/s (m/s, or ft/s when `feet`),
+// a density above 5 g/cm3 (kg/m3, a unit weight in kN/m3 or in pcf, by its size).
+std::string vs_advice(double vs, bool feet);
+std::string density_advice(double density);
+
+// A byte string shown without raw control or non-ASCII characters: "\x00", "U+00A0", "\t". With
+// `letters`, a valid UTF-8 character that prints (such as U+00FC) stays as it is; a space, a format
+// character or a byte that is no UTF-8 is still escaped.
+std::string escaped(std::string_view bytes, bool letters = false);
+
+// Applies edits to one file's text (all of them for `file`; from the last line and column back).
+std::string applied(const std::string& text, const std::vector<Edit>& edits, const std::string& file);
+
+}  // namespace stackgen::check::site_check

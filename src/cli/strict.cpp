@@ -1,0 +1,56 @@
+#include "cli/strict.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "check/check.h"
+#include "check/site_adaptor.h"
+#include "cli/batch.h"
+#include "cli/messages.h"
+
+namespace stackgen {
+namespace {
+
+// The names the check's run was given at the prompt, one line each, as standard input of its own
+// for the run that converts the file: the file converted is the one checked, and nobody is asked
+// twice. Past these lines the run reads the console's own standard input.
+void fill_answers(const check::Collected& c, recio::StdinBuffer& answers) {
+  std::string lines;
+  for (const check::Named& n : c.named)
+    if (n.answered) lines += n.name + "\n";
+  if (lines.empty()) return;
+  answers.bytes.allocate(lines.size());
+  std::memcpy(answers.bytes.data(), lines.data(), lines.size());
+  answers.pos = 0;
+  answers.len = lines.size();
+}
+
+}  // namespace
+
+int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+  SharedInput input(console);  // one standard input for every check and run (see convert_files)
+  const recio::Console& shared = input.console;
+  int status = 0;
+  for (const std::string& file : files) {
+    const check::Collected c = check::collect(file, shared, sys);
+    const std::vector<check::Warning> found =
+        check::site_check::with_site_findings(c, check::warnings(c), sys);
+    const int checked = check::status_of(c, found);
+    if (checked == 0) {
+      recio::StdinBuffer answers;
+      fill_answers(c, answers);
+      recio::Console run = shared;
+      if (answers.len > 0) run.input = &answers;
+      status = std::max(status, convert_files({file}, run, sys));
+      continue;
+    }
+    const std::string why = c.stop ? "the conversion would stop" : "the check warns";
+    (void)recio::write_all(sys, console.err,
+                           recio::console_text(own_line(file + ": not converted (" + why + "):\n") +
+                                               check::report_text(c, found, check::stop_of(c))));
+    status = std::max(status, checked);
+  }
+  return status;
+}
+
+}  // namespace stackgen
