@@ -166,6 +166,7 @@ struct Layer {
   float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
   float damping_read = 0;                                 // the model's own
   std::string file;                                       // the model file
+  std::string name;  // columns 8-56 of its line, which the program passes over (the material), trimmed
   // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
   struct Columns {
     std::string_view name;

@@ -14,9 +14,10 @@
 //     directory)"} a stat that fails with EIO  -> {12, "p.svg: cannot write the picture (Input/output
 //     error)"}
 //
-// The picture is written beside its target into a new file (p.svg.stackgen-new, created exclusively),
-// synced, and renamed over the target when whole: a full disk or a kill leaves the older file (and at
-// worst that new file beside it), never a part of the picture in the target's place.
+// The picture is written beside its target into a new file (p.svg.stackgen-N.tmp, created
+// exclusively: recio/replace_file.h), synced, and renamed over the target when whole: a full disk or a
+// kill leaves the older file (and at worst that new file beside it), never a part of the picture in
+// the target's place. A symbolic link stays a link: the file it reaches is replaced.
 #pragma once
 
 #include <optional>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/output_target.h"
 #include "check/profile_svg.h"
 #include "recio/system.h"
 
@@ -31,21 +33,10 @@ namespace stackgen::check {
 
 Profile profile_of(const Model& model, const std::vector<Warning>& found, const std::optional<Warning>& stop);
 
-// A file of the checked run the picture must not replace, and what it is ("the model file").
-struct KeptFile {
-  std::string name;
-  std::string role;
-};
-
 // Writes the SVG to `path`, replacing an older SVG there; never onto one of `kept` (every file the
-// checked run reads or would write, whether it exists yet or not), compared by the file's identity
-// (for two names of which neither exists: by their folder's identity and last part). A file that is
-// kept or is not an SVG is 8, as the conversion refuses an output file that is an input; a platform
-// call that fails is 12, as a failed call ends a conversion.
-struct PictureResult {
-  int status = 0;
-  std::string message;
-};
+// checked run reads or would write, whether it exists yet or not): the rule of every file the check
+// writes (check/output_target.h), with "the picture" and "an SVG picture" in its messages.
+using PictureResult = WriteResult;
 PictureResult write_picture(const std::string& path, const std::string& svg,
                             const std::vector<KeptFile>& kept, recio::System& sys);
 

@@ -8,6 +8,10 @@ namespace stackgen::check {
 using finding::complete;
 using finding::field_of;
 
+namespace {
+constexpr std::size_t kNameFirst = 7, kNameWidth = 49;  // columns 8-56, counted from 0
+}  // namespace
+
 Model model_of(const Collected& c) {
   Model m;
   for (const Read& r : c.reads) {
@@ -41,6 +45,9 @@ Model model_of(const Collected& c) {
         l.damping = real(stackgen::Field::Damping);
         l.damping_read = l.damping;
         l.file = r.records[0].file;
+        // The layout of the shipped example and of --from-table: number, material, top depth.
+        if (const std::string& t = r.records[0].text; t.size() > kNameFirst)
+          l.name = std::string(recio::trim_blanks(std::string_view(t).substr(kNameFirst, kNameWidth)));
         for (std::size_t i = 0; i < r.fields.size() && i < l.columns.size(); ++i) {
           const Field& f = r.fields[i];
           l.columns[i] = {r.item_name(f.item), f.start + 1, f.start + f.width};

@@ -9,52 +9,18 @@
 #include "check/check_picture.h"
 #include "check/profile_svg.h"
 #include "check/site_adaptor.h"
+#include "cli/check_table.h"
 #include "cli/messages.h"
 #include "recio/names.h"
 
 namespace stackgen {
 
 using check::Collected;
-using check::KeptFile;
-using check::Named;
 using check::PictureResult;
-using check::Read;
 using check::Warning;
 
-namespace {
-
-// The files of the checked run that the picture may not replace: every control file of the command,
-// the model file as soon as section 1 names it, the output file, and every name the run opened or
-// would create (a name answered at a prompt included), whether it exists yet or not.
-std::vector<KeptFile> kept_files(const std::vector<std::string>& files, const Collected& c) {
-  std::vector<KeptFile> kept;
-  auto keep = [&](const std::string& name, const std::string& role) {
-    if (name.empty()) return;
-    for (const KeptFile& k : kept)
-      if (k.name == name) return;
-    kept.push_back({name, role});
-  };
-  for (const std::string& f : files) keep(f, "the control file");
-  for (const Read& r : c.reads)
-    if ((r.is(Stmt::ModelName) || r.is(Stmt::OutputName)) && r.own() && !r.fields.empty() &&
-        r.fields[0].stored)
-      keep(std::string(recio::trim_blanks(r.fields[0].t)),
-           r.is(Stmt::ModelName) ? "the model file" : "the output file");
-  keep(c.output, "the output file");
-  for (const Named& n : c.named) {
-    const FileKind kind = n.entry != nullptr ? n.entry->file : FileKind::Control;
-    keep(n.name, kind == FileKind::Output  ? "the output file"
-                 : kind == FileKind::Model ? "the model file"
-                                           : "the control file");
-  }
-  for (const std::string& t : c.touched) keep(t, "a file the run reads or writes");
-  return kept;
-}
-
-}  // namespace
-
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                const std::string& svg) {
+                const std::string& svg, const std::string& table) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   const recio::Console& shared = input.console;
   int status = 0;
@@ -70,9 +36,18 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     }
     if (lost) status = std::max(status, kLostOutput);
     status = std::max(status, check::status_of(c, found));
+    if (!table.empty()) {
+      const check::WriteResult written =
+          write_check_table(table, c, check::model_of(c), check::kept_files(files, c), sys);
+      if (written.status != 0) {
+        say(sys, console, written.message);
+        status = std::max(status, written.status);
+      }
+    }
     if (svg.empty()) continue;
-    const PictureResult picture = check::write_picture(
-        svg, profile_svg(check::profile_of(check::model_of(c), found, stop)), kept_files(files, c), sys);
+    const PictureResult picture =
+        check::write_picture(svg, profile_svg(check::profile_of(check::model_of(c), found, stop)),
+                             check::kept_files(files, c), sys);
     if (picture.status != 0) {
       say(sys, console, picture.message);
       status = std::max(status, picture.status);

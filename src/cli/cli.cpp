@@ -5,6 +5,7 @@
 
 #include "cli/batch.h"
 #include "cli/check_command.h"
+#include "cli/check_table.h"
 #include "cli/messages.h"
 #include "cli/strict.h"
 #include "program/stackgen.h"
@@ -32,12 +33,14 @@ bool svg_name(std::string_view name) {
 
 Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
-  bool check = false, strict = false, help = false, version = false, files_only = false, svg = false;
+  bool check = false, strict = false, help = false, version = false, files_only = false, svg = false,
+       table = false;
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
     c.error = std::move(error);
     c.files.clear();
     c.svg.clear();
+    c.table.clear();
     return c;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -63,6 +66,19 @@ Command parse_command_line(std::span<const std::string_view> args) {
       if (!svg_name(c.svg))
         return usage("the picture's name '" + c.svg +
                      "' does not end in .svg: --svg writes only a file named *.svg");
+    } else if (a == "--table" || a.starts_with("--table=")) {
+      if (table) return usage("option '--table' is given twice");
+      table = true;
+      if (a == "--table") {
+        if (i + 1 == args.size()) return usage("option '--table' needs a file name");
+        c.table = args[++i];
+      } else {
+        c.table = a.substr(8);
+      }
+      if (c.table.empty()) return usage("option '--table' needs a file name");
+      if (!table_name(c.table))
+        return usage("the table's name '" + c.table +
+                     "' does not end in .csv: --table writes only a file named *.csv");
     } else if (a == "--help") {
       help = true;
     } else if (a == "--version") {
@@ -76,22 +92,27 @@ Command parse_command_line(std::span<const std::string_view> args) {
   } else if (version) {
     c.mode = Command::Mode::Version;
   } else if (strict) {
-    if (check || svg)
-      return usage(check ? "--strict and --check exclude each other" : "--svg goes with --check");
+    if (check) return usage("--strict and --check exclude each other");
+    if (svg) return usage("--svg goes with --check");
+    if (table) return usage("--table goes with --check");
     c.mode = Command::Mode::Strict;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
   } else if (check) {
     c.mode = Command::Mode::Check;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
     if (svg && c.files.size() > 1) return usage("--svg takes one control file");
+    if (table && c.files.size() > 1) return usage("--table takes one control file");
   } else if (svg) {
     return usage("--svg goes with --check");
+  } else if (table) {
+    return usage("--table goes with --check");
   } else {
     c.mode = c.files.empty() ? Command::Mode::Dialogue : Command::Mode::Convert;
   }
   if (c.mode == Command::Mode::Help || c.mode == Command::Mode::Version) {
     c.files.clear();
     c.svg.clear();
+    c.table.clear();
   }
   return c;
 }
@@ -100,11 +121,13 @@ std::string usage_text() {
   const std::string conversion =
       "usage: stackgen                    convert, asking for the control file at the prompt\n"
       "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
-      "       stackgen --check [--svg FILE.svg] [FILE.ctl...]\n"
+      "       stackgen --check [--svg FILE.svg] [--table FILE.csv] [FILE.ctl...]\n"
       "                                   read each control file (default stackgen.ctl) and its model\n"
       "                                   file as the conversion does, write nothing, and report every\n"
       "                                   entry and field read, warnings and where a run would stop;\n"
-      "                                   --svg FILE.svg also draws the profile read (one control file)\n"
+      "                                   --svg FILE.svg also draws the profile read (one control file);\n"
+      "                                   --table FILE.csv also writes the layers read as a table, which\n"
+      "                                   --from-table reads back to the same model file\n"
       "       stackgen --strict [FILE.ctl...]\n"
       "                                   check each control file first and convert only those that\n"
       "                                   check clean; the report of any other goes to standard error\n"
@@ -114,8 +137,8 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
-         "8 when the picture would overwrite a file of the run or a file that is not an SVG, 12 when it\n"
-         "cannot be written. A report or text that standard output does not take: 12.\n"
+         "8 when the picture or the table would overwrite a file of the run or a file not of its kind, 12\n"
+         "when it cannot be written. A report or text that standard output does not take: 12.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
          "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
@@ -133,7 +156,7 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Convert:
       return convert_files(command.files, console);
     case Command::Mode::Check:
-      return check_files(command.files, console, recio::native_system(), command.svg);
+      return check_files(command.files, console, recio::native_system(), command.svg, command.table);
     case Command::Mode::Strict:
       return strict_files(command.files, console);
     case Command::Mode::Help:

@@ -9,6 +9,8 @@
 //   --check --svg site.ctl    -> Usage: "the picture's name 'site.ctl' does not end in .svg: ..."
 //   --check --svg a.svg --svg b.svg -> Usage: "option '--svg' is given twice"
 //   --strict a.ctl b.ctl      -> Strict {a.ctl, b.ctl}: each converted only when it checks clean
+//   --check --table t.csv a.ctl -> Check {a.ctl}, the layers read as a table to t.csv (also --table=t.csv;
+//                                as --svg: one control file, a name ending in .csv, not given twice)
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
@@ -30,6 +32,7 @@ struct Command {
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
   std::string svg;    // Check: where the picture of the profile goes ("" for none)
+  std::string table;  // Check: where the table of the layers read goes ("" for none)
   std::string error;  // Usage: what is wrong
 };
 

@@ -73,14 +73,7 @@ void FileUnit::begin_replacement(const FileInfo& info) {
   if (sys_.resolve(name_.c_str(), target) != 0) return;
   std::string temp;
   Handle th = kNoHandle;
-  for (int n = 1; n <= kReplacementNames && th == kNoHandle; ++n) {
-    temp = target + ".stackgen-" + std::to_string(n) + ".tmp";
-    if (const int err = sys_.create_new(temp.c_str(), th); err != 0) {
-      th = kNoHandle;
-      if (err != EEXIST) return;
-    }
-  }
-  if (th == kNoHandle) return;
+  if (create_beside(sys_, target, temp, th) != 0) return;
   // Owner and group first: a change of owner may clear the set-user-ID and set-group-ID bits.
   if (sys_.set_owner(th, info) != 0 || sys_.set_mode(th, info) != 0) {
     sys_.close(th);

@@ -40,16 +40,10 @@
 
 #include "recio/diagnostic.h"
 #include "recio/record.h"
+#include "recio/replace_file.h"
 #include "recio/system.h"
 
 namespace recio {
-
-// A platform call that failed (err not 0), for a report made later or by the caller.
-struct CallError {
-  std::string_view call;
-  int err = 0;
-  explicit operator bool() const { return err != 0; }
-};
 
 // Bytes of records collected for a regular file before they are written. The largest output file
 // (9999 layer lines of 55 bytes and the rest, about 560 KB) then takes 9 writes instead of 10,019;
@@ -57,10 +51,8 @@ struct CallError {
 // copying than in the call itself.
 inline constexpr std::size_t kFlushAt = kTransferBytes;
 
-// Names NAME.stackgen-1.tmp to NAME.stackgen-100.tmp are tried for a replacement (each exclusively, so
-// that runs at the same time take different ones); with all of them taken, by runs under way or left
-// behind by killed ones, the file is written in place.
-inline constexpr int kReplacementNames = 100;
+// The replacement's name is create_beside's (recio/replace_file.h): with all of its names taken, by
+// runs under way or left behind by killed ones, the file is written in place.
 
 class FileUnit {
  public:

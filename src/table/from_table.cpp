@@ -6,6 +6,7 @@
 
 #include "recio/file_unit.h"
 #include "recio/input_edit.h"
+#include "recio/replace_file.h"
 #include "table/columns.h"
 #include "table/control_file.h"
 #include "table/convert.h"
@@ -194,35 +195,16 @@ std::string refusal(recio::System& sys, const std::string& target, const std::ve
          " file; give --force to replace it";
 }
 
-// The bytes written into a new file beside `target`, synced and closed; the new file's name.
-struct Staged {
-  std::string temp;
-  std::string error;
-};
-Staged stage(recio::System& sys, const std::string& target, std::string_view bytes) {
-  Staged s;
-  recio::Handle h = recio::kNoHandle;
-  int err = EEXIST;
-  for (int k = 0; k < 100 && err == EEXIST; ++k) {
-    s.temp = target + ".new" + (k == 0 ? "" : std::to_string(k));
-    err = sys.create_new(s.temp.c_str(), h);
-  }
-  if (err != 0) {
-    s.error = target + ": cannot be written (creating " + s.temp + ": " + std::strerror(err) + ")";
-    s.temp.clear();
-    return s;
-  }
-  std::string_view call = "write";
-  err = recio::write_all(sys, h, bytes);
-  if (err == 0) call = "sync", err = sys.sync(h);
-  const int closed = sys.close(h);
-  if (err == 0 && closed != 0) call = "close", err = closed;
-  if (err != 0) {
-    (void)sys.remove(s.temp.c_str());
-    s.error = target + ": cannot be written (" + std::string(call) + ": " + std::strerror(err) + ")";
-    s.temp.clear();
-  }
-  return s;
+// The bytes written into a new file beside the file `target` reaches (recio/replace_file.h), synced
+// and closed; what went wrong, or "".
+std::string stage(recio::System& sys, const std::string& target, std::string_view bytes,
+                  recio::StagedFile& staged) {
+  const recio::CallError e = recio::stage_file(sys, target, bytes, staged);
+  if (!e) return "";
+  const std::string call = e.call == "create_new" ? "creating a new file beside it"
+                           : e.call == "fsync"    ? "sync"
+                                                  : std::string(e.call);
+  return target + ": cannot be written (" + call + ": " + std::strerror(e.err) + ")";
 }
 
 std::string stem_of(const std::string& name) {
@@ -379,20 +361,17 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
   }
 
   // Written whole or not at all: each into a new file, then renamed over its name.
-  const Staged staged_model = stage(sys, o.model, model.text);
-  if (!staged_model.error.empty()) return fail(kIoError, staged_model.error);
-  Staged staged_control;
+  recio::StagedFile staged_model, staged_control;
+  if (std::string e = stage(sys, o.model, model.text, staged_model); !e.empty()) return fail(kIoError, e);
   if (with_control) {
-    staged_control = stage(sys, control_name, control_bytes);
-    if (!staged_control.error.empty()) {
-      (void)sys.remove(staged_model.temp.c_str());
-      return fail(kIoError, staged_control.error);
+    if (std::string e = stage(sys, control_name, control_bytes, staged_control); !e.empty()) {
+      recio::discard_file(sys, staged_model);
+      return fail(kIoError, e);
     }
   }
-  if (int err = sys.rename(staged_model.temp.c_str(), o.model.c_str()); err != 0) {
-    (void)sys.remove(staged_model.temp.c_str());
-    if (with_control) (void)sys.remove(staged_control.temp.c_str());
-    return fail(kIoError, o.model + ": cannot be written (rename: " + std::strerror(err) + ")");
+  if (recio::CallError e = recio::commit_file(sys, staged_model)) {
+    recio::discard_file(sys, staged_control);
+    return fail(kIoError, o.model + ": cannot be written (rename: " + std::strerror(e.err) + ")");
   }
   std::string note;
   for (const std::string& h : p.ignored) note += (note.empty() ? "; columns passed over: " : ", ") + h;
@@ -404,13 +383,12 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     recio::FileInfo model_info, control_info;
     if (sys.stat(o.model.c_str(), model_info) == 0 && sys.stat(control_name.c_str(), control_info) == 0 &&
         model_info.id == control_info.id) {
-      (void)sys.remove(staged_control.temp.c_str());
+      recio::discard_file(sys, staged_control);
       return fail(kRefused,
                   control_name + ": it is the model file " + o.model + "; the control file is not written");
     }
-    if (int err = sys.rename(staged_control.temp.c_str(), control_name.c_str()); err != 0) {
-      (void)sys.remove(staged_control.temp.c_str());
-      return fail(kIoError, control_name + ": cannot be written (rename: " + std::strerror(err) +
+    if (recio::CallError e = recio::commit_file(sys, staged_control)) {
+      return fail(kIoError, control_name + ": cannot be written (rename: " + std::strerror(e.err) +
                                 "); the model file " + o.model + " is written");
     }
     say(console.out,

@@ -11,9 +11,10 @@
 //
 // Options: --units KEY=UNIT,..., --halfspace VS,DENSITY, --third-value X, --delimiter ,|;|tab,
 // --decimal .|,, --force, --control FILE.ctl, --control-from TEMPLATE.ctl (each also as --opt=value).
-// Every file is written whole or not at all: into a new file beside it, synced, then renamed over
-// it. Nothing is ever written over the table or a template, the model file is never the control
-// file, and an existing file that is not a model file (or not a control file) is replaced only with
+// Every file is written whole or not at all: into a new file beside it (beside the file a symbolic
+// link reaches, with its permissions: recio/replace_file.h), synced, then renamed over it. Nothing is ever
+// written over the table or a template, the model file is never the control file, and an existing file that
+// is not a model file (or not a control file) is replaced only with
 // --force; an empty file may always be.
 //
 // Exit status: 0 written; 2 a usage error; 8 the table, the template or a target refused; 12 a file

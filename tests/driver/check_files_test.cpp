@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,6 +276,164 @@ TEST(CheckKeepsFiles, AStatThatFailsRefusesThePicture) {
     EXPECT_EQ(r.status, 12);
     EXPECT_EQ(read_file(dir.file("p.svg")), "<svg>older</svg>\n");
     EXPECT_EQ(files_in(dir).size(), 2u);
+  }
+}
+
+// `--check --table`: the table goes where the picture may go, by the same rule; nothing else changes.
+TEST(CheckTable, NeverOverAFileOfTheRunOrAFileThatIsNotATable) {
+  const std::string bad5 = control("model.txt", "stackgen.out", "  2  0.50", "  x  0.50");  // stops: 4
+  const Files example = {{"stackgen.ctl", example_ctl()}, {"model.txt", example_model()}};
+  auto with = [&](Files f, const std::string& name, const std::string& bytes) {
+    f[name] = bytes;
+    return f;
+  };
+  struct Case {
+    std::string scenario;
+    Files files;
+    std::vector<std::string> args;
+    int status;       // the highest of the check's and the table's
+    std::string err;  // the start of standard error
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the control file named after --table", example,
+       {"--check", "--table", "stackgen.ctl"}, 2, "stackgen: the table's name 'stackgen.ctl' does not end in .csv"},
+      {"--table twice", example,
+       {"--check", "--table", "a.csv", "--table=b.csv"}, 2, "stackgen: option '--table' is given twice"},
+      {"--table without --check", example,
+       {"--table", "a.csv", "stackgen.ctl"}, 2, "stackgen: --table goes with --check"},
+      {"--table with two control files", with(example, "b.ctl", example_ctl()),
+       {"--check", "--table", "a.csv", "stackgen.ctl", "b.ctl"}, 2, "stackgen: --table takes one control file"},
+      {"the model file", {{"stackgen.ctl", control("m.csv", "stackgen.out")}, {"m.csv", example_model()}},
+       {"--check", "--table", "m.csv"}, 8, "stackgen: m.csv: the table would overwrite the model file m.csv"},
+      {"the output file, not there yet", with(example, "stackgen.ctl", control("model.txt", "out.csv")),
+       {"--check", "--table", "out.csv"}, 8, "stackgen: out.csv: the table would overwrite the output file out.csv"},
+      {"the control file, by another name", with(example, "site.csv", example_ctl()),
+       {"--check", "--table=./site.csv", "site.csv"}, 8, "stackgen: ./site.csv: the table would overwrite the control file site.csv"},
+      {"a table of the user's", with(example, "notes.csv", "depth,Vs\n0,180\n"),
+       {"--check", "--table", "notes.csv"}, 8,
+       "stackgen: notes.csv: the table would replace a file that is not a table written by stackgen --check --table"},
+      {"a model the check would not read to its end", {{"stackgen.ctl", bad5}, {"model.txt", example_model()}},
+       {"--check", "--table", "t.csv"}, 8,
+       "stackgen: t.csv: no table is written: the conversion would stop before its model is read whole"},
+      {"a folder that does not exist", example,
+       {"--check", "--table", "none/t.csv"}, 12, "stackgen: none/t.csv: cannot write the table (No such file or directory)"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    for (const auto& [name, bytes] : c.files) write_file(dir.file(name), bytes);
+    const Outcome o = run_in(dir, c.args);
+    EXPECT_EQ(o.status, c.status) << c.scenario << "\n" << o.err;
+    EXPECT_TRUE(o.err.starts_with(c.err)) << c.scenario << "\n" << o.err;
+    EXPECT_EQ(files_in(dir), c.files) << c.scenario;
+  }
+}
+
+// The example's table, exactly; an empty file and an older, longer table are replaced whole.
+TEST(CheckTable, TheExamplesLayersInTheModelsUnitsAndInSi) {
+  const std::string expected =
+      "layer,name,top [m],bottom [m],thickness [m],Vs [km/s],Vs [m/s],density [g/cm3],density [kg/m3],"
+      "damping [1/Q or Q],damping [%]\r\n"
+      "1,silty sand,0,4,4,0.18,180,1.8,1800,10,5\r\n"
+      "2,dense sand,4,12,8,0.3,300,1.9,1900,15,3.33333333\r\n"
+      "3,gravel,12,24.5,12.5,0.52,520,2,2000,25,2\r\n"
+      "halfspace,halfspace,24.5,,,2.5,2500,2.4,2400,,\r\n";
+  // None, an empty file, an older and longer table (a name in another letter case is another file).
+  for (const std::string& older : {std::string("!"), std::string(), expected + std::string(100000, '9')}) {
+    ScratchDir dir;
+    write_file(dir.file("stackgen.ctl"), example_ctl());
+    write_file(dir.file("model.txt"), example_model());
+    if (older != "!") write_file(dir.file("t.csv"), older);
+    const Outcome o = run_in(dir, {"--check", "--table", "T.CSV"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir.file("T.CSV")), expected);
+    const Outcome again = run_in(dir, {"--check", "--table", "t.csv"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(read_file(dir.file("t.csv")), expected);
+    EXPECT_EQ(files_in(dir).size(), 4u);  // nothing left beside it
+  }
+}
+
+// table -> model -> --check --table -> --from-table -> the same model file, byte for byte, and the
+// same table: on the shipped example and on 9999 layers (each run in a folder of its own, so that the
+// table has the same name, which line 1 of the model file gives).
+TEST(CheckTable, RoundTripTableModelTableModelThroughTheProgram) {
+  std::string big = "name,thickness [m],Vs [m/s],unit weight [kN/m3],damping [%]\n";
+  for (int i = 1; i <= 9999; ++i)
+    big += "\"clay, " + std::to_string(i) + "\"," + std::to_string(i % 7 + 1) + ".25," +
+           std::to_string(100 + i % 900) + ".5," + std::to_string(17 + i % 4) + ".3," +
+           std::to_string(i % 9) + ".5\n";
+  big += "rock,,3000,24,\n";
+  for (const bool example : {true, false}) {
+    ScratchDir a, b;
+    // The model file first checked: the shipped example, or one of 9999 layers from a table.
+    write_file(a.file("stackgen.ctl"), example_ctl());
+    if (example) {
+      write_file(a.file("model.txt"), example_model());
+    } else {
+      write_file(a.file("big.csv"), big);
+      const Outcome made = run_in(a, {"--from-table", "big.csv", "model.txt"});
+      ASSERT_EQ(made.status, 0) << made.err;
+    }
+    ASSERT_EQ(run_in(a, {"--check", "--table", "t.csv"}).status, 0);
+    const Outcome m1 = run_in(a, {"--from-table", "t.csv", "m.txt"});
+    ASSERT_EQ(m1.status, 0) << m1.err;
+    const std::string ctl = control("m.txt", "m.out");
+    write_file(a.file("m.ctl"), ctl);
+    const Outcome checked = run_in(a, {"--check", "m.ctl"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    // Again, from that model file, in a folder of its own.
+    write_file(b.file("m.ctl"), ctl);
+    write_file(b.file("m.txt"), read_file(a.file("m.txt")));
+    ASSERT_EQ(run_in(b, {"--check", "--table", "t.csv", "m.ctl"}).status, 0);
+    EXPECT_EQ(read_file(b.file("t.csv")), read_file(a.file("t.csv")));
+    const Outcome m2 = run_in(b, {"--from-table", "t.csv", "m.txt"});
+    ASSERT_EQ(m2.status, 0) << m2.err;
+    EXPECT_EQ(read_file(b.file("m.txt")), read_file(a.file("m.txt")))
+        << (example ? "example" : "9999 layers");
+    if (!example) {
+      EXPECT_NE(read_file(b.file("t.csv")).find("\r\n9999,\"clay, 9999\","), std::string::npos);
+    }
+  }
+}
+
+// A file replaced through a symbolic link: the link stays a link and the file it reaches is replaced;
+// the permissions of a file replaced are kept (the picture, the table, --from-table's model file).
+TEST(CheckKeepsFiles, ALinkStaysALinkAndPermissionsAreKept) {
+  const std::string table_csv = read_file(
+      (fs::path(STACKGEN_SOURCE_DIR) / "tests" / "table" / "fixtures" / "excel_utf8_comma.csv").string());
+  struct Case {
+    std::string scenario;
+    std::string link, older;  // the name given, and the file it reaches (in real/) as it was
+    std::vector<std::string> args;
+    std::string begins;  // what the file reached begins with afterwards
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the picture",               "p.svg", "<svg>older</svg>\n",   {"--check", "--svg", "p.svg"},         "<?xml"},
+      {"the table",                 "t.csv", "",                     {"--check", "--table", "t.csv"},       "layer,name,"},
+      {"the model file of a table", "m.txt", example_model(),        {"--from-table", "s.csv", "m.txt"},    "From s.csv"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    write_file(dir.file("stackgen.ctl"), example_ctl());
+    write_file(dir.file("model.txt"), example_model());
+    write_file(dir.file("s.csv"), table_csv);
+    fs::create_directory(dir.path() / "real");
+    write_file(dir.file("real/" + c.link), c.older);
+    ASSERT_EQ(::chmod(dir.file("real/" + c.link).c_str(), 0604), 0);
+    fs::create_symlink("real/" + c.link, dir.path() / c.link);
+    const Outcome o = run_in(dir, c.args);
+    EXPECT_EQ(o.status, 0) << c.scenario << "\n" << o.err;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / c.link)) << c.scenario;
+    EXPECT_TRUE(read_file(dir.file("real/" + c.link)).starts_with(c.begins)) << c.scenario;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("real/" + c.link).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u) << c.scenario;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "real"), fs::directory_iterator()), 1)
+        << c.scenario;  // nothing left beside the file
   }
 }
 

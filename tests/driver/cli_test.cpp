@@ -21,6 +21,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
     Files files;
     std::string error;
     std::string svg = "";
+    std::string table = "";
   };
   // clang-format off
   const Case cases[] = {
@@ -63,6 +64,16 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--strict", "--help"},          Mode::Help,     {},                 ""},
       {{"--strict", "--check", "a.ctl"}, Mode::Usage,   {},                 "--strict and --check exclude each other"},
       {{"--strict", "--svg", "p.svg"},  Mode::Usage,    {},                 "--svg goes with --check"},
+      {{"--check", "--table", "t.csv"}, Mode::Check,    {"stackgen.ctl"},   "", "", "t.csv"},
+      {{"--table=T.CSV", "a.ctl", "--check", "--svg", "p.svg"}, Mode::Check, {"a.ctl"}, "", "p.svg", "T.CSV"},
+      {{"--check", "--table", "a.ctl"}, Mode::Usage,    {},                 "the table's name 'a.ctl' does not end in .csv: --table writes only a file named *.csv"},
+      {{"--check", "--table", ".csv"},  Mode::Usage,    {},                 "the table's name '.csv' does not end in .csv: --table writes only a file named *.csv"},
+      {{"--check", "--table", "a.csv", "--table", "b.csv"}, Mode::Usage, {}, "option '--table' is given twice"},
+      {{"--check", "--table"},          Mode::Usage,    {},                 "option '--table' needs a file name"},
+      {{"--check", "--table="},         Mode::Usage,    {},                 "option '--table' needs a file name"},
+      {{"--table", "t.csv"},            Mode::Usage,    {},                 "--table goes with --check"},
+      {{"--check", "--table", "t.csv", "a", "b"}, Mode::Usage, {},          "--table takes one control file"},
+      {{"--help", "--table", "t.csv"},  Mode::Help,     {},                 ""},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -73,6 +84,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
     EXPECT_EQ(got.files, c.files) << shown;
     EXPECT_EQ(got.error, c.error) << shown;
     EXPECT_EQ(got.svg, c.svg) << shown;
+    EXPECT_EQ(got.table, c.table) << shown;
   }
 }
 

@@ -358,7 +358,7 @@ TEST(FromTableEndToEnd, TheExampleFromASpreadsheetConvertsAsTheHandWrittenModel)
     } else {
       EXPECT_EQ(got.substr(got.find("\r\n! Second title")), expected.substr(from)) << name;
     }
-    EXPECT_EQ(fs::exists(p.dir.path() / "model.txt.new"), false);
+    EXPECT_EQ(fs::exists(p.dir.path() / "model.txt.stackgen-1.tmp"), false);
   }
 }
 

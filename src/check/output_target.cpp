@@ -1,0 +1,120 @@
+#include "check/output_target.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "recio/dry_run.h"
+#include "recio/names.h"
+#include "recio/replace_file.h"
+
+namespace stackgen::check {
+
+std::vector<KeptFile> kept_files(const std::vector<std::string>& controls, const Collected& c) {
+  std::vector<KeptFile> kept;
+  auto keep = [&](const std::string& name, const std::string& role) {
+    if (name.empty()) return;
+    for (const KeptFile& k : kept)
+      if (k.name == name) return;
+    kept.push_back({name, role});
+  };
+  for (const std::string& f : controls) keep(f, "the control file");
+  for (const Read& r : c.reads)
+    if ((r.is(Stmt::ModelName) || r.is(Stmt::OutputName)) && r.own() && !r.fields.empty() &&
+        r.fields[0].stored)
+      keep(std::string(recio::trim_blanks(r.fields[0].t)),
+           r.is(Stmt::ModelName) ? "the model file" : "the output file");
+  keep(c.output, "the output file");
+  for (const Named& n : c.named) {
+    const FileKind kind = n.entry != nullptr ? n.entry->file : FileKind::Control;
+    keep(n.name, kind == FileKind::Output  ? "the output file"
+                 : kind == FileKind::Model ? "the model file"
+                                           : "the control file");
+  }
+  for (const std::string& t : c.touched) keep(t, "a file the run reads or writes");
+  return kept;
+}
+
+namespace {
+
+// What the target is now.
+struct Target {
+  bool exists = false;
+  recio::FileId id;    // when it exists: the identity of the file opened
+  recio::NameKey key;  // when it does not: its folder and last part
+  bool own = false;    // its first bytes are of the kind written
+};
+
+// The first bytes of a file, enough to see an XML declaration, an <svg element or a table's header
+// after a byte-order mark and some white space.
+constexpr std::size_t kHeadBytes = 512;
+
+}  // namespace
+
+WriteResult write_checked_file(const std::string& path, std::string_view bytes, const CheckedKind& kind,
+                               const std::vector<KeptFile>& kept, recio::System& sys) {
+  const std::string what(kind.what);
+  auto failed = [&](int err) {
+    return WriteResult{12, path + ": cannot write " + what + " (" + std::string(std::strerror(err)) + ")"};
+  };
+  const WriteResult not_own{
+      8, path + ": " + what + " would replace a file that is not " + std::string(kind.own)};
+  // 1. The target: absent (then known by its folder and last part), or a regular file whose
+  //    identity is taken from the opened handle and whose first bytes are of the kind written.
+  Target target;
+  recio::FileInfo info;
+  if (int err = sys.stat(path.c_str(), info); err == ENOENT) {
+    if (int e = recio::name_key(sys, path.c_str(), target.key); e != 0) return failed(e);
+  } else if (err != 0) {
+    return failed(err);
+  } else if (info.directory) {
+    return {12, path + ": cannot write " + what + " (it is a directory)"};
+  } else if (!info.regular) {
+    return not_own;
+  } else {
+    target.exists = true;
+    recio::Handle h = recio::kNoHandle;
+    if (int e = sys.open(path.c_str(), recio::Access::ReadOnly, h); e != 0) return failed(e);
+    std::string head(kHeadBytes, '\0');
+    std::size_t got = 0;
+    int e = sys.fstat(h, info);
+    if (e == 0) e = recio::read_some(sys, h, head.data(), head.size(), got);
+    sys.close(h);
+    if (e != 0) return failed(e);
+    target.id = info.id;
+    head.resize(got);
+    target.own = kind.is_own(head);
+  }
+
+  // 2. Never a file of the checked run, whether or not it exists yet.
+  for (const KeptFile& k : kept) {
+    if (k.name.empty()) continue;
+    recio::FileInfo ki;
+    const int err = sys.stat(k.name.c_str(), ki);
+    bool same = false;
+    if (err == ENOENT) {
+      recio::NameKey key;
+      same = !target.exists && recio::name_key(sys, k.name.c_str(), key) == 0 && key == target.key;
+    } else if (err != 0) {
+      return {12, path + ": cannot write " + what + ": " + k.role + " " + k.name + " cannot be examined (" +
+                      std::string(std::strerror(err)) + ")"};
+    } else if (target.exists) {
+      same = ki.id == target.id;
+      // The identity of the file as opened too, where a name resolves otherwise for stat.
+      recio::Handle h = recio::kNoHandle;
+      if (!same && ki.regular && sys.open(k.name.c_str(), recio::Access::ReadOnly, h) == 0) {
+        recio::FileInfo opened;
+        same = sys.fstat(h, opened) == 0 && opened.id == target.id;
+        sys.close(h);
+      }
+    }
+    if (same) return {8, path + ": " + what + " would overwrite " + k.role + " " + k.name};
+  }
+  // 3. An older file of the kind is replaced; any other file is the user's and stays.
+  if (target.exists && !target.own) return not_own;
+
+  // 4. Written beside the target (the file a link reaches) and renamed over it when whole.
+  if (recio::CallError e = recio::replace_file(sys, path, bytes)) return failed(e.err);
+  return {};
+}
+
+}  // namespace stackgen::check
