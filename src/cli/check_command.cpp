@@ -7,6 +7,8 @@
 
 #include "check/check.h"
 #include "check/check_picture.h"
+#include "check/json_report.h"
+#include "check/site_figures.h"
 #include "check/profile_svg.h"
 #include "cli/messages.h"
 #include "recio/names.h"
@@ -53,16 +55,21 @@ std::vector<KeptFile> kept_files(const std::vector<std::string>& files, const Co
 }  // namespace
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                const std::string& svg) {
+                const std::string& svg, const check::SiteOptions& site, bool json) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
-  const recio::Console& shared = input.console;
+  recio::Console shared = input.console;
+  if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
   int status = 0;
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
     const Collected c = check::collect(file, shared, sys);
-    const std::vector<Warning> found = check::warnings(c);
+    std::vector<Warning> found = check::warnings(c);
+    for (Warning& w : check::frequency_warnings(check::site_of(c, check::model_of(c), site)))
+      found.push_back(std::move(w));
     const std::optional<Warning> stop = check::stop_of(c);
-    if (int err = recio::write_all(sys, console.out, recio::console_text(check::report_text(c, found, stop)));
+    const std::string report =
+        json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
+    if (int err = recio::write_all(sys, console.out, recio::console_text(report));
         err != 0 && !lost) {
       say(sys, console, "standard output: the report of " + file + " is lost (" + std::strerror(err) + ")");
       lost = true;

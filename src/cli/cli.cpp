@@ -1,11 +1,14 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "cli/batch.h"
 #include "cli/check_command.h"
 #include "cli/messages.h"
+#include "cli/summary_command.h"
 #include "program/stackgen.h"
 #include "recio/system.h"
 #include "stackgen_version.h"
@@ -27,16 +30,28 @@ bool svg_name(std::string_view name) {
   });
 }
 
+// A number above 0 in the C locale's form ("25", "30.48", "1e1"), the whole text; nullopt otherwise.
+std::optional<double> positive_number(std::string_view text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || !(v > 0)) return {};
+  return v;
+}
+
 }  // namespace
 
 Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
   bool check = false, help = false, version = false, files_only = false, svg = false;
+  bool summary = false, vs_depth = false, fmax = false;
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
     c.error = std::move(error);
     c.files.clear();
     c.svg.clear();
+    c.vs_depths.clear();
+    c.fmax.reset();
+    c.json = false;
     return c;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -60,6 +75,38 @@ Command parse_command_line(std::span<const std::string_view> args) {
       if (!svg_name(c.svg))
         return usage("the picture's name '" + c.svg +
                      "' does not end in .svg: --svg writes only a file named *.svg");
+    } else if (a == "--summary") {
+      summary = true;
+    } else if (a == "--json") {
+      c.json = true;
+    } else if (a == "--vs-depth" || a.starts_with("--vs-depth=") || a == "--fmax" || a.starts_with("--fmax=")) {
+      // --vs-depth Z,... (depths in m) and --fmax HZ, also as --vs-depth=Z,... and --fmax=HZ.
+      const bool depth = a.starts_with("--vs-depth");
+      const std::string name = depth ? "--vs-depth" : "--fmax";
+      if (depth ? vs_depth : fmax) return usage("option '" + name + "' is given twice");
+      (depth ? vs_depth : fmax) = true;
+      std::string_view value;
+      if (a.size() == name.size()) {
+        if (i + 1 == args.size()) return usage("option '" + name + "' needs a value");
+        value = args[++i];
+      } else {
+        value = a.substr(name.size() + 1);
+      }
+      if (depth) {
+        for (std::size_t at = 0;;) {
+          const std::size_t comma = std::min(value.find(',', at), value.size());
+          const std::optional<double> z = positive_number(value.substr(at, comma - at));
+          if (!z)
+            return usage("option '--vs-depth' takes depths in m above 0, separated by commas: '" +
+                         std::string(value) + "'");
+          c.vs_depths.push_back(*z);
+          if (comma == value.size()) break;
+          at = comma + 1;
+        }
+      } else {
+        c.fmax = positive_number(value);
+        if (!c.fmax) return usage("option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'");
+      }
     } else if (a == "--help") {
       help = true;
     } else if (a == "--version") {
@@ -72,18 +119,30 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.mode = Command::Mode::Help;
   } else if (version) {
     c.mode = Command::Mode::Version;
+  } else if (check && summary) {
+    return usage("--check and --summary are two commands: give one of them");
   } else if (check) {
     c.mode = Command::Mode::Check;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
     if (svg && c.files.size() > 1) return usage("--svg takes one control file");
   } else if (svg) {
     return usage("--svg goes with --check");
+  } else if (c.json) {
+    return usage("--json goes with --check");
+  } else if (summary) {
+    c.mode = Command::Mode::Summary;
+    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+  } else if (vs_depth || fmax) {
+    return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
   } else {
     c.mode = c.files.empty() ? Command::Mode::Dialogue : Command::Mode::Convert;
   }
   if (c.mode == Command::Mode::Help || c.mode == Command::Mode::Version) {
     c.files.clear();
     c.svg.clear();
+    c.vs_depths.clear();
+    c.fmax.reset();
+    c.json = false;
   }
   return c;
 }
@@ -96,7 +155,14 @@ std::string usage_text() {
       "                                   read each control file (default stackgen.ctl) and its model\n"
       "                                   file as the conversion does, write nothing, and report every\n"
       "                                   entry and field read, warnings and where a run would stop;\n"
-      "                                   --svg FILE.svg also draws the profile read (one control file)\n";
+      "                                   --svg FILE.svg also draws the profile read (one control file);\n"
+      "                                   the site quantities (H, Vs30, classes, T0, fmax) close each\n"
+      "                                   report: --vs-depth Z,... adds VsZ over the top Z m, --fmax HZ\n"
+      "                                   warns of each layer too thick for HZ; --json writes each report\n"
+      "                                   as one line of JSON\n"
+      "       stackgen --summary [--vs-depth Z,...] [--fmax HZ] [FILE.ctl...]\n"
+      "                                   check each control file and write one CSV line of its site\n"
+      "                                   quantities, warnings and status below a header line\n";
   return conversion + table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
@@ -104,6 +170,7 @@ std::string usage_text() {
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
          "8 when the picture would overwrite a file of the run or a file that is not an SVG, 12 when it\n"
          "cannot be written. A report or text that standard output does not take: 12.\n"
+         "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
          "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
@@ -120,7 +187,10 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Convert:
       return convert_files(command.files, console);
     case Command::Mode::Check:
-      return check_files(command.files, console, recio::native_system(), command.svg);
+      return check_files(command.files, console, recio::native_system(), command.svg,
+                         {command.vs_depths, command.fmax}, command.json);
+    case Command::Mode::Summary:
+      return summary_files(command.files, console, recio::native_system(), {command.vs_depths, command.fmax});
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();

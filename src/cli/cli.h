@@ -9,12 +9,18 @@
 //   --check --svg site.ctl    -> Usage: "the picture's name 'site.ctl' does not end in .svg: ..."
 //   --check --svg a.svg --svg b.svg -> Usage: "option '--svg' is given twice"
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
+//   --check --vs-depth 10,20 --fmax 25 a.ctl -> Check {a.ctl}, VsZ for 10 and 20 m, fmax against 25 Hz
+//   --check --fmax 0          -> Usage: "option '--fmax' takes a frequency in Hz above 0: '0'"
+//   --check --json a.ctl b.ctl -> Check {a.ctl, b.ctl}, one JSON document each
+//   --summary a.ctl b.ctl     -> Summary {a.ctl, b.ctl}: one CSV line each below a header
+//   --json a.ctl              -> Usage: "--json goes with --check"
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
 //
 // A lone "-" is a file name; "--" with no file after it is the dialogue, as no arguments are.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,11 +31,14 @@
 namespace stackgen {
 
 struct Command {
-  enum class Mode { Dialogue, Convert, Check, Help, Version, Usage };
+  enum class Mode { Dialogue, Convert, Check, Summary, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
   std::string svg;    // Check: where the picture of the profile goes ("" for none)
-  std::string error;  // Usage: what is wrong
+  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
+  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
+  bool json = false;              // Check: the report as JSON (--json)
+  std::string error;              // Usage: what is wrong
 };
 
 // The arguments after the program's name.
