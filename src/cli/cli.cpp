@@ -151,18 +151,18 @@ std::string usage_text() {
   const std::string conversion =
       "usage: stackgen                    convert, asking for the control file at the prompt\n"
       "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
-      "       stackgen --check [--svg FILE.svg] [FILE.ctl...]\n"
+      "       stackgen --check [--svg FILE.svg] [--json] [--vs-depth Z,...] [--fmax HZ] [FILE.ctl...]\n"
       "                                   read each control file (default stackgen.ctl) and its model\n"
       "                                   file as the conversion does, write nothing, and report every\n"
-      "                                   entry and field read, warnings and where a run would stop;\n"
+      "                                   entry and field read, the site's figures (H, Vs30, T0, site\n"
+      "                                   classes, fmax), warnings and where a run would stop;\n"
       "                                   --svg FILE.svg also draws the profile read (one control file);\n"
-      "                                   the site quantities (H, Vs30, classes, T0, fmax) close each\n"
-      "                                   report: --vs-depth Z,... adds VsZ over the top Z m, --fmax HZ\n"
-      "                                   warns of each layer too thick for HZ; --json writes each report\n"
-      "                                   as one line of JSON\n"
+      "                                   --vs-depth Z,... adds VsZ over the top Z m; --fmax HZ warns of\n"
+      "                                   each layer too thick for HZ; --json writes each report as one\n"
+      "                                   line of JSON\n"
       "       stackgen --summary [--vs-depth Z,...] [--fmax HZ] [FILE.ctl...]\n"
       "                                   check each control file and write one CSV line of its site\n"
-      "                                   quantities, warnings and status below a header line\n";
+      "                                   figures, warnings and status below a header line\n";
   return conversion + table::from_table_usage() +
          "       stackgen --help | --version\n"
          "\n"
