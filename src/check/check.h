@@ -146,7 +146,7 @@ struct Warning {
   std::int64_t line = 0;
   std::size_t column = 1;  // from 1
   std::string text;
-  std::string code;  // a stable name for scripts and the JSON report (e.g. "damping-percent")
+  std::string code;                 // a stable name for scripts and the JSON report (e.g. "damping-percent")
   int layer = kNoLayer;             // the layer it belongs to (a layer's number, kHalfspace)
   std::vector<std::string> detail;  // lines shown under it: the record and a caret under a column
 

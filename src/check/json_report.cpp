@@ -29,7 +29,10 @@ void value(JsonWriter& w, float v) {
 
 void place(JsonWriter& w, const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
   w.key("file").string(file).key("line").integer(line);
-  w.key("first").integer(static_cast<std::int64_t>(first)).key("last").integer(static_cast<std::int64_t>(last));
+  w.key("first")
+      .integer(static_cast<std::int64_t>(first))
+      .key("last")
+      .integer(static_cast<std::int64_t>(last));
 }
 
 void entries(JsonWriter& w, const Collected& c) {
@@ -98,15 +101,16 @@ void warning(JsonWriter& w, const Warning& x) {
 
 }  // namespace
 
-std::string report_json(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop,
-                        const SiteOptions& options) {
+std::string report_json(const Collected& c, const std::vector<Warning>& found,
+                        const std::optional<Warning>& stop, const SiteOptions& options) {
   JsonWriter w;
   w.begin_object().key("version").integer(kJsonReportVersion).key("control").string(c.control);
   entries(w, c);
   const Model m = model_of(c);
   layers(w, m);
   bool halfspace = false;
-  for (const Written& x : c.written) halfspace = halfspace || (x.entry != nullptr && x.entry->id == Stmt::HalfspaceOut);
+  for (const Written& x : c.written)
+    halfspace = halfspace || (x.entry != nullptr && x.entry->id == Stmt::HalfspaceOut);
   w.key("halfspace");
   if (halfspace) {
     w.begin_object().key("vs");
@@ -132,7 +136,10 @@ std::string report_json(const Collected& c, const std::vector<Warning>& found, c
   if (stop && c.stop) {
     w.begin_object().key("file").string(stop->file).key("line").integer(stop->line);
     w.key("column").integer(static_cast<std::int64_t>(stop->column)).key("text").string(stop->text);
-    w.key("diagnostic").integer(c.stop->ended.diagnostic.number()).key("status").integer(c.stop->ended.status);
+    w.key("diagnostic")
+        .integer(c.stop->ended.diagnostic.number())
+        .key("status")
+        .integer(c.stop->ended.status);
     w.key("detail").begin_array();
     for (const std::string& l : stop->detail) w.string(l);
     w.end_array().end_object();

@@ -29,7 +29,7 @@ namespace stackgen::check {
 inline constexpr int kJsonReportVersion = 1;
 
 // The document, ending in '\n'.
-std::string report_json(const Collected& c, const std::vector<Warning>& found, const std::optional<Warning>& stop,
-                        const SiteOptions& site = {});
+std::string report_json(const Collected& c, const std::vector<Warning>& found,
+                        const std::optional<Warning>& stop, const SiteOptions& site = {});
 
 }  // namespace stackgen::check

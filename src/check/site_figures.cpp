@@ -48,7 +48,8 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
     // The layer line's fields in the order the statement reads them: thickness, Vs, density, damping.
     sitecalc::Place* where[] = {&sl.thickness_place, &sl.vs_place, &sl.density_place, &sl.damping_place};
     for (std::size_t i = 0; i < l.columns.size(); ++i)
-      if (!l.columns[i].name.empty()) *where[i] = place_of(l.file, l.line, l.columns[i].first, l.columns[i].last);
+      if (!l.columns[i].name.empty())
+        *where[i] = place_of(l.file, l.line, l.columns[i].first, l.columns[i].last);
     s.model.layers.push_back(sl);
   }
   s.model.halfspace_vs = m.halfspace_vs;
@@ -87,12 +88,14 @@ std::vector<Warning> frequency_warnings(const SiteOf& s) {
       w.column = at->first;
     }
     const std::string split =
-        lf.sublayers == 0 ? "more than " + std::to_string(sitecalc::kMaxSublayers) + " sub-layers would be needed"
-                          : "split it into " + std::to_string(lf.sublayers) + " sub-layers of " +
-                                sitecalc::format_metres(lf.thickness / static_cast<double>(lf.sublayers)) + " m";
+        lf.sublayers == 0
+            ? "more than " + std::to_string(sitecalc::kMaxSublayers) + " sub-layers would be needed"
+            : "split it into " + std::to_string(lf.sublayers) + " sub-layers of " +
+                  sitecalc::format_metres(lf.thickness / static_cast<double>(lf.sublayers)) + " m";
     w.text = "layer " + std::to_string(lf.layer) + ": fmax = Vs / (4 thickness) is " +
-             sitecalc::format_hertz(lf.fmax.value) + " Hz (Vs " + sitecalc::format_speed(lf.vs) + " m/s, thickness " +
-             sitecalc::format_metres(lf.thickness) + " m), below the " + hz + " asked for with --fmax: " + split;
+             sitecalc::format_hertz(lf.fmax.value) + " Hz (Vs " + sitecalc::format_speed(lf.vs) +
+             " m/s, thickness " + sitecalc::format_metres(lf.thickness) + " m), below the " + hz +
+             " asked for with --fmax: " + split;
     w.code = "layer-too-thick-for-fmax";
     w.layer = lf.layer;
     out.push_back(std::move(w));

@@ -8,10 +8,11 @@
 #include "check/check.h"
 #include "check/check_picture.h"
 #include "check/json_report.h"
-#include "check/site_figures.h"
 #include "check/profile_svg.h"
+#include "check/site_figures.h"
 #include "cli/messages.h"
 #include "recio/names.h"
+#include "site/site_text.h"
 
 namespace stackgen {
 
@@ -64,21 +65,21 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   for (const std::string& file : files) {
     const Collected c = check::collect(file, shared, sys);
     std::vector<Warning> found = check::warnings(c);
-    for (Warning& w : check::frequency_warnings(check::site_of(c, check::model_of(c), site)))
-      found.push_back(std::move(w));
+    const check::SiteOf figures = check::site_of(c, check::model_of(c), site);
+    for (Warning& w : check::frequency_warnings(figures)) found.push_back(std::move(w));
     const std::optional<Warning> stop = check::stop_of(c);
     const std::string report =
         json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
-    if (int err = recio::write_all(sys, console.out, recio::console_text(report));
-        err != 0 && !lost) {
+    if (int err = recio::write_all(sys, console.out, recio::console_text(report)); err != 0 && !lost) {
       say(sys, console, "standard output: the report of " + file + " is lost (" + std::strerror(err) + ")");
       lost = true;
     }
     if (lost) status = std::max(status, kLostOutput);
     status = std::max(status, check::status_of(c, found));
     if (svg.empty()) continue;
-    const PictureResult picture = check::write_picture(
-        svg, profile_svg(check::profile_of(check::model_of(c), found, stop)), kept_files(files, c), sys);
+    Profile profile = check::profile_of(check::model_of(c), found, stop);
+    if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
+    const PictureResult picture = check::write_picture(svg, profile_svg(profile), kept_files(files, c), sys);
     if (picture.status != 0) {
       say(sys, console, picture.message);
       status = std::max(status, picture.status);

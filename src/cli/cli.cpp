@@ -79,7 +79,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
       summary = true;
     } else if (a == "--json") {
       c.json = true;
-    } else if (a == "--vs-depth" || a.starts_with("--vs-depth=") || a == "--fmax" || a.starts_with("--fmax=")) {
+    } else if (a == "--vs-depth" || a.starts_with("--vs-depth=") || a == "--fmax" ||
+               a.starts_with("--fmax=")) {
       // --vs-depth Z,... (depths in m) and --fmax HZ, also as --vs-depth=Z,... and --fmax=HZ.
       const bool depth = a.starts_with("--vs-depth");
       const std::string name = depth ? "--vs-depth" : "--fmax";
@@ -105,7 +106,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
         }
       } else {
         c.fmax = positive_number(value);
-        if (!c.fmax) return usage("option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'");
+        if (!c.fmax)
+          return usage("option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'");
       }
     } else if (a == "--help") {
       help = true;

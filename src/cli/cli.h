@@ -34,7 +34,7 @@ struct Command {
   enum class Mode { Dialogue, Convert, Check, Summary, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
-  std::string svg;    // Check: where the picture of the profile goes ("" for none)
+  std::string svg;                // Check: where the picture of the profile goes ("" for none)
   std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
   std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
   bool json = false;              // Check: the report as JSON (--json)
