@@ -714,8 +714,11 @@ TEST(ProfileSvgRender, EveryKindOfModelRendersAndShowsItsWarningsInRed) {
 // marked, and the caption is the last line. A halfspace at most twice as stiff is drawn to scale.
 TEST(ProfileSvgSite, StiffHalfspaceRunsOffAndTheLayersKeepThePanel) {
   Profile p;
-  p.layers = {{1, 2.0f, 0.12f, 1.7f, 8.0f},  {2, 6.0f, 0.15f, 1.75f, 10.0f}, {3, 5.0f, 0.22f, 1.85f, 12.0f},
-              {4, 4.0f, 0.28f, 1.9f, 15.0f}, {5, 3.0f, 0.35f, 1.95f, 20.0f}};
+  p.layers = {{1, 2.0f, 0.12f, 1.7f, 8.0f},
+              {2, 6.0f, 0.15f, 1.75f, 10.0f},
+              {3, 5.0f, 0.22f, 1.85f, 12.0f},
+              {4, 4.0f, 0.28f, 1.9f, 15.0f},
+              {5, 3.0f, 0.35f, 1.95f, 20.0f}};
   p.halfspace_vs = 3.2f;
   p.halfspace_density = 2.4f;
   p.caption = "H 20.00 m  Vs30 284.7 m/s";
