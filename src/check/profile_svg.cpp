@@ -632,8 +632,10 @@ void depth_mark(const Drawing& d) {
 void caption(const Drawing& d) {
   [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   if (p.caption.empty()) return;
-  out += text_el(kWidth / 2, kHeight - 18,
-                 "id=\"caption\" xml:space=\"preserve\" font-size=\"12\" text-anchor=\"middle\" fill=\"#111\"", xml_text(p.caption));
+  out +=
+      text_el(kWidth / 2, kHeight - 18,
+              "id=\"caption\" xml:space=\"preserve\" font-size=\"12\" text-anchor=\"middle\" fill=\"#111\"",
+              xml_text(p.caption));
 }
 
 void frames(const Drawing& d) {
