@@ -4,7 +4,8 @@
 // pressing Enter at the prompt. The run must end with status 0, 4, 8 or 12, with nothing on standard
 // error exactly when it is 0, leave both input files unchanged, close every file it opened, and write
 // an output file of whole CR LF records. Then the check of the same files (stackgen --check) must stop
-// exactly when the run stopped, with its status, and create and change nothing.
+// exactly when the run stopped, with its status, and create and change nothing; its JSON report, with
+// the site figures and the warnings of --fmax, is one line.
 //
 // Shared by the libFuzzer target (fuzz/conversion_fuzz.cpp) and the replay of the kept inputs in the
 // tests.
@@ -13,8 +14,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/check.h"
+#include "check/json_report.h"
+#include "check/site_figures.h"
 #include "program/stackgen.h"
 #include "support/memory_system.h"
 
@@ -62,6 +66,15 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
     return "the check gives " + std::to_string(check_status) + ", the run " + std::to_string(status);
   if (checked.files.contains("stackgen.out")) return "the check created the output file";
   if (report.empty()) return "no report";
+  // The site figures of whatever was read (NaN, infinities, layers of 0 m), as the JSON report and
+  // the --fmax warnings give them: one line of JSON, whatever the values.
+  const stackgen::check::SiteOptions site{{10, 30.48}, 25.0};
+  std::vector<stackgen::check::Warning> found = stackgen::check::warnings(c);
+  for (auto& w :
+       stackgen::check::frequency_warnings(stackgen::check::site_of(c, stackgen::check::model_of(c), site)))
+    found.push_back(std::move(w));
+  const std::string json = stackgen::check::report_json(c, found, stackgen::check::stop_of(c), site);
+  if (json.find('\n') != json.size() - 1) return "the JSON report is not one line";
   if (checked.files["stackgen.ctl"] != control || checked.files["model.txt"] != model)
     return "the check changed an input file";
   return "";

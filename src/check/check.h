@@ -199,10 +199,17 @@ std::vector<Warning> warnings(const Collected& c);
 std::optional<Warning> stop_of(const Collected& c);
 Model model_of(const Collected& c);
 
+// The check's options for the site quantities (check/site_figures.h): --vs-depth Z,... and --fmax HZ.
+struct SiteOptions {
+  std::vector<double> depths;  // m: VsZ beside Vs30
+  std::optional<double> fmax;  // Hz
+};
+
 // The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
-// conversion would stop.
+// conversion would stop. The report's "site" block is computed with `site`; `found` holds the
+// warnings of --fmax too (frequency_warnings).
 std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop);
+                        const std::optional<Warning>& stop, const SiteOptions& site = {});
 int status_of(const Collected& c, const std::vector<Warning>& found);
 
 }  // namespace stackgen::check

@@ -11,7 +11,7 @@ void Finder::name_cut(const Read& r) {
   if (!rec.more &&
       (rec.text.size() <= kNameLength || rec.text.find_first_not_of(' ', kNameLength) == std::string::npos))
     return;
-  add(rec, kNameLength,
+  add("name-too-long", rec, kNameLength,
       "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kNameLength) +
           " bytes and is cut: " + field_value(r.fields[0]) + " is used, " +
           quoted(std::string_view(rec.text).substr(kNameLength), rec.length - kNameLength) +
@@ -27,7 +27,7 @@ void Finder::name_with_note(const Read& r) {
   const std::size_t note = name.find_first_not_of(" \t", at);
   if (note == std::string::npos || (name[note] != '!' && name[note] != '|')) return;
   const Record& rec = r.records.front();
-  add(rec, rec.text.find(name) + note,
+  add("name-with-note", rec, rec.text.find(name) + note,
       "the " + std::string(r.item_name(0)) + " " + quoted(name) + " goes on after a blank with '" +
           name[note] + "': the whole line is the name, a note included; write the name alone on its line");
 }
@@ -37,7 +37,7 @@ void Finder::title_cut(const Read& r) {
   if (!rec.more &&
       (rec.text.size() <= kTitleLength || rec.text.find_first_not_of(' ', kTitleLength) == std::string::npos))
     return;
-  add(rec, kTitleLength,
+  add("title-too-long", rec, kTitleLength,
       "the " + std::string(r.item_name(0)) + " is longer than " + std::to_string(kTitleLength) +
           " bytes and is cut: " +
           quoted(std::string_view(rec.text).substr(kTitleLength), rec.length - kTitleLength) +
@@ -55,7 +55,7 @@ void Finder::free_form(const Read& r) {
       std::size_t e = p + 1;
       while (e < s.size() && !is_separator(s[e])) ++e;
       const std::string rest = s.substr(p + 1, e - p - 1);
-      add(last, p,
+      add("comma-between-digits", last, p,
           "a comma between digits (" + quoted(value.text + "," + rest) + ") ends a value: the " +
               std::string(r.item_name(value.item)) + " was read as " + read_as(value) + " and " +
               quoted(rest) + " is not read; write a decimal point: " + value.text + "." + rest);
@@ -67,7 +67,7 @@ void Finder::free_form(const Read& r) {
       while (e < s.size() && !is_separator(s[e])) ++e;
       const std::string token = s.substr(p, e - p);
       if (number_like(token)) {
-        add(last, p,
+        add("extra-value", last, p,
             "the entry takes " + plural(r.entry->field_count(), "value") + ", but " + quoted(token) +
                 " follows and is not read (read: " + values_read(r) +
                 "); remove the extra value, or write a decimal point where a comma separates digits");
@@ -76,7 +76,7 @@ void Finder::free_form(const Read& r) {
   }
   if (r.records.size() > 1) {
     const Record& first = r.records.front();
-    add(first, 0,
+    add("entry-continued", first, 0,
         "the entry's line holds too few values, so line " + std::to_string(last.line) +
             " was read for the rest (read: " + values_read(r) + "); keep all values of an entry on its line");
   }

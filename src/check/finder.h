@@ -80,7 +80,8 @@ class Finder {
   std::vector<Warning> run();
 
  private:
-  void add(const Record& rec, std::size_t column0, const std::string& text);
+  // A warning at column0 (from 0) of `rec`, with its stable code ("tab-in-line"): check::Warning::code.
+  void add(std::string_view code, const Record& rec, std::size_t column0, const std::string& text);
 
   void name_cut(const Read& r);
 

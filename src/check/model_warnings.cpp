@@ -23,7 +23,7 @@ bool Finder::warn_columns(const Read& r) {
       fields += (fields.empty() ? "" : ", ") + columns_text(f.start, f.width);
       values += (values.empty() ? "" : ", ") + std::string(r.item_name(f.item)) + " " + field_value(f);
     }
-    add(rec, tab,
+    add("tab-in-line", rec, tab,
         "a tab in a fixed-column line: a tab is one column, so the values do not stand in the columns "
         "they seem to (read: " +
             values + "); replace the tabs by blanks and write each value in its columns (" + fields + ")");
@@ -56,18 +56,18 @@ void Finder::gap(const Read& r, const Record& rec, std::size_t a, std::size_t b,
     if (prev != nullptr) text += std::string(r.item_name(prev->item)) + " " + read_as(*prev) + ", ";
     text += std::string(r.item_name(next->item)) + " " + read_as(*next);
     text += "; write each value inside its columns";
-    add(rec, a, text);
+    add("column-passed-over", rec, a, text);
     return;
   }
   if (prev != nullptr && holds(a) && holds(a - 1)) {
-    add(rec, a,
+    add("field-runs-on", rec, a,
         field_place(r, *prev) + " runs on into column " + std::to_string(a + 1) + " (" + shown(a) +
             "), which is passed over: it was read as " + read_as(*prev) + "; write it inside columns " +
             columns_text(prev->start, prev->width) + ", ending in column " +
             std::to_string(prev->start + prev->width));
   }
   if (next != nullptr && holds(b - 1) && holds(b)) {
-    add(rec, b - 1,
+    add("field-begins-early", rec, b - 1,
         field_place(r, *next) + " begins in column " + std::to_string(b) + " (" + shown(b - 1) +
             "), which is passed over: it was read as " + read_as(*next) + "; write it inside columns " +
             columns_text(next->start, next->width));
@@ -78,7 +78,7 @@ void Finder::tab_in_line(const Read& r) {
   const Record& rec = r.records.back();
   const std::size_t tab = rec.text.find('\t');
   if (tab == std::string::npos) return;
-  add(rec, tab,
+  add("tab-in-line", rec, tab,
       "a tab in a fixed-column line: a tab is one column, so the values do not stand in the columns "
       "they seem to; replace the tabs by blanks and write each value in its columns");
 }
@@ -97,7 +97,7 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   std::size_t e = written.find_first_of("eEdD");
   if (e == std::string::npos) e = written.find_first_of("+-", 1);
   if (e != std::string::npos) with_point = written.substr(0, e) + ".0" + written.substr(e);
-  add(r.records[f->record], f->start,
+  add("implied-decimals", r.records[f->record], f->start,
       field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
           std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
           "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
@@ -110,14 +110,14 @@ void Finder::positive(const Read& r, std::size_t item) {
   const std::string what = blank          ? "is blank (read as 0)"
                            : f->r == 0.0f ? "is 0 (" + quoted(f->text) + ")"
                                           : "is not above 0: " + read_as(*f);
-  add(r.records[f->record], f->start,
+  add("value-not-positive", r.records[f->record], f->start,
       field_place(r, *f) + " " + what + "; write a value above 0 with a decimal point in these columns");
 }
 
 void Finder::plausible_vs(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
   if (f == nullptr || !(f->r > kMaxVs) || !std::isfinite(f->r)) return;
-  add(r.records[f->record], f->start,
+  add("vs-implausible", r.records[f->record], f->start,
       "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
           ": not plausible in km/s, the unit the output takes Vs in; " + site_check::vs_advice(f->r, false));
 }
@@ -132,7 +132,7 @@ void Finder::plausible_density(const Read& r, std::size_t item) {
                      ": not plausible in g/cm3, the unit the output takes density in";
   text += f->r > kMaxDensity ? "; " + site_check::density_advice(f->r)
                              : "; check its columns and its decimal point";
-  add(r.records[f->record], f->start, text);
+  add("density-implausible", r.records[f->record], f->start, text);
 }
 
 void Finder::unread_lines() {
@@ -149,7 +149,7 @@ void Finder::unread_lines() {
   const std::string follow = one ? " follows" : " follow";
   if (f.i <= 0) {
     where_ = "model line 5";
-    add(count->records[0], f.start,
+    add("layer-count-not-positive", count->records[0], f.start,
         "the layer count (columns " + columns_text(f.start, f.width) + ") is " + read_as(f) + ", but " +
             lines + follow + " line 6 and " + (one ? "is" : "are") +
             " not read: no layer is converted; write the number of layers in "
@@ -157,7 +157,7 @@ void Finder::unread_lines() {
             columns_text(f.start, f.width) + ", ending in column " + std::to_string(f.start + f.width));
   } else {
     where_ = "after the last layer";
-    add(first, 0,
+    add("model-lines-unread", first, 0,
         lines + follow + " the last layer line read (line " + std::to_string(6 + f.i) +
             "; the layer count on line 5 is " + std::to_string(f.i) + ") and " + (one ? "is" : "are") +
             " not read; correct the layer count, or remove " + (one ? "the line" : "the lines"));

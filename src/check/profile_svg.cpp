@@ -7,6 +7,8 @@
 #include <map>
 #include <string_view>
 
+#include "site/vs_axis.h"
+
 namespace stackgen {
 namespace {
 
@@ -337,7 +339,10 @@ Layout layout(const Profile& p) {
   l.s.base = depth;
   // The halfspace takes at least 15 % of the depth of the layers below them; with no depth to the
   // layers (none, or all of them without height) the axis shows 0 to 1 m.
-  l.s.depth = round_axis(0, depth > 0 ? depth * 1.15 : 1, kPlotTop, kPlotBottom, kDepthTickGap, 0);
+  // The marked depth (30 m) is in view, a little above the bottom, when the layers reach half of it.
+  double depth_hi = depth > 0 ? depth * 1.15 : 1;
+  if (p.marked_depth > 0 && depth >= p.marked_depth / 2) depth_hi = std::max(depth_hi, p.marked_depth * 1.05);
+  l.s.depth = round_axis(0, depth_hi, kPlotTop, kPlotBottom, kDepthTickGap, 0);
 
   double right = kWidth - kRightMargin;
   if (!l.marks.empty()) {
@@ -353,12 +358,17 @@ Layout layout(const Profile& p) {
     x = edges[i][1] + kPanelGap;
   }
   Range vs, density, damping;
+  std::vector<double> layer_vs;
   for (const ProfileLayer& layer : p.layers) {
-    vs.add(layer.vs);
+    layer_vs.push_back(layer.vs);
     density.add(layer.density);
     damping.add(damping_as_inverse_q(layer.damping));
   }
-  vs.add(p.halfspace_vs);
+  // Vs: the layers' range, and the halfspace's unless it is so much stiffer that it runs off.
+  const sitecalc::VsAxisRange vs_range = sitecalc::vs_axis_range(layer_vs, p.halfspace_vs);
+  vs.add(vs_range.lo);
+  vs.add(vs_range.hi);
+  l.s.halfspace_off = vs_range.halfspace_off;
   density.add(p.halfspace_density);
   damping.add(0);  // the halfspace's 1/Q
   l.s.vs = value_axis(vs, true, edges[0][0], edges[0][1]);
@@ -569,7 +579,7 @@ void step_lines(const Drawing& d) {
   }
   top.push_back(l.s.base);
   bottom.push_back(depth.hi);
-  vs.push_back(p.halfspace_vs);
+  vs.push_back(l.s.halfspace_off ? s.vs.hi : p.halfspace_vs);  // off the axis: at the panel's edge
   density.push_back(p.halfspace_density);
   damping.push_back(0);
   // Thinner lines for many layers, whose steps within a pixel row would merge into a band.
@@ -594,6 +604,38 @@ void damping_labels(const Drawing& d) {
                    xml_text(label));
   }
   out += "</g>\n";
+}
+
+void halfspace_off_label(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
+  // The halfspace's Vs where its step runs off the axis: written inside the panel at its edge.
+  if (!s.halfspace_off) return;
+  const double y = std::min((base_y + kPlotBottom) / 2, base_y + 16) + 4;
+  out += text_el(
+      s.vs.pic_hi - 5, y,
+      "id=\"halfspace-vs\" font-size=\"11\" text-anchor=\"end\" fill=\"" + std::string(kVsColour) + "\"",
+      "halfspace " + xml_text(value_text(p.halfspace_vs)) + " km/s \u2192");
+}
+
+void depth_mark(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
+  // The depth of Vs30 (30 m): a dashed line across the panels, labelled.
+  if (!(p.marked_depth > 0) || p.marked_depth >= depth.hi) return;
+  const double y = depth.to_picture(p.marked_depth);
+  out += "<g id=\"depth-mark\" stroke=\"#6a3d9a\" stroke-width=\"1\" stroke-dasharray=\"6 3\">";
+  for (const ProfileAxis* a : {&s.vs, &s.density, &s.damping}) out += line_el(a->pic_lo, y, a->pic_hi, y);
+  out += "</g>\n";
+  out += text_el(s.vs.pic_lo + 4, y - 4, "font-size=\"10\" fill=\"#6a3d9a\"",
+                 xml_text(value_text(p.marked_depth)) + " m (Vs30)");
+}
+
+void caption(const Drawing& d) {
+  [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
+  if (p.caption.empty()) return;
+  out +=
+      text_el(kWidth / 2, kHeight - 18,
+              "id=\"caption\" xml:space=\"preserve\" font-size=\"12\" text-anchor=\"middle\" fill=\"#111\"",
+              xml_text(p.caption));
 }
 
 void frames(const Drawing& d) {
@@ -744,9 +786,12 @@ std::string profile_svg(const Profile& p) {
   layer_column(d);
   step_lines(d);
   damping_labels(d);
+  depth_mark(d);
+  halfspace_off_label(d);
   frames(d);
   layer_numbers(d);
   notes(d);
+  caption(d);
   marks_el(d);
   out += "</svg>\n";
   return out;

@@ -15,7 +15,11 @@
 //                                                             1.6 MB with a warning at every layer)
 //
 // Value axes take their range from the finite values (Vs and 1/Q from 0, density from its data) and
-// end on round ticks (1, 2 or 5 times a power of ten). Text from the model (titles, marks) is
+// end on round ticks (1, 2 or 5 times a power of ten). The Vs axis is scaled to the layers when the
+// halfspace is more than twice as stiff as the stiffest of them (0.52 over 2.5 km/s: 0 to 0.6 km/s,
+// "2.5 km/s" written at the edge where the halfspace runs off). The depth of 30 m is marked by a
+// dashed line; the depth axis reaches past it when the layers reach half of it (15 m or more).
+// The caption, when given, is the last line. Text from the model (titles, marks) is
 // escaped; bytes that are no valid UTF-8 or no XML character become U+FFFD. Every coordinate has two
 // decimals and no locale changes a digit, so the output is the same byte for byte on every run.
 // docs/profile-example.png is the picture of the shipped example.
@@ -47,6 +51,8 @@ struct Profile {
   std::vector<ProfileLayer> layers;  // in order, layer 1 at the top
   float halfspace_vs = 0, halfspace_density = 0;
   std::vector<ProfileMark> marks;
+  std::string caption;       // one line below the panels: the site's figures (sitecalc::site_caption)
+  double marked_depth = 30;  // m: a dashed line across the panels at Vs30's depth; 0 for none
 };
 
 // A complete standalone SVG document.
@@ -63,9 +69,12 @@ struct ProfileAxis {
 
 // The axes profile_svg draws `p` with. depth: metres, 0 at the top; base: the depth of the base of
 // the last layer (the halfspace is drawn from there to depth.hi); damping: 1/Q.
+// halfspace_off: the halfspace's Vs is beyond the Vs axis, which is scaled to the layers
+// (sitecalc::vs_axis_range); its step is drawn at the panel's edge with its value written there.
 struct ProfileScales {
   ProfileAxis depth, vs, density, damping;
   double base = 0;
+  bool halfspace_off = false;
 };
 ProfileScales profile_scales(const Profile& p);
 

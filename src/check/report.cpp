@@ -4,6 +4,7 @@
 #include <map>
 
 #include "check/check.h"
+#include "check/site_figures.h"
 #include "recio/names.h"
 
 namespace stackgen::check {
@@ -117,7 +118,7 @@ std::string file_of(const Collected& c, bool model) {
 }  // namespace
 
 std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop) {
+                        const std::optional<Warning>& stop, const SiteOptions& site) {
   std::string out = "check of " + c.control + "\n";
   if (const std::string ctl = file_of(c, false); !ctl.empty()) {
     out += "control file " + ctl + "\n" + fields_table(c, false);
@@ -140,6 +141,7 @@ std::string report_text(const Collected& c, const std::vector<Warning>& found,
            (created ? "creates it and writes " : "overwrites it with ") + std::to_string(c.output_lines) +
            (c.output_lines == 1 ? " line" : " lines") + (stop ? " before it stops" : "") + "\n";
   }
+  out += site_text(site_of(c, model_of(c), site));
   out += found.empty() ? "no warnings\n" : "warnings: " + std::to_string(found.size()) + "\n";
   for (const Warning& w : found) out += w.line_text() + "\n";
   if (stop) {

@@ -59,8 +59,9 @@ std::vector<Warning> Finder::run() {
   return std::move(out_);
 }
 
-void Finder::add(const Record& rec, std::size_t column0, const std::string& text) {
-  out_.push_back(Warning{rec.file, rec.line, column0 + 1, where_ + ": " + text, "", layer_, {}});
+void Finder::add(std::string_view code, const Record& rec, std::size_t column0, const std::string& text) {
+  out_.push_back(
+      Warning{rec.file, rec.line, column0 + 1, where_ + ": " + text, std::string(code), layer_, {}});
 }
 
 const Read* Finder::last_read(Stmt statement) const {
@@ -142,7 +143,8 @@ void Finder::asterisks() {
     const std::string value = f != nullptr ? "the " + std::string(r->item_name(item)) + " " + read_as(*f)
                                            : "the " + std::string(r->item_name(item));
     const std::string output = c_.output.empty() ? "the output file" : c_.output;
-    add(f != nullptr ? r->records[f->record] : r->records.front(), f != nullptr ? f->start : 0,
+    add("value-does-not-fit", f != nullptr ? r->records[f->record] : r->records.front(),
+        f != nullptr ? f->start : 0,
         value + " does not fit the " + std::to_string(w.width) + " columns the output file gives it: line " +
             std::to_string(w.line) + " of " + output + " would hold " + quoted(w.text) +
             "; check the value and its unit");

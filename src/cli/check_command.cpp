@@ -7,11 +7,14 @@
 
 #include "check/check.h"
 #include "check/check_picture.h"
+#include "check/json_report.h"
 #include "check/profile_svg.h"
 #include "check/site_adaptor.h"
+#include "check/site_figures.h"
 #include "cli/check_table.h"
 #include "cli/messages.h"
 #include "recio/names.h"
+#include "site/site_text.h"
 
 namespace stackgen {
 
@@ -20,17 +23,21 @@ using check::PictureResult;
 using check::Warning;
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                const std::string& svg, const std::string& table) {
+                const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
-  const recio::Console& shared = input.console;
+  recio::Console shared = input.console;
+  if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
   int status = 0;
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
     const Collected c = check::collect(file, shared, sys);
-    const std::vector<Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
+    std::vector<Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
+    const check::SiteOf figures = check::site_of(c, check::model_of(c), site);
+    for (Warning& w : check::frequency_warnings(figures)) found.push_back(std::move(w));
     const std::optional<Warning> stop = check::stop_of(c);
-    if (int err = recio::write_all(sys, console.out, recio::console_text(check::report_text(c, found, stop)));
-        err != 0 && !lost) {
+    const std::string report =
+        json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
+    if (int err = recio::write_all(sys, console.out, recio::console_text(report)); err != 0 && !lost) {
       say(sys, console, "standard output: the report of " + file + " is lost (" + std::strerror(err) + ")");
       lost = true;
     }
@@ -45,9 +52,10 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
       }
     }
     if (svg.empty()) continue;
+    Profile profile = check::profile_of(check::model_of(c), found, stop);
+    if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
     const PictureResult picture =
-        check::write_picture(svg, profile_svg(check::profile_of(check::model_of(c), found, stop)),
-                             check::kept_files(files, c), sys);
+        check::write_picture(svg, profile_svg(profile), check::kept_files(files, c), sys);
     if (picture.status != 0) {
       say(sys, console, picture.message);
       status = std::max(status, picture.status);

@@ -8,11 +8,16 @@
 //   check_files({"a.ctl"}, console, sys, "p.svg") -> the report, and p.svg written or refused
 //   check_files({"a.ctl"}, console, sys, "", "t.csv") -> the report, and the table t.csv of the layers
 //                                                  read (cli/check_table.h) written or refused
+//   check_files(files, console, sys, "", "", {{10, 20}, 25}) -> Vs10 and Vs20 in the site block, and a
+//                                        warning for each layer whose fmax is below 25 Hz
+//   check_files(files, console, sys, "", "", {}, true) -> one line of JSON per file (check/json_report.h);
+//                                        a file-name prompt then goes to standard error
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "check/check.h"
 #include "recio/console.h"
 #include "recio/system.h"
 
@@ -20,6 +25,6 @@ namespace stackgen {
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console,
                 recio::System& sys = recio::native_system(), const std::string& svg = "",
-                const std::string& table = "");
+                const std::string& table = "", const check::SiteOptions& site = {}, bool json = false);
 
 }  // namespace stackgen

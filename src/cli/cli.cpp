@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "cli/batch.h"
@@ -8,6 +10,7 @@
 #include "cli/check_table.h"
 #include "cli/messages.h"
 #include "cli/strict.h"
+#include "cli/summary_command.h"
 #include "program/stackgen.h"
 #include "recio/system.h"
 #include "stackgen_version.h"
@@ -29,18 +32,30 @@ bool svg_name(std::string_view name) {
   });
 }
 
+// A number above 0 in the C locale's form ("25", "30.48", "1e1"), the whole text; nullopt otherwise.
+std::optional<double> positive_number(std::string_view text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || !(v > 0)) return {};
+  return v;
+}
+
 }  // namespace
 
 Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
   bool check = false, strict = false, help = false, version = false, files_only = false, svg = false,
        table = false;
+  bool summary = false, vs_depth = false, fmax = false;
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
     c.error = std::move(error);
     c.files.clear();
     c.svg.clear();
     c.table.clear();
+    c.vs_depths.clear();
+    c.fmax.reset();
+    c.json = false;
     return c;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -79,6 +94,40 @@ Command parse_command_line(std::span<const std::string_view> args) {
       if (!table_name(c.table))
         return usage("the table's name '" + c.table +
                      "' does not end in .csv: --table writes only a file named *.csv");
+    } else if (a == "--summary") {
+      summary = true;
+    } else if (a == "--json") {
+      c.json = true;
+    } else if (a == "--vs-depth" || a.starts_with("--vs-depth=") || a == "--fmax" ||
+               a.starts_with("--fmax=")) {
+      // --vs-depth Z,... (depths in m) and --fmax HZ, also as --vs-depth=Z,... and --fmax=HZ.
+      const bool depth = a.starts_with("--vs-depth");
+      const std::string name = depth ? "--vs-depth" : "--fmax";
+      if (depth ? vs_depth : fmax) return usage("option '" + name + "' is given twice");
+      (depth ? vs_depth : fmax) = true;
+      std::string_view value;
+      if (a.size() == name.size()) {
+        if (i + 1 == args.size()) return usage("option '" + name + "' needs a value");
+        value = args[++i];
+      } else {
+        value = a.substr(name.size() + 1);
+      }
+      if (depth) {
+        for (std::size_t at = 0;;) {
+          const std::size_t comma = std::min(value.find(',', at), value.size());
+          const std::optional<double> z = positive_number(value.substr(at, comma - at));
+          if (!z)
+            return usage("option '--vs-depth' takes depths in m above 0, separated by commas: '" +
+                         std::string(value) + "'");
+          c.vs_depths.push_back(*z);
+          if (comma == value.size()) break;
+          at = comma + 1;
+        }
+      } else {
+        c.fmax = positive_number(value);
+        if (!c.fmax)
+          return usage("option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'");
+      }
     } else if (a == "--help") {
       help = true;
     } else if (a == "--version") {
@@ -93,10 +142,16 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.mode = Command::Mode::Version;
   } else if (strict) {
     if (check) return usage("--strict and --check exclude each other");
+    if (summary) return usage("--strict and --summary exclude each other");
     if (svg) return usage("--svg goes with --check");
     if (table) return usage("--table goes with --check");
+    if (c.json) return usage("--json goes with --check");
+    if (vs_depth || fmax)
+      return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
     c.mode = Command::Mode::Strict;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+  } else if (check && summary) {
+    return usage("--check and --summary are two commands: give one of them");
   } else if (check) {
     c.mode = Command::Mode::Check;
     if (c.files.empty()) c.files.emplace_back(kDefaultControl);
@@ -106,6 +161,13 @@ Command parse_command_line(std::span<const std::string_view> args) {
     return usage("--svg goes with --check");
   } else if (table) {
     return usage("--table goes with --check");
+  } else if (c.json) {
+    return usage("--json goes with --check");
+  } else if (summary) {
+    c.mode = Command::Mode::Summary;
+    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+  } else if (vs_depth || fmax) {
+    return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
   } else {
     c.mode = c.files.empty() ? Command::Mode::Dialogue : Command::Mode::Convert;
   }
@@ -113,6 +175,9 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.files.clear();
     c.svg.clear();
     c.table.clear();
+    c.vs_depths.clear();
+    c.fmax.reset();
+    c.json = false;
   }
   return c;
 }
@@ -121,13 +186,21 @@ std::string usage_text() {
   const std::string conversion =
       "usage: stackgen                    convert, asking for the control file at the prompt\n"
       "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
-      "       stackgen --check [--svg FILE.svg] [--table FILE.csv] [FILE.ctl...]\n"
+      "       stackgen --check [--svg FILE.svg] [--table FILE.csv] [--json] [--vs-depth Z,...]\n"
+      "                [--fmax HZ] [FILE.ctl...]\n"
       "                                   read each control file (default stackgen.ctl) and its model\n"
       "                                   file as the conversion does, write nothing, and report every\n"
-      "                                   entry and field read, warnings and where a run would stop;\n"
+      "                                   entry and field read, the site's figures (H, Vs30, T0, site\n"
+      "                                   classes, fmax), warnings and where a run would stop;\n"
       "                                   --svg FILE.svg also draws the profile read (one control file);\n"
       "                                   --table FILE.csv also writes the layers read as a table, which\n"
-      "                                   --from-table reads back to the same model file\n"
+      "                                   --from-table reads back to the same model file;\n"
+      "                                   --vs-depth Z,... adds VsZ over the top Z m; --fmax HZ warns of\n"
+      "                                   each layer too thick for HZ; --json writes each report as one\n"
+      "                                   line of JSON\n"
+      "       stackgen --summary [--vs-depth Z,...] [--fmax HZ] [FILE.ctl...]\n"
+      "                                   check each control file and write one CSV line of its site\n"
+      "                                   figures, warnings and status below a header line\n"
       "       stackgen --strict [FILE.ctl...]\n"
       "                                   check each control file first and convert only those that\n"
       "                                   check clean; the report of any other goes to standard error\n"
@@ -139,6 +212,7 @@ std::string usage_text() {
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
          "8 when the picture or the table would overwrite a file of the run or a file not of its kind, 12\n"
          "when it cannot be written. A report or text that standard output does not take: 12.\n"
+         "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
          "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
@@ -156,9 +230,12 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Convert:
       return convert_files(command.files, console);
     case Command::Mode::Check:
-      return check_files(command.files, console, recio::native_system(), command.svg, command.table);
+      return check_files(command.files, console, recio::native_system(), command.svg, command.table,
+                         {command.vs_depths, command.fmax}, command.json);
     case Command::Mode::Strict:
       return strict_files(command.files, console);
+    case Command::Mode::Summary:
+      return summary_files(command.files, console, recio::native_system(), {command.vs_depths, command.fmax});
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();

@@ -12,12 +12,18 @@
 //   --check --table t.csv a.ctl -> Check {a.ctl}, the layers read as a table to t.csv (also --table=t.csv;
 //                                as --svg: one control file, a name ending in .csv, not given twice)
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
+//   --check --vs-depth 10,20 --fmax 25 a.ctl -> Check {a.ctl}, VsZ for 10 and 20 m, fmax against 25 Hz
+//   --check --fmax 0          -> Usage: "option '--fmax' takes a frequency in Hz above 0: '0'"
+//   --check --json a.ctl b.ctl -> Check {a.ctl, b.ctl}, one JSON document each
+//   --summary a.ctl b.ctl     -> Summary {a.ctl, b.ctl}: one CSV line each below a header
+//   --json a.ctl              -> Usage: "--json goes with --check"
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
 //
 // A lone "-" is a file name; "--" with no file after it is the dialogue, as no arguments are.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,12 +34,15 @@
 namespace stackgen {
 
 struct Command {
-  enum class Mode { Dialogue, Convert, Check, Strict, Help, Version, Usage };
+  enum class Mode { Dialogue, Convert, Check, Strict, Summary, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
-  std::string svg;    // Check: where the picture of the profile goes ("" for none)
-  std::string table;  // Check: where the table of the layers read goes ("" for none)
-  std::string error;  // Usage: what is wrong
+  std::string svg;                // Check: where the picture of the profile goes ("" for none)
+  std::string table;              // Check: where the table of the layers read goes ("" for none)
+  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
+  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
+  bool json = false;              // Check: the report as JSON (--json)
+  std::string error;              // Usage: what is wrong
 };
 
 // The arguments after the program's name.

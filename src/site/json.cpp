@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -181,4 +181,4 @@ JsonWriter& JsonWriter::null() {
   return *this;
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

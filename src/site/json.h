@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 void append_json_string(std::string& out, std::string_view s);
 std::string json_string(std::string_view s);
@@ -54,4 +54,4 @@ class JsonWriter {
   bool after_key_ = false;
 };
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 inline double rounded(double v, int decimals) {
   double scale = 1;
@@ -21,4 +21,4 @@ inline double rounded(double v, int decimals) {
   return std::isfinite(r) ? r : v;  // a value too large to scale has no digits after the point
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

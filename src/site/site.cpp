@@ -6,7 +6,7 @@
 
 #include "site/rounding.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 // km/s to m/s.
@@ -264,4 +264,4 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   return f;
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

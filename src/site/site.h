@@ -24,7 +24,7 @@
 #include <span>
 #include <vector>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 // The place of a value: an opaque index the caller maps back to its file, line and columns.
 using Place = std::int32_t;
@@ -151,4 +151,4 @@ struct SiteFigures {
 SiteFigures site_figures(const Model& m, std::span<const double> depths = {},
                          std::optional<double> target_hz = std::nullopt);
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

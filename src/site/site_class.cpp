@@ -21,7 +21,7 @@
 
 #include "site/rounding.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 struct Row {
@@ -200,4 +200,4 @@ std::string_view undecided_by_vs(Standard s) {
   return "";
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -19,7 +19,7 @@
 
 #include <string_view>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 enum class Standard { kAsce7_16, kAsce7_22, kEc8 };
 enum class SiteClass { kNone, kA, kB, kBC, kC, kCD, kD, kDE, kE };
@@ -34,4 +34,4 @@ std::string_view class_name(Standard s, SiteClass c);  // "dense sand or very st
 // What Vs alone cannot decide under the standard, in words.
 std::string_view undecided_by_vs(Standard s);
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -3,7 +3,7 @@
 #include "site/site_class.h"
 #include "site/site_text.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 void figure(JsonWriter& w, std::string_view key, const Figure& f) {
@@ -172,4 +172,4 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   w.end_array().end_object();
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

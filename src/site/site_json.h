@@ -30,7 +30,7 @@
 #include "site/site.h"
 #include "site/units_check.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 // Writes the value of a "place" key (an object with file, line and column, for instance).
 using PlaceJson = std::function<void(JsonWriter&, Place)>;
@@ -42,4 +42,4 @@ std::string_view units_code(UnitsFlag::Kind k);
 void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& units,
                      const PlaceJson& place = {});
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -9,7 +9,7 @@
 #include "site/rounding.h"
 #include "site/site_class.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
@@ -334,4 +334,8 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   return out;
 }
 
-}  // namespace stackgen::site
+std::string summary_line_without_figures(std::string_view file, int warnings, int status) {
+  return csv_field(file) + ",,,,,,,,,," + std::to_string(warnings) + "," + std::to_string(status) + "\n";
+}
+
+}  // namespace stackgen::sitecalc

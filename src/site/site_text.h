@@ -23,7 +23,7 @@
 #include "site/site.h"
 #include "site/units_check.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 std::string fixed(double v, int decimals);  // "-" for a non-finite value
 std::string format_speed(double metres_per_second);
@@ -56,5 +56,8 @@ std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
 std::string summary_header();  // ends in '\n'
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
                          int status);  // ends in '\n'
+// The line of a file whose model was not converted (the run would stop): the file, empty figures, the
+// warnings and the status.
+std::string summary_line_without_figures(std::string_view file, int warnings, int status);  // ends in '\n'
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -5,7 +5,7 @@
 
 #include "site/site_text.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -109,4 +109,4 @@ std::string describe(const UnitsFlag& f) {
   return "";
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -20,7 +20,7 @@
 
 #include "site/site.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 // Above this a Vs cannot be km/s: the fastest shear waves in the Earth (the lowermost mantle) travel
 // at about 7.3 km/s, site-scale rock at most about 3.5 km/s. The check warns above the same value.
@@ -51,4 +51,4 @@ UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view
 // One flag in words, for the site block: "layer 1 Vs 180 (and 3 more values) is above 10: ...".
 std::string describe(const UnitsFlag& f);
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 VsAxisRange vs_axis_range(std::span<const double> layer_vs, double halfspace_vs) {
   VsAxisRange r;
@@ -27,4 +27,4 @@ VsAxisRange vs_axis_range(std::span<const double> layer_vs, double halfspace_vs)
   return r;
 }
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -19,7 +19,7 @@
 
 #include <span>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 
 // More than this, and the halfspace's Vs runs off: the layers then use at least half of the panel.
 inline constexpr double kHalfspaceOffRatio = 2;
@@ -31,4 +31,4 @@ struct VsAxisRange {
 
 VsAxisRange vs_axis_range(std::span<const double> layer_vs, double halfspace_vs);
 
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

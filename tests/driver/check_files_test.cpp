@@ -210,6 +210,8 @@ TEST(CheckKeepsFiles, AReportStandardOutputDoesNotTakeIsStatus12) {
       {{"--check", "--svg", "p.svg"},        "stackgen: standard output: the report of stackgen.ctl is lost (No space left on device)\n"},
       {{"--help"},                           "stackgen: standard output: the text is lost (No space left on device)\n"},
       {{"--version"},                        "stackgen: standard output: the text is lost (No space left on device)\n"},
+      {{"--check", "--json", "stackgen.ctl"}, "stackgen: standard output: the report of stackgen.ctl is lost (No space left on device)\n"},
+      {{"--summary", "stackgen.ctl", "stackgen.ctl"}, "stackgen: standard output: the summary's header line is lost (No space left on device)\n"},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -43,9 +43,9 @@ TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
   m.layers = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, 10.0f), layer_of(2, 8, 0.0f, 8.0f, 0.3f, 0.9f)};
   m.halfspace_vs = 1200.0f;
   const std::vector<Warning> found = {
-      {"model.txt", 8, 68, "layer 2: the thickness is blank", "", 2, {}},
-      {"model.txt", 2, 23, "the halfspace Vs 1200 is above 10", "", kHalfspace, {}},
-      {"stackgen.ctl", 12, 7, "section 5: more values than are read", "", kNoLayer, {}},
+      {"model.txt", 8, 68, "layer 2: the thickness is blank", "value-not-positive", 2, {}},
+      {"model.txt", 2, 23, "the halfspace Vs 1200 is above 10", "vs-implausible", kHalfspace, {}},
+      {"stackgen.ctl", 12, 7, "section 5: more values than are read", "extra-value", kNoLayer, {}},
   };
   Warning stop{"model.txt", 10, 1, "layer 3 (line 10): the file ends after line 9", "", 3, {}};
   const Profile p = profile_of(m, found, stop);

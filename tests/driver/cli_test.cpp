@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,57 @@ TEST(CommandLine, ModesFilesAndErrors) {
     EXPECT_EQ(got.error, c.error) << shown;
     EXPECT_EQ(got.svg, c.svg) << shown;
     EXPECT_EQ(got.table, c.table) << shown;
+  }
+}
+
+// --vs-depth, --fmax, --json and --summary: the values each takes, and what each goes with.
+TEST(CommandLine, SiteOptionsValuesAndErrors) {
+  struct Case {
+    Args args;
+    Mode mode;
+    std::vector<double> depths;
+    std::optional<double> fmax;
+    bool json;
+    std::string error;
+  };
+  const std::optional<double> none;
+  // clang-format off
+  const Case cases[] = {
+      {{"--check", "--vs-depth", "10,20,30"},   Mode::Check,   {10, 20, 30}, none, false, ""},
+      {{"--check", "--vs-depth=30.48"},         Mode::Check,   {30.48},      none, false, ""},
+      {{"--check", "--fmax", "25", "a.ctl"},    Mode::Check,   {},           25,   false, ""},
+      {{"--fmax=1e1", "--check"},               Mode::Check,   {},           10,   false, ""},
+      {{"--check", "--json", "a", "b"},         Mode::Check,   {},           none, true,  ""},
+      {{"--summary", "--fmax", "50", "a"},      Mode::Summary, {},           50,   false, ""},
+      {{"--summary", "--vs-depth", "10"},       Mode::Summary, {10},         none, false, ""},
+      {{"--check", "--fmax", "0"},              Mode::Usage,   {},           none, false, "option '--fmax' takes a frequency in Hz above 0: '0'"},
+      {{"--check", "--fmax", "-5"},             Mode::Usage,   {},           none, false, "option '--fmax' takes a frequency in Hz above 0: '-5'"},
+      {{"--check", "--fmax", "inf"},            Mode::Usage,   {},           none, false, "option '--fmax' takes a frequency in Hz above 0: 'inf'"},
+      {{"--check", "--fmax", "25Hz"},           Mode::Usage,   {},           none, false, "option '--fmax' takes a frequency in Hz above 0: '25Hz'"},
+      {{"--check", "--fmax=2,5"},               Mode::Usage,   {},           none, false, "option '--fmax' takes a frequency in Hz above 0: '2,5'"},
+      {{"--check", "--fmax"},                   Mode::Usage,   {},           none, false, "option '--fmax' needs a value"},
+      {{"--check", "--fmax", "5", "--fmax=6"},  Mode::Usage,   {},           none, false, "option '--fmax' is given twice"},
+      {{"--check", "--vs-depth", "10,,30"},     Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m above 0, separated by commas: '10,,30'"},
+      {{"--check", "--vs-depth", "10,"},        Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m above 0, separated by commas: '10,'"},
+      {{"--check", "--vs-depth=nan"},           Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m above 0, separated by commas: 'nan'"},
+      {{"--vs-depth", "10", "a.ctl"},           Mode::Usage,   {},           none, false, "--vs-depth goes with --check or --summary"},
+      {{"--fmax", "10", "a.ctl"},               Mode::Usage,   {},           none, false, "--fmax goes with --check or --summary"},
+      {{"--json", "a.ctl"},                     Mode::Usage,   {},           none, false, "--json goes with --check"},
+      {{"--summary", "--json", "a.ctl"},        Mode::Usage,   {},           none, false, "--json goes with --check"},
+      {{"--summary", "--svg", "p.svg"},         Mode::Usage,   {},           none, false, "--svg goes with --check"},
+      {{"--summary", "--check"},                Mode::Usage,   {},           none, false, "--check and --summary are two commands: give one of them"},
+      {{"--summary", "--help"},                 Mode::Help,    {},           none, false, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string shown;
+    for (std::string_view a : c.args) shown += " [" + std::string(a) + "]";
+    const Command got = parse_command_line(c.args);
+    EXPECT_EQ(got.mode, c.mode) << shown;
+    EXPECT_EQ(got.vs_depths, c.depths) << shown;
+    EXPECT_EQ(got.fmax, c.fmax) << shown;
+    EXPECT_EQ(got.json, c.json) << shown;
+    EXPECT_EQ(got.error, c.error) << shown;
   }
 }
 

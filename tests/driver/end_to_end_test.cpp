@@ -207,6 +207,19 @@ TEST(Example, CheckOfTheShippedExampleIsClean) {
   EXPECT_NE(o.out.find("\nno warnings\n"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("\nstatus 0\n"), std::string::npos) << o.out;
   EXPECT_EQ(snapshot(scratch.work()).size(), 2u);
+  // Its site figures, by hand from the values as read (single precision: 0.18 is 0.180000007):
+  //   H = 4 + 8 + 12.5 = 24.5 m
+  //   t = 4/180 + 8/300 + 12.5/520 = 0.0222222 + 0.0266667 + 0.0240385 = 0.0729274 s
+  //   T0 = 4 t = 0.29171 s -> 0.292
+  //   Vs30 = 30 / (t + 5.5/2500) = 30 / 0.0751274 = 399.32 m/s -> 399.3 (the halfspace's 5.5 m)
+  //   ASCE 7-16 C (360 to 760), ASCE 7-22 CD (305 to 442), EN 1998-1 B (360 to 800)
+  for (const char* line :
+       {"\n  H, depth to the halfspace       24.50 m\n", "\n  T0 = 4 H / Vs,avg               0.292 s ",
+        "\n  Vs30 = 30 / sum(h/Vs)           399.3 m/s  the halfspace supplies 5.50 m of the 30 m\n",
+        "\n  site class by Vs30              ASCE 7-16  C ",
+        "\n                                  ASCE 7-22  CD ",
+        "\n                                  EN 1998-1  B "})
+    EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }
 
 // Names beyond ASCII are bytes to the program on Linux, whatever they encode: UTF-8, or bytes of

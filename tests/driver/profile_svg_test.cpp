@@ -378,9 +378,12 @@ TEST(ProfileSvgSteps, VsDensityAndDampingStepAtTheDepthsAndValuesOfTheModel) {
   EXPECT_DOUBLE_EQ(s.base, 24.5);
   const double bottom = s.depth.hi;
   const XmlElement root = parse_ok(stackgen::profile_svg(p));
+  // The halfspace's 2.5 km/s is more than twice the layers' 0.52: it runs off at the axis's end.
+  ASSERT_TRUE(s.halfspace_off);
+  const double edge = s.vs.hi;
   expect_line(
       in_model_units(line_of(root, "vs-line"), s.vs, s.depth),
-      {{{0.18, 0}, {0.18, 4}, {0.30, 4}, {0.30, 12}, {0.52, 12}, {0.52, 24.5}, {2.5, 24.5}, {2.5, bottom}}},
+      {{{0.18, 0}, {0.18, 4}, {0.30, 4}, {0.30, 12}, {0.52, 12}, {0.52, 24.5}, {edge, 24.5}, {edge, bottom}}},
       s.vs, s.depth, "Vs");
   expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
               {{{1.8, 0}, {1.8, 4}, {1.9, 4}, {1.9, 12}, {2.0, 12}, {2.0, 24.5}, {2.4, 24.5}, {2.4, bottom}}},
@@ -413,8 +416,8 @@ TEST(ProfileSvgSteps, ValueThatCannotBeDrawnLeavesAGapAndIsMarkedAtItsLayer) {
   const XmlElement root = parse_ok(stackgen::profile_svg(p));
   const double bottom = s.depth.hi;
   expect_line(in_model_units(line_of(root, "vs-line"), s.vs, s.depth),
-              {{{0.18, 0}, {0.18, 4}}, {{0.52, 12}, {0.52, 12}, {2.5, 12}, {2.5, bottom}}}, s.vs, s.depth,
-              "Vs");
+              {{{0.18, 0}, {0.18, 4}}, {{0.52, 12}, {0.52, 12}, {s.vs.hi, 12}, {s.vs.hi, bottom}}}, s.vs,
+              s.depth, "Vs");
   expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
               {{{1.8, 0}, {1.8, 4}, {1.9, 4}, {1.9, 12}, {2.0, 12}, {2.0, 12}}}, s.density, s.depth,
               "density");
@@ -460,14 +463,23 @@ TEST(ProfileScales, AxesEndOnRoundTicksAndHoldEveryFiniteValue) {
       EXPECT_TRUE(holds(s.density, l.density)) << l.density;
       EXPECT_TRUE(holds(s.damping, l.damping > 1 ? 1 / l.damping : l.damping)) << l.damping;
     }
-    EXPECT_TRUE(holds(s.vs, m.p.halfspace_vs));
+    // The halfspace's Vs is on the axis, unless it runs off: then above twice every layer's.
+    if (s.halfspace_off) {
+      for (const ProfileLayer& l : m.p.layers)
+        EXPECT_TRUE(!(l.vs * 2 >= m.p.halfspace_vs)) << l.vs << " " << m.p.halfspace_vs;
+      EXPECT_GT(m.p.halfspace_vs, s.vs.hi);
+    } else {
+      EXPECT_TRUE(holds(s.vs, m.p.halfspace_vs));
+    }
     EXPECT_TRUE(holds(s.density, m.p.halfspace_density));
   }
-  // Vs and 1/Q from 0; the example's depth to 30 m.
+  // Vs and 1/Q from 0; the example's depth to 35 m, past the 30 m of Vs30 (24.5 m reaches half of
+  // it), and its Vs to the layers' 0.52 km/s, rounded up to a tick (the halfspace's 2.5 runs off).
   const ProfileScales s = stackgen::profile_scales(example());
   EXPECT_EQ(s.vs.lo, 0);
+  EXPECT_DOUBLE_EQ(s.vs.hi, 0.6);
   EXPECT_EQ(s.damping.lo, 0);
-  EXPECT_DOUBLE_EQ(s.depth.hi, 30);
+  EXPECT_DOUBLE_EQ(s.depth.hi, 35);
   EXPECT_GT(s.density.lo, 1) << "density is drawn around its values";
 }
 
@@ -655,7 +667,8 @@ TEST(ProfileSvgRender, TheExampleShowsItsStepsWhereTheAxesPutThem) {
                 {"density", s.density, kDensityGreen, {1.8, 1.9, 2.0, 2.4}}};
   const double mids[] = {2, 8, 18.25, (24.5 + s.depth.hi) / 2};
   for (const auto& panel : panels) {
-    for (int i = 0; i < 4; ++i) {
+    // The example's halfspace Vs runs off its axis, along the panel's frame: not looked for.
+    for (int i = 0; i < (panel.colour == kVsBlue && s.halfspace_off ? 3 : 4); ++i) {
       SCOPED_TRACE(std::string(panel.what) + " row " + std::to_string(i));
       const int row = static_cast<int>(std::lround(s.depth.to_picture(mids[i])));
       const double want = panel.x.to_picture(panel.values[i]);
@@ -694,6 +707,50 @@ TEST(ProfileSvgRender, EveryKindOfModelRendersAndShowsItsWarningsInRed) {
       EXPECT_EQ(red, 0);
     }
   }
+}
+
+// Soft layers over a much stiffer halfspace: the Vs axis is the layers', so their steps use more than
+// half of the panel, and the halfspace's value is written where it runs off; the 30 m of Vs30 is
+// marked, and the caption is the last line. A halfspace at most twice as stiff is drawn to scale.
+TEST(ProfileSvgSite, StiffHalfspaceRunsOffAndTheLayersKeepThePanel) {
+  Profile p;
+  p.layers = {{1, 2.0f, 0.12f, 1.7f, 8.0f},
+              {2, 6.0f, 0.15f, 1.75f, 10.0f},
+              {3, 5.0f, 0.22f, 1.85f, 12.0f},
+              {4, 4.0f, 0.28f, 1.9f, 15.0f},
+              {5, 3.0f, 0.35f, 1.95f, 20.0f}};
+  p.halfspace_vs = 3.2f;
+  p.halfspace_density = 2.4f;
+  p.caption = "H 20.00 m  Vs30 284.7 m/s";
+  const ProfileScales s = stackgen::profile_scales(p);
+  ASSERT_TRUE(s.halfspace_off);
+  EXPECT_DOUBLE_EQ(s.vs.hi, 0.4);
+  // Drawn to the scale of 0 to 3.2 km/s, the steps from 0.12 to 0.35 would use 7 % of the panel.
+  EXPECT_GT(s.vs.to_picture(0.35) - s.vs.to_picture(0.12), 0.5 * (s.vs.pic_hi - s.vs.pic_lo));
+  const XmlElement root = parse_ok(stackgen::profile_svg(p));
+  const XmlElement* off = testing_support::find_id(root, "halfspace-vs");
+  ASSERT_NE(off, nullptr);
+  EXPECT_EQ(off->text, "halfspace 3.2 km/s \u2192");
+  const XmlElement* caption = testing_support::find_id(root, "caption");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->text, p.caption);
+  const std::vector<const XmlElement*> mark = children_of(root, "depth-mark");
+  ASSERT_EQ(mark.size(), 3u) << "a line across each panel";
+  for (const XmlElement* line : mark) EXPECT_NEAR(attr(*line, "y1"), s.depth.to_picture(30), 0.006);
+
+  // 0.52 over 1.04 km/s: exactly twice, drawn to scale; and no mark where the layers reach 10 m of 30.
+  Profile q = example();
+  q.halfspace_vs = 1.04f;
+  q.layers.resize(1);
+  q.layers[0].thickness = 10.0f;
+  q.layers[0].vs = 0.52f;
+  const ProfileScales qs = stackgen::profile_scales(q);
+  EXPECT_FALSE(qs.halfspace_off);
+  EXPECT_GE(qs.vs.hi, 1.04);
+  EXPECT_LT(qs.depth.hi, 30);
+  const XmlElement qroot = parse_ok(stackgen::profile_svg(q));
+  EXPECT_EQ(testing_support::find_id(qroot, "halfspace-vs"), nullptr);
+  EXPECT_EQ(testing_support::find_id(qroot, "depth-mark"), nullptr);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
@@ -110,4 +110,4 @@ TEST(JsonString, EveryByteValueParsesBack) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

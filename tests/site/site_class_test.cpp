@@ -6,7 +6,7 @@
 #include <limits>
 #include <span>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 using C = SiteClass;
@@ -105,4 +105,4 @@ TEST(SiteClass, NamesAndCodes) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

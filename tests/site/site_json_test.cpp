@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 TEST(SiteJson, ShippedExample) {
@@ -89,4 +89,4 @@ TEST(SiteJson, TroubleParsesWithPlaces) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

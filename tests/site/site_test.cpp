@@ -14,7 +14,7 @@
 #include "site/site_text.h"
 #include "site/units_check.h"
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -456,4 +456,4 @@ TEST(SiteFigures, EdgeValuesNeverCrash) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -236,4 +236,4 @@ TEST(SiteText, GuideShowsWhatIsWritten) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 Model model(std::vector<std::pair<double, double>> layers, double hs_vs) {
@@ -101,4 +101,4 @@ TEST(UnitsPlausibility, Describe) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

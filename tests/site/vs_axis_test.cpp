@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace stackgen::site {
+namespace stackgen::sitecalc {
 namespace {
 
 TEST(VsAxisRange, HalfspaceRunsOffWhenMuchStiffer) {
@@ -39,4 +39,4 @@ TEST(VsAxisRange, HalfspaceRunsOffWhenMuchStiffer) {
 }
 
 }  // namespace
-}  // namespace stackgen::site
+}  // namespace stackgen::sitecalc

@@ -1,0 +1,111 @@
+// The site quantities of the model a check read: the check's model handed to src/site/ with the
+// place of every value, and the warnings of --fmax.
+#include "check/site_figures.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "check/finder.h"
+#include "site/site_text.h"
+
+namespace stackgen::check {
+namespace {
+
+// "25", "12.5": a target or a depth as the user gave it (shortest form).
+std::string shortest(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+const ValuePlace* SiteOf::place(sitecalc::Place p) const {
+  if (p < 0 || static_cast<std::size_t>(p) >= places.size()) return nullptr;
+  return &places[static_cast<std::size_t>(p)];
+}
+
+std::string SiteOf::place_text(sitecalc::Place p) const {
+  const ValuePlace* at = place(p);
+  if (at == nullptr) return "";
+  return at->file + ":" + std::to_string(at->line) + ":" + std::to_string(at->first);
+}
+
+SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
+  SiteOf s;
+  if (c.stop) return s;
+  s.computed = true;
+  auto place_of = [&](const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
+    s.places.push_back({file, line, first, last});
+    return static_cast<sitecalc::Place>(s.places.size() - 1);
+  };
+  for (const Layer& l : m.layers) {
+    sitecalc::Layer sl;
+    sl.thickness = l.thickness;
+    sl.vs = l.vs;
+    sl.density = l.density;
+    sl.damping = l.damping;
+    // The layer line's fields in the order the statement reads them: thickness, Vs, density, damping.
+    sitecalc::Place* where[] = {&sl.thickness_place, &sl.vs_place, &sl.density_place, &sl.damping_place};
+    for (std::size_t i = 0; i < l.columns.size(); ++i)
+      if (!l.columns[i].name.empty())
+        *where[i] = place_of(l.file, l.line, l.columns[i].first, l.columns[i].last);
+    s.model.layers.push_back(sl);
+  }
+  s.model.halfspace_vs = m.halfspace_vs;
+  s.model.halfspace_density = m.halfspace_density;
+  for (const Read& r : c.reads) {
+    if (!r.is(Stmt::ModelHead) || !r.own() || !finding::complete(r)) continue;
+    for (const Field& f : r.fields) {
+      if (f.item >= r.entry->field_count()) continue;
+      const stackgen::Field name = r.entry->fields[f.item];
+      const Record& rec = r.records[f.record];
+      if (name == stackgen::Field::HalfspaceVs)
+        s.model.halfspace_vs_place = place_of(rec.file, rec.line, f.start + 1, f.start + f.width);
+      if (name == stackgen::Field::HalfspaceDensity)
+        s.model.halfspace_density_place = place_of(rec.file, rec.line, f.start + 1, f.start + f.width);
+    }
+  }
+  s.figures = sitecalc::site_figures(s.model, options.depths, options.fmax);
+  const std::string_view titles[] = {m.title1, m.title2};
+  s.units = sitecalc::units_plausibility(s.model, titles);
+  return s;
+}
+
+std::vector<Warning> frequency_warnings(const SiteOf& s) {
+  std::vector<Warning> out;
+  if (!s.computed || !s.figures.target) return out;
+  const std::string hz = shortest(*s.figures.target) + " Hz";
+  for (const sitecalc::LayerFrequency& lf : s.figures.frequencies) {
+    if (!lf.too_thick) continue;
+    const std::size_t index = static_cast<std::size_t>(lf.layer - 1);
+    const sitecalc::Layer& layer = s.model.layers[index];
+    const ValuePlace* at = s.place(layer.thickness_place);
+    Warning w;
+    if (at != nullptr) {
+      w.file = at->file;
+      w.line = at->line;
+      w.column = at->first;
+    }
+    const std::string split =
+        lf.sublayers == 0
+            ? "more than " + std::to_string(sitecalc::kMaxSublayers) + " sub-layers would be needed"
+            : "split it into " + std::to_string(lf.sublayers) + " sub-layers of " +
+                  sitecalc::format_metres(lf.thickness / static_cast<double>(lf.sublayers)) + " m";
+    w.text = "layer " + std::to_string(lf.layer) + ": fmax = Vs / (4 thickness) is " +
+             sitecalc::format_hertz(lf.fmax.value) + " Hz (Vs " + sitecalc::format_speed(lf.vs) +
+             " m/s, thickness " + sitecalc::format_metres(lf.thickness) + " m), below the " + hz +
+             " asked for with --fmax: " + split;
+    w.code = "layer-too-thick-for-fmax";
+    w.layer = lf.layer;
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+std::string site_text(const SiteOf& s) {
+  if (!s.computed) return "";
+  return sitecalc::site_block(s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); });
+}
+
+}  // namespace stackgen::check

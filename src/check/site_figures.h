@@ -1,0 +1,51 @@
+// The site quantities of the model a check read (src/site/): the check's model as the site library's,
+// each value with its place in the user's file, the figures, the units verdict, and the warning --fmax
+// gives for each layer too thick for the target frequency.
+//
+//   site_of(c, model, {})                    -> the shipped example: H 24.5 m, Vs30 399.3 m/s, T0 0.292 s;
+//                                               places[vs_place of layer 1] = {model.txt, 7, 79, 88}
+//   site_of(c, model, {.fmax = 25})          -> every layer of the example too thick: 3 sub-layers each
+//   site_of(c, model, ...) where c.stop      -> computed = false: a run that stops converts no model
+//   frequency_warnings(s, model), fmax 25    -> "model.txt:7:68: layer 1: fmax = Vs / (4 thickness) is
+//                                               11.25 Hz, below the 25 Hz asked for (--fmax): split the
+//                                               layer into 3 sub-layers of 1.33 m" (code
+//                                               "layer-too-thick-for-fmax")
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/check.h"
+#include "site/site.h"
+#include "site/units_check.h"
+
+namespace stackgen::check {
+
+// Where a value of the site model was read: its file, line and columns (from 1).
+struct ValuePlace {
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t first = 0, last = 0;
+};
+
+struct SiteOf {
+  bool computed = false;  // false when the conversion would stop: no figures, no block
+  sitecalc::Model model;
+  sitecalc::SiteFigures figures;
+  sitecalc::UnitsVerdict units;
+  std::vector<ValuePlace> places;  // indexed by sitecalc::Place
+
+  const ValuePlace* place(sitecalc::Place p) const;
+  std::string place_text(sitecalc::Place p) const;  // "model.txt:7:79", "" for none
+};
+
+SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options);
+
+// One warning for each layer whose fmax is below the --fmax target, at the layer's thickness.
+std::vector<Warning> frequency_warnings(const SiteOf& s);
+
+// The report's "site" block ("" when not computed).
+std::string site_text(const SiteOf& s);
+
+}  // namespace stackgen::check

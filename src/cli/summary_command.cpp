@@ -1,0 +1,43 @@
+// `stackgen --summary FILE.ctl...`: cli/summary_command.h.
+#include "cli/summary_command.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "check/site_figures.h"
+#include "cli/messages.h"
+#include "site/site_text.h"
+
+namespace stackgen {
+
+int summary_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
+                  const check::SiteOptions& site) {
+  SharedInput input(console);  // one standard input for all checks (see convert_files)
+  recio::Console shared = input.console;
+  shared.out = console.err;  // a prompt for a blank name stays out of the CSV
+  int status = 0;
+  bool lost = false;  // standard output refused a line: said once, nothing more is written
+  auto put = [&](const std::string& text, const std::string& what) {
+    if (lost) return;
+    if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
+      say(sys, console, "standard output: " + what + " is lost (" + std::strerror(err) + ")");
+      lost = true;
+    }
+  };
+  put(sitecalc::summary_header(), "the summary's header line");
+  for (const std::string& file : files) {
+    const check::Collected c = check::collect(file, shared, sys);
+    std::vector<check::Warning> found = check::warnings(c);
+    const check::SiteOf s = check::site_of(c, check::model_of(c), site);
+    for (check::Warning& w : check::frequency_warnings(s)) found.push_back(std::move(w));
+    const int file_status = check::status_of(c, found);
+    status = std::max(status, file_status);
+    const int count = static_cast<int>(std::min<std::size_t>(found.size(), 1u << 30));
+    put(s.computed ? sitecalc::summary_line(file, s.figures, s.units, count, file_status)
+                   : sitecalc::summary_line_without_figures(file, count, file_status),
+        "the summary of " + file);
+  }
+  return lost ? std::max(status, kLostOutput) : status;
+}
+
+}  // namespace stackgen
