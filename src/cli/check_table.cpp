@@ -2,18 +2,12 @@
 
 #include <algorithm>
 
+#include "cli/file_names.h"
 #include "table/table_writer.h"
 
 namespace stackgen {
 
-bool table_name(std::string_view name) {
-  constexpr std::string_view kSuffix = ".csv";
-  if (name.size() <= kSuffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kSuffix.size());
-  return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
+bool table_name(std::string_view name) { return has_extension(name, ".csv"); }
 
 bool looks_like_check_table(std::string_view head) {
   if (head.empty()) return true;

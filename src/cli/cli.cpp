@@ -8,6 +8,7 @@
 #include "cli/batch.h"
 #include "cli/check_command.h"
 #include "cli/check_table.h"
+#include "cli/file_names.h"
 #include "cli/messages.h"
 #include "cli/strict.h"
 #include "cli/summary_command.h"
@@ -21,23 +22,34 @@ namespace {
 
 constexpr std::string_view kDefaultControl = "stackgen.ctl";
 
-// A picture's name ends in ".svg", in any letter case: so that a control file or a model file named
-// by mistake after --svg is never taken as the picture's name.
-bool svg_name(std::string_view name) {
-  constexpr std::string_view kSuffix = ".svg";
-  if (name.size() < kSuffix.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kSuffix.size());
-  return std::equal(tail.begin(), tail.end(), kSuffix.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-  });
-}
-
 // A number above 0 in the C locale's form ("25", "30.48", "1e1"), the whole text; nullopt otherwise.
 std::optional<double> positive_number(std::string_view text) {
   double v = 0;
   const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v) || !(v > 0)) return {};
   return v;
+}
+
+// The file of an option that writes one beside a check (--svg FILE or --svg=FILE, once, with its
+// extension): what is wrong with it, or nothing. `i` moves past a separate file name.
+std::optional<std::string> file_option(std::span<const std::string_view> args, std::size_t& i,
+                                       std::string_view option, std::string_view ext, std::string_view noun,
+                                       bool& given, std::string& file) {
+  const std::string name(option);
+  if (given) return "option '" + name + "' is given twice";
+  given = true;
+  const std::string_view a = args[i];
+  if (a == option) {
+    if (i + 1 == args.size()) return "option '" + name + "' needs a file name";
+    file = args[++i];
+  } else {
+    file = a.substr(option.size() + 1);
+  }
+  if (file.empty()) return "option '" + name + "' needs a file name";
+  if (!has_extension(file, ext))
+    return "the " + std::string(noun) + "'s name '" + file + "' does not end in " + std::string(ext) + ": " +
+           name + " writes only a file named *" + std::string(ext);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -69,31 +81,9 @@ Command parse_command_line(std::span<const std::string_view> args) {
     } else if (a == "--strict") {
       strict = true;
     } else if (a == "--svg" || a.starts_with("--svg=")) {
-      if (svg) return usage("option '--svg' is given twice");
-      svg = true;
-      if (a == "--svg") {
-        if (i + 1 == args.size()) return usage("option '--svg' needs a file name");
-        c.svg = args[++i];
-      } else {
-        c.svg = a.substr(6);
-      }
-      if (c.svg.empty()) return usage("option '--svg' needs a file name");
-      if (!svg_name(c.svg))
-        return usage("the picture's name '" + c.svg +
-                     "' does not end in .svg: --svg writes only a file named *.svg");
+      if (auto error = file_option(args, i, "--svg", ".svg", "picture", svg, c.svg)) return usage(*error);
     } else if (a == "--table" || a.starts_with("--table=")) {
-      if (table) return usage("option '--table' is given twice");
-      table = true;
-      if (a == "--table") {
-        if (i + 1 == args.size()) return usage("option '--table' needs a file name");
-        c.table = args[++i];
-      } else {
-        c.table = a.substr(8);
-      }
-      if (c.table.empty()) return usage("option '--table' needs a file name");
-      if (!table_name(c.table))
-        return usage("the table's name '" + c.table +
-                     "' does not end in .csv: --table writes only a file named *.csv");
+      if (auto error = file_option(args, i, "--table", ".csv", "table", table, c.table)) return usage(*error);
     } else if (a == "--summary") {
       summary = true;
     } else if (a == "--json") {
