@@ -231,6 +231,9 @@ TEST(Header, RefusalsNameTheCellAndTheUnitsThatWouldFit) {
   EXPECT_EQ(*parse_unit_choice("vs=kg/m3", given), "'kg/m3' is not a unit of vs (km/s, m/s or ft/s)");
   EXPECT_EQ(*parse_unit_choice("speed=m/s", given),
             "unknown column 'speed' (vs, density, length or damping)");
+  EXPECT_EQ(*parse_unit_choice("vs=km/s", given), "vs is given two units, m/s and km/s: give one");
+  EXPECT_EQ(*parse_unit_choice("rho=g/cm3", given), "rho is given two units, kN/m3 and g/cm3: give one");
+  EXPECT_FALSE(parse_unit_choice("vs=m/s", given));  // the same unit again is no conflict
 }
 
 // Each conversion against its value computed by hand.
