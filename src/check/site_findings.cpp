@@ -1036,8 +1036,14 @@ class Finder {
       if (l.number != next) break;
       std::size_t start = 0;
       std::vector<Token> v;
-      for (const Token& t : tokens(l.text, kLayerFirst[0] - kMaxShift))
-        if (t.number) v.push_back(t);
+      const std::size_t from = kLayerFirst[0] - kMaxShift;
+      for (const Token& t : tokens(l.text, from)) {
+        // the tail of a label or depth that begins left of the window ("12.0" in columns 58-61 of
+        // the example's depth column) is no value of its own
+        const bool cut = t.first == from && from >= 2 && l.text.size() >= from - 1 &&
+                         l.text[from - 2] != ' ' && l.text[from - 2] != '\t';
+        if (t.number && !cut) v.push_back(t);
+      }
       if (v.size() != 4 && shift_of(l.text, start) == 0) break;
       ++more;
       ++next;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "check/site_adaptor.h"
 #include "check/site_figures.h"
 #include "cli/messages.h"
 #include "site/site_text.h"
@@ -27,7 +28,8 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
   put(sitecalc::summary_header(), "the summary's header line");
   for (const std::string& file : files) {
     const check::Collected c = check::collect(file, shared, sys);
-    std::vector<check::Warning> found = check::warnings(c);
+    // the warnings of --check, the site's findings included, so that the count and the status agree
+    std::vector<check::Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
     const check::SiteOf s = check::site_of(c, check::model_of(c), site);
     for (check::Warning& w : check::frequency_warnings(s)) found.push_back(std::move(w));
     const int file_status = check::status_of(c, found);

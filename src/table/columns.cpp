@@ -296,6 +296,9 @@ std::optional<std::string> parse_unit_choice(std::string_view text, UnitChoice& 
     if (u == Unit::None || !fits(q, u))
       return "'" + trim(item.substr(eq + 1)) + "' is not a unit of " + key + " (" + std::string(units_of(q)) +
              ")";
+    if (*slot != Unit::None && *slot != u)  // "vs=m/s,vs=km/s": neither may silently win
+      return key + " is given two units, " + std::string(unit_name(*slot)) + " and " +
+             std::string(unit_name(u)) + ": give one";
     *slot = u;
     start = end + 1;
   }

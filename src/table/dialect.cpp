@@ -1,5 +1,6 @@
 #include "table/dialect.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -94,6 +95,28 @@ class Scanner {
 
 Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   Cells out;
+  // A table saved as UTF-16 (a spreadsheet's "Unicode text") has a NUL byte beside every character of
+  // the header, so that no column name would be found: say what it is instead. Its byte-order mark is
+  // FF FE (little-endian) or FE FF (big-endian); without one the NUL bytes tell. A NUL byte is in no
+  // CSV or text file a spreadsheet writes as UTF-8 or ANSI text.
+  const bool utf16_mark = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+  if (const std::size_t nul = bytes.find('\0'); utf16_mark || nul != std::string_view::npos) {
+    const std::string_view before = bytes.substr(0, utf16_mark ? 0 : nul);
+    const std::size_t line_start = before.rfind('\n');
+    const std::string_view on_line =
+        line_start == std::string_view::npos ? before : before.substr(line_start + 1);
+    // Columns count characters: every byte but a UTF-8 continuation byte (10xxxxxx) begins one.
+    const auto is_lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    out.error = TableError{
+        1 + static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n')),
+        1 + static_cast<std::int64_t>(std::count_if(on_line.begin(), on_line.end(), is_lead) -
+                                      (line_start == std::string_view::npos && on_line.starts_with(kBom))),
+        utf16_mark ? "the table is saved as UTF-16 (a spreadsheet's \"Unicode text\"): every other byte is "
+                     "\\x00; save it as CSV (UTF-8 or ANSI) or as tab-separated text"
+                   : "a NUL byte (\\x00): the table is no text file, or it is saved as UTF-16; save it as "
+                     "CSV (UTF-8 or ANSI) or as tab-separated text"};
+    return out;
+  }
   if (bytes.starts_with(kBom)) {
     bytes.remove_prefix(kBom.size());
     out.dialect.bom = true;

@@ -7,6 +7,7 @@
 //   "Vs\trho\n0.18\t1.8\n"                 tab        .        {Vs|rho} {0.18|1.8}
 //   "\xEF\xBB\xBFname,Vs\n\"a, \"\"b\"\"\",1\n" ,     .        {name|Vs} {a, "b"|1}   (BOM dropped)
 //   "name,Vs\n\"two\nlines\",1\n"          ,          .        {name|Vs} {two\nlines|1} (one row, line 2)
+//   "\xFF\xFEV\0s\0"                       refused at 1:1: saved as UTF-16 (a NUL byte elsewhere: at it)
 //
 // The delimiter is the one the first row (the header) holds outside quotes: a tab before a semicolon
 // before a comma. The decimal separator of a comma table is the point; of a semicolon or tab table it

@@ -158,6 +158,8 @@ std::vector<Mistake> mistakes() {
     if (c == '\n') c = '\r';
   Model extra_line{{kExample[0], kExample[1]}};
   extra_line.tail = layer_line(3, kExample[2]) + "\n";
+  Model extra_line_depth_at_58{{kExample[0], kExample[1]}};  // the shipped example's line 9: "12.0" in 58-61
+  extra_line_depth_at_58.tail = layer_line(3, {"gravel", "    12.0", "12.5", "0.520", "2.00", "25.0"}) + "\n";
   Model repeated{kExample};
   repeated.layers.push_back({"halfspace", "24.5", "", "2.500", "2.400", ""});
   std::string shifted_model = model(kExample);
@@ -215,6 +217,8 @@ std::vector<Mistake> mistakes() {
       {"a block shifted right",   ctl, shifted_model,
        "layers-shifted", "model.txt", 8, 76, "lines 8-9 (layers 2-3) are shifted 1 column to the right", true},
       {"more lines than the count", ctl, model_text(extra_line),
+       "count-mismatch", "model.txt", 5, 34, "the count on line 5 says 2; 3 layer lines follow", true},
+      {"more lines, depth in 58-61", ctl, model_text(extra_line_depth_at_58),
        "count-mismatch", "model.txt", 5, 34, "the count on line 5 says 2; 3 layer lines follow", true},
       {"UTF-16 without a BOM",    utf16, model(kExample),
        "encoding-utf16", "stackgen.ctl", 1, 1, "UTF-16 (little-endian, without a byte-order mark", true},

@@ -83,6 +83,30 @@ TEST(Cells, OverridesAndMalformedQuotes) {
   EXPECT_EQ(after.error->column, 4);
 }
 
+TEST(Cells, Utf16AndNulBytesAreNamedNotReadAsAHeaderWithoutColumns) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    std::int64_t line, column;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"\xFF\xFEV\0s\0\n\0"s, 1, 1, "saved as UTF-16"},      // Notepad's "Unicode", little-endian
+      {"\xFE\xFF\0V\0s\0\n"s, 1, 1, "saved as UTF-16"},      // big-endian
+      {"V\0s\0\n\0"s, 1, 2, "a NUL byte"},                   // UTF-16 without a byte-order mark
+      {"\xEF\xBB\xBFVs,\xC3\xA9\0\n"s, 1, 5, "a NUL byte"},  // after the UTF-8 mark and an e-acute
+      {"Vs,rho\n180,1\0"s, 2, 6, "a NUL byte"},
+  };
+  for (const Case& c : cases) {
+    const Cells cells = split_cells(c.bytes);
+    ASSERT_TRUE(cells.error) << c.says;
+    EXPECT_EQ(cells.error->line, c.line) << c.says;
+    EXPECT_EQ(cells.error->column, c.column) << c.says;
+    EXPECT_NE(cells.error->text.find(c.says), std::string::npos) << cells.error->text;
+    EXPECT_NE(cells.error->text.find("save it as CSV"), std::string::npos) << cells.error->text;
+  }
+}
+
 TEST(Numbers, FormsAndPrecision) {
   struct Case {
     std::string text;
@@ -207,6 +231,9 @@ TEST(Header, RefusalsNameTheCellAndTheUnitsThatWouldFit) {
   EXPECT_EQ(*parse_unit_choice("vs=kg/m3", given), "'kg/m3' is not a unit of vs (km/s, m/s or ft/s)");
   EXPECT_EQ(*parse_unit_choice("speed=m/s", given),
             "unknown column 'speed' (vs, density, length or damping)");
+  EXPECT_EQ(*parse_unit_choice("vs=km/s", given), "vs is given two units, m/s and km/s: give one");
+  EXPECT_EQ(*parse_unit_choice("rho=g/cm3", given), "rho is given two units, kN/m3 and g/cm3: give one");
+  EXPECT_FALSE(parse_unit_choice("vs=m/s", given));  // the same unit again is no conflict
 }
 
 // Each conversion against its value computed by hand.
