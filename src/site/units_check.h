@@ -25,6 +25,12 @@ namespace stackgen::sitecalc {
 // Above this a Vs cannot be km/s: the fastest shear waves in the Earth (the lowermost mantle) travel
 // at about 7.3 km/s, site-scale rock at most about 3.5 km/s. The check warns above the same value.
 inline constexpr double kVsKmPerSecondMax = 10;
+// Outside these a density cannot be g/cm3: water is 1.0 and no soil or rock of a site is lighter (a
+// peat near 1.0-1.1), and the densest common rocks are about 3.3 (iron ores about 5). Below 1: the
+// density is in columns cut short, or in t/m3 typed as kg/m3 / 1000 twice; above 5: kg/m3, kN/m3 or
+// pcf. The check warns outside the same values, and --from-table refuses them.
+inline constexpr double kDensityGPerCm3Min = 1.0;
+inline constexpr double kDensityGPerCm3Max = 5.0;
 // Below this a whole soil column (H > 0) is taken for thickness in km: no column of a site model is
 // thinner than a metre in all.
 inline constexpr double kColumnMetresMin = 1;

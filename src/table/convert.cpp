@@ -3,8 +3,34 @@
 #include <charconv>
 #include <cmath>
 
+#include "site/units_check.h"
+
 namespace table {
 namespace {
+
+// A converted value the model file's unit cannot hold plausibly (the check's limits, in
+// site/units_check.h): the rest of a refusal, naming the column and what its unit would have to be;
+// "" for a plausible value. A table whose header names the wrong unit (Vs in m/s under "Vs (km/s)")
+// would otherwise become a model file that converts without a word and checks with warnings.
+std::string shown(double v);
+std::string implausible_vs(double km_per_s, const Column& col) {
+  if (!(km_per_s > stackgen::sitecalc::kVsKmPerSecondMax)) return "";
+  return " is " + shown(km_per_s) + " km/s as read from the column '" + col.header + "', above " +
+         shown(stackgen::sitecalc::kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
+         (col.unit == Unit::KmPerS ? ": is the column in m/s? name its unit in the header (for example "
+                                     "'Vs [m/s]')"
+                                   : ": check the value");
+}
+std::string implausible_density(double g_per_cm3, const Column& col) {
+  using stackgen::sitecalc::kDensityGPerCm3Max, stackgen::sitecalc::kDensityGPerCm3Min;
+  if (g_per_cm3 >= kDensityGPerCm3Min && g_per_cm3 <= kDensityGPerCm3Max) return "";
+  return " is " + shown(g_per_cm3) + " g/cm3 as read from the column '" + col.header + "', outside " +
+         shown(kDensityGPerCm3Min) + " to " + shown(kDensityGPerCm3Max) + " g/cm3" +
+         (col.unit == Unit::GPerCm3 && g_per_cm3 > kDensityGPerCm3Max
+              ? ": is the column in kg/m3, kN/m3 or pcf? name its unit in the header (for example "
+                "'density [kg/m3]' or 'unit weight (kN/m3)')"
+              : ": check the value");
+}
 
 // The mass density of 1 lb/ft3 in g/cm3 (kPound / kFoot^3 kg/m3, / 1000): 0.0160184634.
 constexpr double kPoundPerFt3InGPerCm3 = kPound / (kFoot * kFoot * kFoot) / 1000.0;
@@ -258,10 +284,14 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     if (!vs) return failed();
     if (vs->value <= 0)
       return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + " is not above 0"), failed();
+    if (const std::string why = implausible_vs(vs->value, *vs_col); !why.empty())
+      return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + why), failed();
     auto rho = cv.quantity(row, Quantity::Density, "density of layer " + n);
     if (!rho) return failed();
     if (rho->value <= 0)
       return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + " is not above 0"), failed();
+    if (const std::string why = implausible_density(rho->value, *rho_col); !why.empty())
+      return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + why), failed();
     auto damping = cv.quantity(row, Quantity::Damping, "damping of layer " + n);
     if (!damping) return failed();
     {
@@ -368,6 +398,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
       return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace is not above 0"), failed();
     if (rho->value <= 0)
       return cv.fail(cv.cell(row, *rho_col), "the density of the halfspace is not above 0"), failed();
+    if (const std::string why = implausible_vs(vs->value, *vs_col); !why.empty())
+      return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace" + why), failed();
+    if (const std::string why = implausible_density(rho->value, *rho_col); !why.empty())
+      return cv.fail(cv.cell(row, *rho_col), "the density of the halfspace" + why), failed();
     p.halfspace_vs = *vs;
     p.halfspace_density = *rho;
     if (thick && !cv.empty(row, thick)) {

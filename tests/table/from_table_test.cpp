@@ -136,6 +136,14 @@ TEST(FromTable, RefusalsWriteNothing) {
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--decimal", ","}, 8,
            "stackgen: t.csv: a table separated by commas cannot have decimal commas; give --delimiter for its "
            "delimiter, or --decimal .\n"},
+      {"name,h (m),Vs (km/s),rho (g/cm3),Q\na,4,180,1.8,10\nrock,,2.5,2.4,\n", {}, 8,
+           "stackgen: t.csv:2:5: the Vs of layer 1 is 180 km/s as read from the column 'Vs (km/s)', above 10 km/s, "
+           "which no earth material reaches: is the column in m/s? name its unit in the header (for example "
+           "'Vs [m/s]')\n"},
+      {"name,h (m),Vs (km/s),rho (g/cm3),Q\na,4,0.18,1.8,10\nrock,,2.5,2400,\n", {}, 8,
+           "stackgen: t.csv:3:11: the density of the halfspace is 2400 g/cm3 as read from the column 'rho (g/cm3)', "
+           "outside 1 to 5 g/cm3: is the column in kg/m3, kN/m3 or pcf? name its unit in the header (for example "
+           "'density [kg/m3]' or 'unit weight (kN/m3)')\n"},
       {"",                                                     {},  8,  "stackgen: t.csv: the table is empty: it needs a header row and a row per layer\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--units", "vs=m"}, 2, "stackgen: --units: 'm' is not a unit of vs (km/s, m/s or ft/s)\nTry 'stackgen --help' for more information.\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--frob"},  2,  "stackgen: unknown option '--frob' with --from-table\nTry 'stackgen --help' for more information.\n"},
@@ -270,7 +278,7 @@ TEST(FromTable, RoundTripThroughTheProgramsOwnReading) {
   const std::string tables[] = {
       read_file((kFixtures / "example_kn_percent.csv").string()),
       read_file((kFixtures / "field_report_feet.csv").string()),
-      "h [m],Vs [m/s],rho [kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,12345,999,1\n123.456,0.001,1,0.333333\n"
+      "h [m],Vs [m/s],rho [kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,0.001,4999.9,0.333333\n"
       ",9999.9,5000,\n",
   };
   for (const std::string& t : tables) {
