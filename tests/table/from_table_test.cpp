@@ -278,7 +278,8 @@ TEST(FromTable, RoundTripThroughTheProgramsOwnReading) {
   const std::string tables[] = {
       read_file((kFixtures / "example_kn_percent.csv").string()),
       read_file((kFixtures / "field_report_feet.csv").string()),
-      "h [m],Vs [m/s],rho [kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,0.001,4999.9,0.333333\n"
+      "h [m],Vs [m/s],rho "
+      "[kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,0.001,4999.9,0.333333\n"
       ",9999.9,5000,\n",
   };
   for (const std::string& t : tables) {
