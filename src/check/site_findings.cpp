@@ -17,6 +17,7 @@
 
 #include "check/finder.h"
 #include "program/statement_table.h"
+#include "site/utf8.h"
 
 namespace stackgen::check::site_check {
 namespace {
@@ -118,17 +119,12 @@ std::string plural(std::int64_t n, std::string_view one) {
 
 // ---- Characters ---------------------------------------------------------------------------------
 
-// A UTF-8 sequence at s[i]: its length (0 when invalid) and its code point.
+// The well-formed UTF-8 sequence at s[i]: its length (0 when there is none) and its code point.
 std::size_t utf8_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
+  char32_t c = 0;
+  std::size_t bad = 0;
+  const std::size_t n = sitecalc::utf8_sequence(s, i, c, bad);
+  if (n > 0) cp = c;
   return n;
 }
 

@@ -4,45 +4,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "site/utf8.h"
+
 namespace stackgen::sitecalc {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
-
-// The length of the well-formed UTF-8 sequence at s[i] (Unicode 15, Table 3-7), or 0 with `bad` set
-// to the length of the maximal subpart to replace (at least 1).
-std::size_t sequence(std::string_view s, std::size_t i, std::size_t& bad) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = b(i);
-  std::size_t n = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    n = 2;
-  else if (lead == 0xE0)
-    n = 3, lo = 0xA0;
-  else if (lead >= 0xE1 && lead <= 0xEF)
-    n = 3, hi = lead == 0xED ? 0x9F : 0xBF;
-  else if (lead == 0xF0)
-    n = 4, lo = 0x90;
-  else if (lead >= 0xF1 && lead <= 0xF3)
-    n = 4;
-  else if (lead == 0xF4)
-    n = 4, hi = 0x8F;
-  if (n == 0) {
-    bad = 1;
-    return 0;
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    const bool in_range = i + k < s.size() &&
-                          (k == 1 ? b(i + k) >= lo && b(i + k) <= hi : b(i + k) >= 0x80 && b(i + k) <= 0xBF);
-    if (!in_range) {
-      bad = k;
-      return 0;
-    }
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -87,7 +54,8 @@ void append_json_string(std::string& out, std::string_view s) {
       continue;
     }
     std::size_t bad = 0;
-    const std::size_t n = sequence(s, i, bad);
+    char32_t cp = 0;
+    const std::size_t n = utf8_sequence(s, i, cp, bad);
     if (n == 0) {
       out += kReplacement;
       i += bad;
