@@ -701,7 +701,9 @@ class Finder {
       f.edits.push_back(field_edit(line, vs, trimmed(density.text)));
       f.edits.push_back(field_edit(line, density, trimmed(vs.text)));
       f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "not plausible"});
+      f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "", "value-does-not-fit"});
       f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "not plausible"});
+      f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "", "value-does-not-fit"});
       return;
     }
     if (v > kMaxVs) {
@@ -714,6 +716,7 @@ class Finder {
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
       f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "not plausible"});
+      f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "", "value-does-not-fit"});
     }
     if (d > kMaxDensity) {
       Finding& f = add("density-unit", line, density.first,
@@ -723,6 +726,7 @@ class Finder {
                        layer);
       f.edits.push_back(field_edit(line, density, real_text(density_gcm3(d))));
       f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "not plausible"});
+      f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "", "value-does-not-fit"});
     }
   }
 

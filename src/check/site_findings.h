@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/site_input.h"
@@ -36,11 +37,22 @@ struct Edit {
 
 // A place of the check's older findings that a finding replaces: a line (column 0: any column) and
 // a piece of the older text ("" for any).
+// An older warning of the check that a finding replaces: at its file, line (0: any) and column (0:
+// any), by a fragment of its text or by its code. A replaced "value-does-not-fit" (the value as
+// written turns to asterisks in the output) is the same slip's consequence: the finding says it too.
 struct Supersedes {
+  Supersedes(std::string file_, std::int64_t line_, std::size_t column_, std::string fragment_,
+             std::string code_ = {})
+      : file(std::move(file_)),
+        line(line_),
+        column(column_),
+        fragment(std::move(fragment_)),
+        code(std::move(code_)) {}
   std::string file;
   std::int64_t line = 0;
   std::size_t column = 0;
   std::string fragment;
+  std::string code;  // matched instead of the fragment where not empty
 };
 
 inline constexpr int kNoLayer = -1;

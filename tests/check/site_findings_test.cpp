@@ -162,6 +162,8 @@ std::vector<Mistake> mistakes() {
   extra_line_depth_at_58.tail = layer_line(3, {"gravel", "    12.0", "12.5", "0.520", "2.00", "25.0"}) + "\n";
   Model repeated{kExample};
   repeated.layers.push_back({"halfspace", "24.5", "", "2.500", "2.400", ""});
+  Model halfspace_ms{kExample};
+  halfspace_ms.vs = "2500.";
   std::string shifted_model = model(kExample);
   for (const char* at : {"    2  dense", "    3  gravel"}) shifted_model.insert(shifted_model.find(at), " ");
   return {
@@ -202,6 +204,8 @@ std::vector<Mistake> mistakes() {
       {"Vs in ft/s by the title", control_text("Site A", "Vs in ft/s"),
                                   model(example_with(2, {"dense sand", "4.0", "8.0", "984.0", "1.90", "15.0"})),
        "vs-unit", "model.txt", 8, 79, "the titles say ft/s: write 0.2999", true},
+      {"halfspace Vs in m/s",     ctl, model_text(halfspace_ms),  // also asterisks in the output: said once
+       "vs-unit", "model.txt", 2, 23, "write 2.5 (m/s / 1000); if in ft/s, 0.762 (ft/s x 0.0003048); as written, line 20 of stackgen.out would hold \"*****\"", true},
       {"density in kg/m3",        ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1900.", "15.0"})),
        "density-unit", "model.txt", 8, 90, "in kg/m3, write 1.9", true},
       {"unit weight in kN/m3",    ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "18.0", "15.0"})),
@@ -252,13 +256,13 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     EXPECT_EQ(f->file, m.file);
     EXPECT_EQ(f->line, m.line);
     EXPECT_EQ(f->column, m.column);
-    EXPECT_NE(f->text.find(m.cause), std::string::npos) << f->text;
     EXPECT_NE(c.status, 0);
     EXPECT_EQ(c.warnings.size(), 1u) << all_lines(c.warnings);  // the older warnings it replaces are gone
     for (const check::Warning& w : c.warnings) EXPECT_EQ(w.code, m.code);  // the check's warning keeps it
     // The warning the check prints is the finding's, with no raw NUL or non-ASCII byte in it.
     const std::string printed = all_lines(c.warnings);
     EXPECT_NE(printed.find(f->text), std::string::npos) << printed;
+    EXPECT_NE(printed.find(m.cause), std::string::npos) << printed;
     for (const char ch : printed) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << printed;
     if (std::getenv("SITE_SHOW") != nullptr)
       std::printf("%s %zu\n%s", m.name, c.warnings.size(), printed.c_str());
