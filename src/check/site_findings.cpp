@@ -643,15 +643,24 @@ class Finder {
       const std::string what =
           c < 0x80 ? "byte " + escape_byte(c) + " (a control character)" : described(f.text, i, len, cp);
       const std::size_t column = f.first + i;
+      // One ASCII character for the one character an editor shows: the rest of the line moves back to
+      // the columns it shows in (a character of 2 or 3 bytes pushes it right by 1 or 2).
+      const std::string repl = is_minus_like(cp) ? "-" : " ";
+      std::string mended = line.text;
+      mended.replace(column - 1, len, repl);
+      mended = mended.substr(std::min(f.first - 1, mended.size()), f.last - f.first + 1);
+      const std::string instead = is_minus_like(cp)   ? "a - in its place"
+                                  : is_space_like(cp) ? "a blank in its place"
+                                                      : "the character meant in its place";
       Finding& fd = add("non-ascii-in-field", line, column,
                         where(layer) + ": the " + name + " (columns " + columns(f.first, f.last) +
                             ") holds " + what + " in column " + std::to_string(column) +
                             ", pasted from a PDF or a word processor or saved in another encoding: stackgen "
                             "reads bytes and takes no such character for a number; write it with ASCII "
-                            "characters only (save the file as UTF-8 or ANSI text)",
+                            "characters only, " +
+                            instead + " (" + quoted(mended) + " in columns " + columns(f.first, f.last) +
+                            "; save the file as UTF-8 or ANSI text)",
                         layer);
-      std::string repl(len, ' ');
-      if (is_minus_like(cp)) repl.back() = '-';
       fd.edits.push_back(Edit{Edit::Kind::Columns, line.file, line.number, column, column + len - 1, repl});
       return;
     }
@@ -1084,7 +1093,11 @@ class Finder {
                 "the entry's line holds " + what + " in column " + std::to_string(i + 1) +
                     " among its values, pasted from a PDF or a word processor or saved in another "
                     "encoding: stackgen takes no such character for a blank or a number; write the values "
-                    "with ASCII characters only (save the file as UTF-8 or ANSI text)",
+                    "with ASCII characters only" +
+                    std::string(is_minus_like(cp)   ? ", a - in its place"
+                                : is_space_like(cp) ? ", a blank in its place"
+                                                    : "") +
+                    " (save the file as UTF-8 or ANSI text)",
                 kNoLayer);
         std::string repl(len, ' ');
         if (is_minus_like(cp)) repl.back() = '-';
