@@ -46,6 +46,9 @@ std::optional<std::string> file_option(std::span<const std::string_view> args, s
     file = a.substr(option.size() + 1);
   }
   if (file.empty()) return "option '" + name + "' needs a file name";
+  if (!has_extension(file, ext) && has_extension("x" + std::string(file), ext))  // ".svg" alone
+    return "the " + std::string(noun) + "'s name '" + file + "' is only the extension: " + name +
+           " needs a name before it, such as site" + std::string(ext);
   if (!has_extension(file, ext))
     return "the " + std::string(noun) + "'s name '" + file + "' does not end in " + std::string(ext) + ": " +
            name + " writes only a file named *" + std::string(ext);
