@@ -343,7 +343,9 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
                          std::string("Vs in km/s, density in g/cm3, damping as ") + damping};
     }
     ControlText c = control_text(template_text, o.model, output, titles);
-    if (!c.error.empty()) return fail(kRefused, o.control_from + ": " + c.error);
+    if (!c.error.empty())
+      return fail(kRefused, o.control_from + ": " + c.error +
+                                "; --control-from names a control file whose sections the new one keeps");
     control_bytes = std::move(c.text);
   }
 

@@ -231,7 +231,8 @@ TEST(FromTable, ControlFileFromTheExampleOrATemplate) {
   EXPECT_NE(ctl.find("\nModel from t.csv\n"), std::string::npos);
   sys.files["short.ctl"] = "! one\nx\n";
   EXPECT_EQ(run(sys, {"t.csv", "s.txt", "--control-from", "short.ctl"}).err,
-            "stackgen: short.ctl: it is not a control file: it ends after 1 of its 8 sections\n");
+            "stackgen: short.ctl: it is not a control file: it ends after 1 of its 8 sections; "
+            "--control-from names a control file whose sections the new one keeps\n");
 }
 
 // The file is replaced whole or not at all: a failure on the way leaves the old file and nothing
