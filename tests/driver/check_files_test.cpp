@@ -15,6 +15,7 @@
 
 #include "check/check_picture.h"
 #include "support/faulty_system.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace stackgen::check {
@@ -42,43 +43,16 @@ std::string control(const std::string& model, const std::string& output, const s
   return s;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using testing_support::Outcome;
 
 // Runs the program in `dir` with `args`; standard output to `out_path` ("" for a file of the test).
 Outcome run_in(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& input = "",
                const std::string& out_path = "") {
-  const std::string in = dir.path().parent_path() / (dir.path().filename().string() + ".in");
-  const std::string out = out_path.empty() ? dir.path().string() + ".out" : out_path;
-  const std::string err = dir.path().string() + ".err";
-  write_file(in, input);
-  std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fi = ::open(in.c_str(), O_RDONLY);
-    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(fi, 0);
-    ::dup2(fo, 1);
-    ::dup2(fe, 2);
-    ::alarm(kAlarmSeconds);
-    ::execv(STACKGEN_BINARY, argv.data());
-    ::_exit(127);
-  }
-  Outcome o;
-  int ws = 0;
-  if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return o;
-  o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  if (out_path.empty()) o.out = read_file(out);
-  o.err = read_file(err);
-  for (const std::string& f : {in, err}) ::unlink(f.c_str());
-  if (out_path.empty()) ::unlink(out.c_str());
-  return o;
+  testing_support::RunOptions opt;
+  opt.args = args;
+  opt.input = input;
+  opt.stdout_path = out_path;
+  return testing_support::run_program(dir.path(), opt);
 }
 
 using Files = std::map<std::string, std::string>;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "support/check_layers.h"
 #include "support/scratch_dir.h"
 #include "support/xml_check.h"
 
@@ -19,23 +20,12 @@ namespace stackgen::check {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::layer_of;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
-
-// A layer of the model with its values only.
-Layer layer_of(int number, std::int64_t line, float thickness, float vs, float density, float damping) {
-  Layer l;
-  l.number = number;
-  l.line = line;
-  l.thickness = thickness;
-  l.vs = vs;
-  l.density = density;
-  l.damping = damping;
-  return l;
-}
 
 TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
   Model m;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/check_layers.h"
 #include "support/memory_system.h"
 #include "support/scratch_dir.h"
 
@@ -20,23 +21,12 @@ namespace stackgen::check {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::layer_of;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
-
-// A layer of the model with its values only.
-Layer layer_of(int number, std::int64_t line, float thickness, float vs, float density, float damping) {
-  Layer l;
-  l.number = number;
-  l.line = line;
-  l.thickness = thickness;
-  l.vs = vs;
-  l.density = density;
-  l.damping = damping;
-  return l;
-}
 
 // A text edit: `from` replaced by `to` (in the control file), or the characters from column `column`
 // on of model line `line` replaced by `text` (the line is blank-padded first when it is shorter).

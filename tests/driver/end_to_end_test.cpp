@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,13 +60,9 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return files;
 }
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
+using testing_support::Outcome;
 
-// A temporary directory with a working directory for the program and a place for its streams.
+// A temporary directory with a working directory for the program; its streams go beside it.
 class Scratch {
  public:
   Scratch() {
@@ -72,7 +70,6 @@ class Scratch {
     if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
     root_ = tmpl;
     fs::create_directory(work());
-    fs::create_directory(root_ / "streams");
   }
   ~Scratch() { fs::remove_all(root_); }
   fs::path work() const { return root_ / "work"; }
@@ -80,36 +77,10 @@ class Scratch {
   // Runs the program in work() with `input` as its standard input and the arguments `args` (none:
   // the program's name alone, as a user starts it).
   Outcome run(const std::string& input, const std::vector<std::string>& args = {}) const {
-    const fs::path in = root_ / "streams" / "stdin";
-    const fs::path out = root_ / "streams" / "stdout";
-    const fs::path err = root_ / "streams" / "stderr";
-    std::ofstream(in, std::ios::binary) << input;
-    std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fi = ::open(in.c_str(), O_RDONLY);
-      int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fi < 0 || fo < 0 || fe < 0 || ::chdir(work().c_str()) != 0) _exit(127);
-      ::dup2(fi, 0);
-      ::dup2(fo, 1);
-      ::dup2(fe, 2);
-      if (args.empty()) {
-        ::execl(STACKGEN_BINARY, STACKGEN_BINARY, static_cast<char*>(nullptr));
-      } else {
-        ::execv(STACKGEN_BINARY, argv.data());
-      }
-      _exit(127);
-    }
-    Outcome o;
-    int ws = 0;
-    if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return o;
-    o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    o.out = slurp(out);
-    o.err = slurp(err);
-    return o;
+    testing_support::RunOptions opt;
+    opt.args = args;
+    opt.input = input;
+    return testing_support::run_program(work(), opt);
   }
 
  private:

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -34,7 +35,6 @@ using testing_support::ScratchDir;
 using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
-constexpr unsigned kAlarmSeconds = 20;  // far beyond any run here
 constexpr auto kPatience = std::chrono::seconds(10);
 
 std::string example_out() {
@@ -83,88 +83,24 @@ std::vector<std::string> left_behind(const fs::path& dir) {
   return names;
 }
 
-struct Options {
-  std::vector<std::string> args = {};
-  std::string stdout_path = "";  // "" for a file of the test's own
-  uid_t uid = 0;                 // a user to run as (when the test runs as root), 0 for the test's own
-  rlim_t address_space = 0;      // a limit on the child's memory, 0 for none
-};
-Options as_user(uid_t uid) {
-  Options o;
+using testing_support::Child;
+using testing_support::finish;
+using testing_support::Outcome;
+using testing_support::RunOptions;
+
+RunOptions as_user(uid_t uid) {
+  RunOptions o;
   o.uid = uid;
   return o;
 }
 
-struct Child {
-  pid_t pid = -1;
-  std::string in, out, err;  // its streams' files
-  bool own_out = true;       // standard output is a file of the test's own
-};
-
 // Starts the program in `dir` with `input` on standard input.
-Child start(const ScratchDir& dir, const std::string& input, const Options& opt = {}) {
-  static int serial = 0;
-  Child c;
-  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++serial);
-  const fs::path streams = dir.path().parent_path();
-  c.in = streams / ("stackgen-in-" + tag);
-  c.own_out = opt.stdout_path.empty();
-  c.out = c.own_out ? (streams / ("stackgen-out-" + tag)).string() : opt.stdout_path;
-  c.err = streams / ("stackgen-err-" + tag);
-  const std::string& in = c.in;
-  write_file(in, input);
-  c.pid = ::fork();
-  if (c.pid == 0) {
-    const int fi = ::open(in.c_str(), O_RDONLY);
-    const int fo = ::open(c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fe = ::open(c.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(fi, 0);
-    ::dup2(fo, 1);
-    ::dup2(fe, 2);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE})
-      ::signal(sig, SIG_DFL);  // as a shell starts it
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (opt.uid != 0 && (::setgid(opt.uid) != 0 || ::setuid(opt.uid) != 0)) ::_exit(126);
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT would dump one
-    if (opt.address_space != 0) {
-      const rlimit limit{opt.address_space, opt.address_space};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    ::alarm(kAlarmSeconds);
-    std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
-    for (const std::string& a : opt.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(STACKGEN_BINARY, argv.data());
-    ::_exit(127);
-  }
-  return c;
+Child start(const ScratchDir& dir, const std::string& input, RunOptions opt = {}) {
+  opt.input = input;
+  return testing_support::start_program(dir.path(), opt);
 }
 
-struct Outcome {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
-  std::string out, err;
-};
-
-Outcome finish(const Child& c) {
-  Outcome o;
-  int ws = 0;
-  if (c.pid < 0 || ::waitpid(c.pid, &ws, 0) != c.pid) return o;
-  o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  if (c.own_out) {
-    o.out = read_file(c.out);
-    ::unlink(c.out.c_str());
-  }
-  o.err = read_file(c.err);
-  ::unlink(c.err.c_str());
-  ::unlink(c.in.c_str());
-  return o;
-}
-
-Outcome run_in(const ScratchDir& dir, const std::string& input, const Options& opt = {}) {
+Outcome run_in(const ScratchDir& dir, const std::string& input, const RunOptions& opt = {}) {
   return finish(start(dir, input, opt));
 }
 
@@ -287,7 +223,7 @@ TEST(Replacement, CheckCreatesNothing) {
   write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "stackgen.out"));
   write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
   write_file(dir.file("stackgen.out"), older_output());
-  Options check;
+  RunOptions check;
   check.args = {"--check", "stackgen.ctl"};
   const Outcome o = run_in(dir, "", check);
   EXPECT_EQ(o.status, 0) << o.err;
@@ -424,7 +360,7 @@ TEST(OutOfMemory, HugeRecordOnALimitedProgram) {
   }
   write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
   write_file(dir.file("stackgen.out"), older_output());
-  Options limited;
+  RunOptions limited;
   limited.address_space = rlim_t{200} << 20;
   const Outcome o = run_in(dir, "\n", limited);
   EXPECT_EQ(o.status, 12);
@@ -442,7 +378,7 @@ TEST(StandardOutput, FullDeviceIsReported) {
   ScratchDir dir;
   write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "stackgen.out"));
   write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
-  Options full;
+  RunOptions full;
   full.stdout_path = "/dev/full";
   const Outcome o = run_in(dir, "\n", full);
   EXPECT_EQ(o.status, 12);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -44,11 +45,7 @@ std::string control_naming(const std::string& model, const std::string& output) 
   return s;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testing_support::Outcome;
 
 // Which standard streams the program starts with closed.
 struct Closed {
@@ -57,36 +54,12 @@ struct Closed {
 
 // Runs the program in `dir` with `input` on standard input.
 Outcome run_in(const ScratchDir& dir, const std::string& input, Closed closed = {}) {
-  const std::string in = dir.file(".stdin"), out = dir.file(".stdout"), err = dir.file(".stderr");
-  write_file(in, input);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int fi = ::open(in.c_str(), O_RDONLY);
-    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fe = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fi < 0 || fo < 0 || fe < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(127);
-    ::dup2(fi, 0);
-    ::dup2(fo, 1);
-    ::dup2(fe, 2);
-    ::close(fi);
-    ::close(fo);
-    ::close(fe);
-    if (closed.in) ::close(0);
-    if (closed.out) ::close(1);
-    if (closed.err) ::close(2);
-    ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever this test process does
-    ::alarm(kAlarmSeconds);
-    ::execl(STACKGEN_BINARY, STACKGEN_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  Outcome o;
-  int ws = 0;
-  if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return o;
-  o.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  o.out = read_file(out);
-  o.err = read_file(err);
-  for (const std::string& f : {in, out, err}) ::unlink(f.c_str());
-  return o;
+  testing_support::RunOptions opt;
+  opt.input = input;
+  opt.close_in = closed.in;
+  opt.close_out = closed.out;
+  opt.close_err = closed.err;
+  return testing_support::run_program(dir.path(), opt);
 }
 
 // Another program at the other end of a FIFO: it writes `bytes` in `pieces` pieces, `gap` apart, then

@@ -19,6 +19,7 @@
 #include "recio/input_edit.h"
 #include "support/faulty_system.h"
 #include "support/memory_system.h"
+#include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "table/control_file.h"
 #include "table/table_writer.h"
@@ -317,26 +318,12 @@ TEST(FromTable, NineThousandNineHundredNinetyNineLayers) {
 struct Program {
   testing_support::ScratchDir dir;
   int run(const std::vector<std::string>& args, std::string* out = nullptr) {
-    std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const std::string out_file = dir.file(".stdout");
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fo = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int fi = ::open("/dev/null", O_RDONLY);
-      if (fo < 0 || fi < 0 || ::chdir(dir.path().c_str()) != 0) _exit(127);
-      ::dup2(fi, 0);
-      ::dup2(fo, 1);
-      ::dup2(fo, 2);
-      ::execv(STACKGEN_BINARY, argv.data());
-      _exit(127);
-    }
-    int ws = 0;
-    if (pid < 0 || ::waitpid(pid, &ws, 0) != pid) return -1;
-    if (out) *out = read_file(out_file);
-    fs::remove(out_file);
-    return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    testing_support::RunOptions opt;
+    opt.args = args;
+    opt.err_to_out = true;
+    const testing_support::Outcome o = testing_support::run_program(dir.path(), opt);
+    if (out) *out = o.out;
+    return o.status;
   }
 };
 
