@@ -9,9 +9,12 @@
 //   "\xE0\x80\x80"     0                  1   (an overlong form: E0 takes A0-BF next)
 //   "\xED\xA0\x80"     0                  1   (a surrogate: ED takes 80-9F next)
 //   "\xE2\x82" at end  0                  2   (the maximal subpart, replaced as one)
+//
+// And the other way, a code point appended as its sequence: U+00E9 -> "\xC3\xA9".
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace stackgen::sitecalc {
@@ -55,6 +58,25 @@ inline std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp
   }
   cp = c;
   return n;
+}
+
+// Appends the UTF-8 sequence of `c` (at most U+10FFFF; the caller keeps surrogates out).
+inline void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace stackgen::sitecalc

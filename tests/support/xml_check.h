@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "site/utf8.h"
+
 namespace testing_support {
 
 struct XmlElement {
@@ -52,23 +54,7 @@ inline bool is_char(std::uint32_t c) {
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-inline void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using stackgen::sitecalc::append_utf8;
 
 // "" when `s` is valid UTF-8 (shortest forms, no surrogates, at most U+10FFFF) of XML characters.
 inline std::string check_characters(std::string_view s) {
