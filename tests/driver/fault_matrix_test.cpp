@@ -28,6 +28,7 @@
 
 #include "program/stackgen.h"
 #include "support/faulty_system.h"
+#include "support/generated_model.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -56,24 +57,6 @@ struct Outcome {
   std::string left_behind;  // a replacement left in the folder
 };
 
-// A model of n layers in the example's columns.
-std::string model_of(int n) {
-  char head[200];
-  std::snprintf(head, sizeof head,
-                "Site B: many layers\n"
-                "Halfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
-                "\nLayers above the halfspace\nNumber of layers:                %4d\nlayer  material\n",
-                n);
-  std::string s = head;
-  for (int i = 1; i <= n; ++i) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%5d  %-50s%-10s%10.1f %10.3f %10.2f %10.1f\n", i, "silty sand", "0.0",
-                  4.0 + i % 7, 0.18 + (i % 13) / 100.0, 1.8 + (i % 5) / 10.0, 10.0 + i % 11);
-    s += line;
-  }
-  return s;
-}
-
 class Matrix {
  public:
   explicit Matrix(bool big) {
@@ -81,7 +64,8 @@ class Matrix {
     control.replace(control.find("\nmodel.txt\n"), 11, "\n" + dir_.file("model.txt") + "\n");
     control.replace(control.find("\nstackgen.out\n"), 14, "\n" + dir_.file("stackgen.out") + "\n");
     conv_.control = control;
-    conv_.model = big ? model_of(3000) : read_file((kExamples / "model.txt").string());
+    conv_.model =
+        big ? testing_support::generated_model(3000) : read_file((kExamples / "model.txt").string());
     if (big) {
       for (int i = 0; conv_.old_output.size() < 300000; ++i)
         conv_.old_output += "old line " + std::to_string(i) + "\r\n";

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/generated_model.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -46,25 +47,6 @@ std::string control_naming(const std::string& model, const std::string& output) 
   std::string s = read_file((kExamples / "stackgen.ctl").string());
   s.replace(s.find("\nmodel.txt\n"), 11, "\n" + model + "\n");
   s.replace(s.find("\nstackgen.out\n"), 14, "\n" + output + "\n");
-  return s;
-}
-
-// A model of n layers in the example's columns; `shift` changes every thickness, so that two models
-// of the same size convert to different outputs.
-std::string model_of(int n, int shift = 0) {
-  char head[200];
-  std::snprintf(head, sizeof head,
-                "Site B: many layers\n"
-                "Halfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
-                "\nLayers above the halfspace\nNumber of layers:                %4d\nlayer  material\n",
-                n);
-  std::string s = head;
-  for (int i = 1; i <= n; ++i) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%5d  %-50s%-10s%10.1f %10.3f %10.2f %10.1f\n", i, "silty sand", "0.0",
-                  4.0 + (i + shift) % 7, 0.18 + (i % 13) / 100.0, 1.8 + (i % 5) / 10.0, 10.0 + i % 11);
-    s += line;
-  }
   return s;
 }
 
@@ -240,7 +222,8 @@ TEST(Replacement, CheckCreatesNothing) {
 // file, whole, or (after the run) the new one. A signal the program can catch takes the replacement
 // away first; SIGKILL leaves it, under a name that says what it is.
 TEST(Replacement, KilledRunLeavesTheOlderOutput) {
-  const std::string model = model_of(5000);  // about 300 KB of output: written while the run goes on
+  const std::string model =
+      testing_support::generated_model(5000);  // about 300 KB of output: written while the run goes on
   // The offset after the first n lines of the model.
   auto after_lines = [&](int n) {
     std::size_t at = 0;
@@ -317,8 +300,8 @@ TEST(Replacement, ConcurrentRunsLeaveOneWholeFile) {
   ScratchDir dir;
   write_file(dir.file("a.ctl"), control_naming("a.txt", "shared.out"));
   write_file(dir.file("b.ctl"), control_naming("b.txt", "shared.out"));
-  write_file(dir.file("a.txt"), model_of(2000, 0));
-  write_file(dir.file("b.txt"), model_of(2000, 3));
+  write_file(dir.file("a.txt"), testing_support::generated_model(2000, 0));
+  write_file(dir.file("b.txt"), testing_support::generated_model(2000, 3));
   std::string want[2];
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(run_in(dir, i == 0 ? "a.ctl\n" : "b.ctl\n").status, 0);
