@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,19 +65,33 @@ Files files_in(const ScratchDir& dir) {
   return f;
 }
 
+// A command run in a folder of its files: its status, the start of its standard error, and every file
+// as it was.
+struct FilesKept {
+  std::string scenario;
+  Files files;
+  std::vector<std::string> args;
+  int status;       // the highest of the check's and the picture's or table's
+  std::string err;  // the start of standard error
+};
+
+void expect_files_kept(std::span<const FilesKept> cases) {
+  for (const FilesKept& c : cases) {
+    ScratchDir dir;
+    for (const auto& [name, bytes] : c.files) write_file(dir.file(name), bytes);
+    const Outcome o = run_in(dir, c.args);
+    EXPECT_EQ(o.status, c.status) << c.scenario << "\n" << o.err;
+    EXPECT_TRUE(o.err.starts_with(c.err)) << c.scenario << "\n" << o.err;
+    EXPECT_EQ(files_in(dir), c.files) << c.scenario;
+  }
+}
+
 TEST(CheckKeepsFiles, NoCommandChangesAUsersFile) {
   const std::string bad5 = control("model.svg", "stackgen.out", "  2  0.50", "  x  0.50");  // stops: 4
   std::string cut = control("model.svg", "stackgen.out");
   cut.resize(cut.find("! First title"));  // ends before the first title: stops, 12
-  struct Case {
-    std::string scenario;
-    Files files;
-    std::vector<std::string> args;
-    int status;       // the highest of the check's and the picture's
-    std::string err;  // the start of standard error
-  };
   // clang-format off
-  const Case cases[] = {
+  const FilesKept cases[] = {
       {"the control file named after --svg",
        {{"stackgen.ctl", example_ctl()}, {"site.ctl", example_ctl()}, {"model.txt", example_model()}},
        {"--check", "--svg", "site.ctl"}, 2, "stackgen: the picture's name 'site.ctl' does not end in .svg"},
@@ -121,14 +136,7 @@ TEST(CheckKeepsFiles, NoCommandChangesAUsersFile) {
        {"--check", "--svg", "."}, 2, "stackgen: the picture's name '.' does not end in .svg"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    for (const auto& [name, bytes] : c.files) write_file(dir.file(name), bytes);
-    const Outcome o = run_in(dir, c.args);
-    EXPECT_EQ(o.status, c.status) << c.scenario << "\n" << o.err;
-    EXPECT_TRUE(o.err.starts_with(c.err)) << c.scenario << "\n" << o.err;
-    EXPECT_EQ(files_in(dir), c.files) << c.scenario;
-  }
+  expect_files_kept(cases);
 }
 
 // The status of several control files is the highest, wherever the file that has it stands.
@@ -263,15 +271,8 @@ TEST(CheckTable, NeverOverAFileOfTheRunOrAFileThatIsNotATable) {
     f[name] = bytes;
     return f;
   };
-  struct Case {
-    std::string scenario;
-    Files files;
-    std::vector<std::string> args;
-    int status;       // the highest of the check's and the table's
-    std::string err;  // the start of standard error
-  };
   // clang-format off
-  const Case cases[] = {
+  const FilesKept cases[] = {
       {"the control file named after --table", example,
        {"--check", "--table", "stackgen.ctl"}, 2, "stackgen: the table's name 'stackgen.ctl' does not end in .csv"},
       {"--table twice", example,
@@ -296,14 +297,7 @@ TEST(CheckTable, NeverOverAFileOfTheRunOrAFileThatIsNotATable) {
        {"--check", "--table", "none/t.csv"}, 12, "stackgen: none/t.csv: cannot write the table (No such file or directory)"},
   };
   // clang-format on
-  for (const Case& c : cases) {
-    ScratchDir dir;
-    for (const auto& [name, bytes] : c.files) write_file(dir.file(name), bytes);
-    const Outcome o = run_in(dir, c.args);
-    EXPECT_EQ(o.status, c.status) << c.scenario << "\n" << o.err;
-    EXPECT_TRUE(o.err.starts_with(c.err)) << c.scenario << "\n" << o.err;
-    EXPECT_EQ(files_in(dir), c.files) << c.scenario;
-  }
+  expect_files_kept(cases);
 }
 
 // The example's table, exactly; an empty file and an older, longer table are replaced whole.
