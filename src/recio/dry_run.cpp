@@ -1,6 +1,7 @@
 #include "recio/dry_run.h"
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 
 namespace recio {
@@ -17,17 +18,36 @@ FileInfo empty_file(std::uint64_t index) {
 
 }  // namespace
 
+// Where a name's folder ends. Under Windows a backslash separates too, and a drive's colon ends
+// "C:" ("C:new.out" is in C:'s current folder); its names are the same in either case (NTFS and FAT
+// fold letters: only ASCII ones are folded here, the rest compare as written).
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\:";
+constexpr bool kFoldCase = true;
+#else
+constexpr std::string_view kSeparators = "/";
+constexpr bool kFoldCase = false;
+#endif
+
 int name_key(System& sys, const char* name, NameKey& key) {
   const std::string_view n(name);
-  const std::size_t slash = n.find_last_of('/');
-  const std::string dir = slash == std::string_view::npos ? "."
-                          : slash == 0                    ? "/"
-                                                          : std::string(n.substr(0, slash));
+  const std::size_t sep = n.find_last_of(kSeparators);
+  std::string dir;
+  if (sep == std::string_view::npos) {
+    dir = ".";
+  } else if (n[sep] == ':' || sep == 0 || (sep == 2 && n[1] == ':')) {
+    dir = std::string(n.substr(0, sep + 1));  // "C:", "/", "\\", "C:\\": the folder keeps its separator
+  } else {
+    dir = std::string(n.substr(0, sep));
+  }
   FileInfo info;
   if (int err = sys.stat(dir.c_str(), info); err != 0) return err;
   if (!info.directory) return ENOTDIR;
-  key = NameKey{info.id.volume, info.id.index,
-                std::string(slash == std::string_view::npos ? n : n.substr(slash + 1))};
+  std::string last(sep == std::string_view::npos ? n : n.substr(sep + 1));
+  if constexpr (kFoldCase)
+    for (char& c : last)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  key = NameKey{info.id.volume, info.id.index, std::move(last)};
   return 0;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "recio/dry_run.h"
 #include "recio/system.h"
 #include "recio/windows_names.h"
 
@@ -136,6 +137,29 @@ void identities(System& sys) {
     const int ey = sys.stat(c.y.c_str(), iy);
     check(ex == 0 && ey == 0, "stat " + c.x + " and " + c.y + ": errno " + str(ex) + ", " + str(ey));
     check((ix.id == iy.id) == c.same, c.x + " and " + c.y + (c.same ? " are one file" : " are two files"));
+  }
+  // Names that need not exist: one key for one file to be (its folder's identity, its last part).
+  struct NameCase {
+    std::string x, y;
+    bool same;
+  };
+  // clang-format off
+  const NameCase names[] = {
+      {"new.svg",               "NEW.SVG",                true},   // letter case
+      {"new.svg",               ".\\new.svg",             true},
+      {"sub\\new.svg",          "sub/NEW.svg",            true},   // either separator
+      {"sub\\new.svg",          "SUB\\..\\sub\\new.svg",    true},
+      {with_slashes(abs).substr(0, 2) + "new.svg", "new.svg", true},  // "Z:new.svg": the drive's current folder
+      {"new.svg",               "sub\\new.svg",           false},
+      {"new.svg",               "new.svgx",               false},
+  };
+  // clang-format on
+  for (const NameCase& c : names) {
+    recio::NameKey kx, ky;
+    const int ex = recio::name_key(sys, c.x.c_str(), kx);
+    const int ey = recio::name_key(sys, c.y.c_str(), ky);
+    check(ex == 0 && ey == 0, "name_key " + c.x + " and " + c.y + ": errno " + str(ex) + ", " + str(ey));
+    check((kx == ky) == c.same, c.x + " and " + c.y + (c.same ? " name one file" : " name two files"));
   }
   // A file's identity is the same by name and by its open handle.
   Handle h = recio::kNoHandle;
