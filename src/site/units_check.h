@@ -25,6 +25,11 @@ namespace stackgen::sitecalc {
 // Above this a Vs cannot be km/s: the fastest shear waves in the Earth (the lowermost mantle) travel
 // at about 7.3 km/s, site-scale rock at most about 3.5 km/s. The check warns above the same value.
 inline constexpr double kVsKmPerSecondMax = 10;
+// Below this a Vs cannot be km/s either: the slowest soils of a site, peats and very soft organic
+// clays, measure about 40 m/s and up; 30 m/s leaves room for them. Below it the value is in m/s under
+// a km/s header read as km/s twice over (0.18 m/s for 180), or has a misplaced point (0.0150 for
+// 0.150). The check warns below the same value, and --from-table refuses it.
+inline constexpr double kVsKmPerSecondMin = 0.03;
 // Outside these a density cannot be g/cm3: water is 1.0 and no soil or rock of a site is lighter (a
 // peat near 1.0-1.1), and the densest common rocks are about 3.3 (iron ores about 5). Below 1: the
 // density is in columns cut short, or in t/m3 typed as kg/m3 / 1000 twice; above 5: kg/m3, kN/m3 or
