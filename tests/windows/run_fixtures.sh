@@ -88,6 +88,17 @@ ln -sfn "$scratch" "$WINEPREFIX/dosdevices/s:"
 failed=0
 passed=0
 skipped=0
+retried=0
+
+# Status 1 with nothing on standard output and standard error: wine did not start the program (seen
+# about once in a thousand runs on a loaded machine). stackgen never ends so: the prompt, a report or
+# a diagnostic is always written, so the run is made once more (counted in the summary line).
+never_started() {  # status stdout_file stderr_file
+  [ "$1" = 1 ] && [ ! -s "$2" ] && [ ! -s "$3" ] || return 1
+  retried=$((retried + 1))
+  echo "RETRY: status 1 and no output: wine did not start the program" >&2
+  return 0
+}
 
 # The checks of the platform file, once on files and pipes and once with a console (script(1) gives
 # the program a terminal, which wine turns into a console).
@@ -147,6 +158,11 @@ for name in "${names[@]}"; do
   status=0
   (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
     status=$?
+  if never_started "$status" "$run/streams/stdout" "$run/streams/stderr"; then
+    status=0
+    (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+      status=$?
+  fi
 
   problems=()
   want_status=0
@@ -208,6 +224,10 @@ names_run() {
   shift 2
   run_status=0
   (cd "$dir" && "${wine[@]}" "$exe" "$@" <"$input" >"$run_dir/stdout" 2>"$run_dir/stderr") || run_status=$?
+  if never_started "$run_status" "$run_dir/stdout" "$run_dir/stderr"; then
+    run_status=0
+    (cd "$dir" && "${wine[@]}" "$exe" "$@" <"$input" >"$run_dir/stdout" 2>"$run_dir/stderr") || run_status=$?
+  fi
 }
 names_result() {  # label problem...
   local label=$1
@@ -429,5 +449,5 @@ if [ -n "$zip" ]; then
   fi
 fi
 
-echo "windows: $passed passed, $failed failed, $skipped skipped"
+echo "windows: $passed passed, $failed failed, $skipped skipped$([ "$retried" = 0 ] || echo ", $retried runs made again (wine did not start them)")"
 [ "$failed" -eq 0 ]
