@@ -1,6 +1,8 @@
 #include "program/lines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "program/formats.h"
@@ -10,6 +12,28 @@ namespace stackgen {
 namespace {
 
 constexpr bool is_comment_mark(char c) { return c == '!' || c == '|'; }
+
+// The length of s[0, n) without its trailing blanks: eight at a time while whole words of them end it
+// (a comment line read into 80 characters mostly ends in dozens). In the first word that is not all
+// blanks, its last non-blank byte is the highest byte that differs from a blank: on a little-endian
+// machine the word's most significant one, so the leading zero bits of the difference, over 8, count
+// the blanks after it.
+std::size_t without_trailing_blanks(const char* s, std::size_t n) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + n - 8, 8);
+    const std::uint64_t differs = w ^ kEightBlanks;
+    if (differs != 0) {
+      if constexpr (std::endian::native == std::endian::little)
+        return n - static_cast<std::size_t>(std::countl_zero(differs)) / 8;
+      break;
+    }
+    n -= 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
 
 }  // namespace
 
@@ -57,21 +81,40 @@ void skip(recio::Io& io, const std::int32_t& unit, const std::int32_t& count, co
   }
 }
 
+char* CommentLines::next_chunk() {
+  if (in_use_ != 0)
+    chunks_[in_use_ - 1].used = static_cast<std::size_t>(at_ - chunks_[in_use_ - 1].bytes.get());
+  // One kept from an earlier block, or a new one (never zero-filled: a byte is read only after add()
+  // has written it).
+  if (in_use_ == chunks_.size())
+    chunks_.push_back(Chunk{std::make_unique_for_overwrite<char[]>(kChunkBytes), 0});
+  char* bytes = chunks_[in_use_++].bytes.get();
+  room_end_ = bytes + (kChunkBytes - kWidth);
+  return bytes;
+}
+
 void CommentLines::add(std::string_view line) {
-  line = line.substr(0, kWidth);
-  // Trailing blanks, eight at a time while whole words of them end the line (a comment line read into
-  // 80 characters mostly ends in dozens), then one at a time.
-  while (line.size() >= 8 && line.substr(line.size() - 8) == "        ") line.remove_suffix(8);
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  bytes_ += static_cast<char>(line.size());
-  bytes_ += line;
+  char* to = at_ < room_end_ ? at_ : next_chunk();
+  const char* s = line.data();
+  std::size_t n = std::min(line.size(), kWidth);
+  // The characters go first, all 80 in one fixed-size copy where the line has them (there is room
+  // for them; what lies past the kept ones is overwritten by the next line).
+  if (n == kWidth) {
+    std::memcpy(to + 1, s, kWidth);
+  } else if (n != 0) {
+    std::memcpy(to + 1, s, n);
+  }
+  n = without_trailing_blanks(s, n);
+  to[0] = static_cast<char>(n);
+  at_ = to + 1 + n;
   ++count_;
 }
 
 Line80 CommentLines::padded(std::string_view kept) {
   Line80 line;
   line.fill(' ');
-  kept.copy(line.data(), std::min(kept.size(), line.size()));
+  const std::size_t n = std::min(kept.size(), line.size());
+  if (n != 0) std::memcpy(line.data(), kept.data(), n);
   return line;
 }
 
@@ -82,8 +125,8 @@ void skipcmnt(recio::Io& io, const std::int32_t& unit, CommentLines& lines, std:
   lines.clear();
   Line80 line;
   for (;;) {
-    // Step 2: the next record into a blank line of 80; a longer record's rest is not kept.
-    line.fill(' ');
+    // Step 2: the next record into a blank line of 80; a longer record's rest is not kept. The READ
+    // gives every character of the line a value (blanks past the record's end).
     recio::read(io, unit, kText, recio::Site{&kSkipcmnt, kSkipcmntRead, &call}, std::span<char>(line));
     // Step 3: the first line of a block is always a comment line, whatever it holds.
     if (count == 0 || is_comment_mark(line[0])) {
