@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "program/formats.h"
 #include "recio/statements.h"
@@ -13,12 +16,22 @@ namespace {
 
 constexpr bool is_comment_mark(char c) { return c == '!' || c == '|'; }
 
-// The length of s[0, n) without its trailing blanks: eight at a time while whole words of them end it
-// (a comment line read into 80 characters mostly ends in dozens). In the first word that is not all
-// blanks, its last non-blank byte is the highest byte that differs from a blank: on a little-endian
-// machine the word's most significant one, so the leading zero bits of the difference, over 8, count
-// the blanks after it.
+// The length of s[0, n) without its trailing blanks, a block of them at a time while whole blocks
+// of them end it (a comment line read into 80 characters mostly ends in dozens). In the first block
+// that is not all blanks, its last non-blank byte is the highest one set in the mask of the bytes
+// that differ from a blank (16 bytes, one bit each, lowest address lowest bit); in a word of 8 on a
+// little-endian machine it is the word's most significant differing byte, so the leading zero bits
+// of the difference, over 8, count the blanks after it.
 std::size_t without_trailing_blanks(const char* s, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (n >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 16));
+    const unsigned differs = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks))) & 0xFFFFu;
+    if (differs != 0) return n - 16 + static_cast<std::size_t>(std::bit_width(differs));
+    n -= 16;
+  }
+#endif
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
   while (n >= 8) {
     std::uint64_t w;
@@ -108,14 +121,6 @@ void CommentLines::add(std::string_view line) {
   to[0] = static_cast<char>(n);
   at_ = to + 1 + n;
   ++count_;
-}
-
-Line80 CommentLines::padded(std::string_view kept) {
-  Line80 line;
-  line.fill(' ');
-  const std::size_t n = std::min(kept.size(), line.size());
-  if (n != 0) std::memcpy(line.data(), kept.data(), n);
-  return line;
 }
 
 void skipcmnt(recio::Io& io, const std::int32_t& unit, CommentLines& lines, std::int32_t& count,

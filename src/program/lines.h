@@ -13,8 +13,10 @@
 // statement chained to it (" Called from or near line 91 of _MAIN__").
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -59,7 +61,13 @@ class CommentLines {
   Iterator end() const;
 
   // A kept line as the output file gets it: 80 characters, blank-padded.
-  static Line80 padded(std::string_view kept);
+  static Line80 padded(std::string_view kept) {
+    Line80 line;
+    line.fill(' ');
+    const std::size_t n = std::min(kept.size(), line.size());
+    if (n != 0) std::memcpy(line.data(), kept.data(), n);
+    return line;
+  }
 
  private:
   struct Chunk {

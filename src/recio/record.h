@@ -5,6 +5,7 @@
 //   r.field(1, 5)  -> 5 characters at column 1 (counted from 0); column 0 becomes a blank
 //   r.view()       -> " xxxxx"
 //   r.put(" 12", 3) on an empty record -> " 12"
+//   char* p = r.room(8); p[0] = ' '; p[1] = '7'; r.commit(2) on an empty record -> " 7"
 //
 // and a buffer for reading, allocated at its first use and never zero-filled (a byte is looked at
 // only after read() has put it there): a unit that only writes allocates nothing for reading.
@@ -35,6 +36,12 @@ class RecordBytes {
   void reserve(std::size_t n) {
     if (n > capacity_) reallocate(n);
   }
+  // Room for n more bytes after the end, to be written before they are taken by take(k), k <= n.
+  char* spare(std::size_t n) {
+    if (n > capacity_ - size_) reallocate(std::max(size_ + n, 2 * capacity_));
+    return bytes_.get() + size_;
+  }
+  void take(std::size_t k) { size_ += k; }
   // n more bytes at the end, their values unset: the place to write them.
   char* extend(std::size_t n) {
     if (n > capacity_ - size_) reallocate(std::max(size_ + n, 2 * capacity_));
@@ -77,6 +84,11 @@ class RecordOut {
   // A record built elsewhere, whole, as the record's characters (the record is empty so far): one
   // copy, without blank-filling the buffer first.
   void put(const char* bytes, std::size_t n) { buffer_->append(bytes, n); }
+
+  // A record built whole in place (it is empty so far): room for up to n characters, written there,
+  // and then the first k of them made the record. Nothing is the record before commit.
+  char* room(std::size_t n) { return buffer_->spare(n); }
+  void commit(std::size_t k) { buffer_->take(k); }
 
   std::size_t size() const { return buffer_->size() - base_; }
   std::string_view view() const { return buffer_->view().substr(base_); }
