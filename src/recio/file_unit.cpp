@@ -191,9 +191,11 @@ std::string_view FileUnit::read_record_slow(const Site& site) {
 
 void FileUnit::start_collecting() {
   wbuf_off_ = pos_;
-  // Room for the records up to kFlushAt and the one that passes it: the program's longest record is
-  // 82 bytes with its line end (a copied comment line), so no reallocation comes in between.
-  wbuf_.reserve(kFlushAt + 128);
+  // Room for the records up to kFlushAt and the one that passes it, so that no reallocation comes in
+  // between: the program's longest record is 82 bytes with its line end (a copied comment line), and
+  // a laid-out WRITE asks for room for 264 before it knows its length (write.cpp: kLaidOutMax and
+  // the 8 bytes its blank stores may pass the end by); 1 KiB after kFlushAt holds either.
+  wbuf_.reserve(kFlushAt + 1024);
 }
 
 // The whole records collected go to the file. After a failure the file holds a prefix of them:

@@ -36,6 +36,13 @@ FileUnit& Io::connected_file(int unit) const {
   return *f;
 }
 
+void Io::note_deeper(const Site& site) {
+  for (const Site* s = &site; s != nullptr && noted_depth_ < kTraceDepth; s = s->caller, ++noted_depth_) {
+    noted_procs_[noted_depth_] = s->proc;
+    noted_lines_[noted_depth_] = s->line;
+  }
+}
+
 Ended Io::out_of_memory() const {
   const Diagnostic d = Diagnostic::out_of_memory(noted_unit_);
   if (noted_depth_ == 0) return Ended{d, d.message_lines(), d.status()};

@@ -129,20 +129,24 @@ class Io {
   void end_other_record(int unit, bool left_open, const Site& site);
   // The statement a unit operation is made for, kept as the procedures and numbers of its site chain
   // (at least the statement's own site).
+  // The first two levels (a statement and the statement calling its procedure, the program's usual
+  // chain) without a loop; any deeper in note_deeper.
   void note(int unit, const Site& site) {
     noted_unit_ = unit;
-    const Site* s = &site;
-    std::size_t depth = 0;
-    do {
-      noted_procs_[depth] = s->proc;
-      noted_lines_[depth] = s->line;
-      s = s->caller;
-      ++depth;
-    } while (s != nullptr && depth < kTraceDepth);
-    noted_depth_ = depth;
+    noted_procs_[0] = site.proc;
+    noted_lines_[0] = site.line;
+    noted_depth_ = 1;
+    const Site* s = site.caller;
+    if (s == nullptr) return;
+    noted_procs_[1] = s->proc;
+    noted_lines_[1] = s->line;
+    noted_depth_ = 2;
+    if (s->caller != nullptr) note_deeper(*s->caller);
   }
+  void note_deeper(const Site& site);
 
   static constexpr std::size_t kTraceDepth = 4;  // the program's calls go two deep
+  static_assert(kTraceDepth >= 2, "note() keeps two levels without a test");
   std::array<const Procedure*, kTraceDepth> noted_procs_{};
   std::array<int, kTraceDepth> noted_lines_{};
   std::size_t noted_depth_ = 0;
