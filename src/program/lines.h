@@ -36,7 +36,7 @@ using Line80 = std::array<char, 80>;
 // chunks of kChunkBytes that are never moved once filled (a block of 10^6 lines takes its bytes once,
 // not the twice of a buffer that doubles and copies), and kept across clear() for the next block.
 //
-//   add("! a")  add(80 blanks)  add("!" + 99 x)  -> lines "! a", "", "!" + 79 x (2 + 4 + 81 bytes)
+//   add("! a")  add(80 blanks)  add("!" + 99 x)  -> lines "! a", "", "!" + 79 x (4 + 1 + 81 bytes)
 //   padded("! a")                               -> "! a" and 77 blanks
 class CommentLines {
  public:

@@ -127,10 +127,9 @@ class Io {
   std::string_view read_other_record(int unit, const Site& site);
   RecordOut begin_other_record(int unit, const Site& site);
   void end_other_record(int unit, bool left_open, const Site& site);
-  // The statement a unit operation is made for, kept as the procedures and numbers of its site chain
-  // (at least the statement's own site).
-  // The first two levels (a statement and the statement calling its procedure, the program's usual
-  // chain) without a loop; any deeper in note_deeper.
+  // The statement a unit operation is made for, kept as the procedures and numbers of its site chain:
+  // the first two levels (a statement and the statement calling its procedure, the program's usual
+  // chain) without a loop, any deeper in note_deeper.
   void note(int unit, const Site& site) {
     noted_unit_ = unit;
     noted_procs_[0] = site.proc;
