@@ -13,11 +13,15 @@
 // statement chained to it (" Called from or near line 91 of _MAIN__").
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recio/diagnostic.h"
 #include "recio/units.h"
@@ -28,45 +32,92 @@ namespace stackgen {
 using Line80 = std::array<char, 80>;
 
 // A comment block, held in memory in proportion to its bytes: each line's kept characters (its first
-// 80, without the trailing blanks, which the copy restores) after one byte with their count.
+// 80, without the trailing blanks, which the copy restores) after one byte with their count, in
+// chunks of kChunkBytes that are never moved once filled (a block of 10^6 lines takes its bytes once,
+// not the twice of a buffer that doubles and copies), and kept across clear() for the next block.
 //
-//   add("! a")  add(80 blanks)  add("!" + 99 x)  -> lines "! a", "", "!" + 79 x (2 + 4 + 81 bytes)
+//   add("! a")  add(80 blanks)  add("!" + 99 x)  -> lines "! a", "", "!" + 79 x (4 + 1 + 81 bytes)
 //   padded("! a")                               -> "! a" and 77 blanks
 class CommentLines {
  public:
   static constexpr std::size_t kWidth = 80;
+  // A line never straddles two chunks: a chunk takes lines while it has room for the longest (its
+  // count and 80 characters), so at most 80 bytes of each are left unused. 64 KiB: the allocations
+  // and their waste stay small against the bytes of a large block (10^6 lines, ~690 chunks).
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
 
   void clear() {
-    bytes_.clear();
+    in_use_ = 0;
+    at_ = nullptr;
+    room_end_ = nullptr;
     count_ = 0;
   }
   void add(std::string_view line);
   std::int32_t size() const { return count_; }
 
   // The lines in order, each as kept.
-  class Iterator {
-   public:
-    explicit Iterator(const char* p) : p_(p) {}
-    std::string_view operator*() const { return {p_ + 1, static_cast<unsigned char>(*p_)}; }
-    Iterator& operator++() {
-      p_ += 1 + static_cast<unsigned char>(*p_);
-      return *this;
-    }
-    bool operator==(const Iterator&) const = default;
-
-   private:
-    const char* p_;
-  };
-  Iterator begin() const { return Iterator(bytes_.data()); }
-  Iterator end() const { return Iterator(bytes_.data() + bytes_.size()); }
+  class Iterator;
+  Iterator begin() const;
+  Iterator end() const;
 
   // A kept line as the output file gets it: 80 characters, blank-padded.
-  static Line80 padded(std::string_view kept);
+  static Line80 padded(std::string_view kept) {
+    Line80 line;
+    line.fill(' ');
+    const std::size_t n = std::min(kept.size(), line.size());
+    if (n != 0) std::memcpy(line.data(), kept.data(), n);
+    return line;
+  }
 
  private:
-  std::string bytes_;
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used = 0;  // set once the next chunk is begun (the last one in use ends at at_)
+  };
+  char* next_chunk();
+
+  std::vector<Chunk> chunks_;  // the first in_use_ hold the block; the others are kept for the next
+  std::size_t in_use_ = 0;
+  // Where the next line goes in the last chunk in use; a line fits while at_ < room_end_ (its count
+  // and 80 characters up to the chunk's end). Both null before the first line.
+  char* at_ = nullptr;
+  char* room_end_ = nullptr;
   std::int32_t count_ = 0;
+
+ public:
+  class Iterator {
+   public:
+    Iterator(const Chunk* chunk, const Chunk* last, std::size_t i) : chunk_(chunk), last_(last), i_(i) {}
+    std::string_view operator*() const {
+      const char* p = chunk_->bytes.get() + i_;
+      return {p + 1, static_cast<unsigned char>(*p)};
+    }
+    Iterator& operator++() {
+      i_ += 1 + static_cast<unsigned char>(chunk_->bytes[i_]);
+      if (i_ == chunk_->used && chunk_ != last_) {
+        ++chunk_;
+        i_ = 0;
+      }
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return chunk_ == o.chunk_ && i_ == o.i_; }
+
+   private:
+    const Chunk* chunk_;  // nullptr for an empty block
+    const Chunk* last_;
+    std::size_t i_;
+  };
 };
+
+inline CommentLines::Iterator CommentLines::begin() const {
+  if (in_use_ == 0) return Iterator(nullptr, nullptr, 0);
+  return Iterator(chunks_.data(), chunks_.data() + in_use_ - 1, 0);
+}
+inline CommentLines::Iterator CommentLines::end() const {
+  if (in_use_ == 0) return Iterator(nullptr, nullptr, 0);
+  const Chunk* last = chunks_.data() + in_use_ - 1;
+  return Iterator(last, last, static_cast<std::size_t>(at_ - last->bytes.get()));
+}
 static_assert(CommentLines::kWidth <= 255, "a line's count must fit its byte");
 
 // The utilities' traceback names and statement numbers are in program/formats.h.

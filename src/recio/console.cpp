@@ -81,7 +81,7 @@ RecordOut ConsoleIo::begin_record() {
 void ConsoleIo::end_record(bool left_open, const Site& site) {
   // The first character of a new record chooses what precedes the rest of it; the continuation of a
   // record left open by $ is all text.
-  std::string_view record = out_record_;
+  std::string_view record = out_record_.view();
   out_bytes_.clear();
   if (out_open_) {
     out_bytes_.assign(record);
@@ -94,7 +94,7 @@ void ConsoleIo::end_record(bool left_open, const Site& site) {
   write_out(out_bytes_, &site);
 }
 
-void ConsoleIo::end_error_record() { write_error_lines({out_record_}); }
+void ConsoleIo::end_error_record() { write_error_lines({std::string(out_record_.view())}); }
 
 void ConsoleIo::write_error_lines(const std::vector<std::string>& lines) {
   if (out_console_ && out_owed_) {

@@ -111,7 +111,7 @@ class ConsoleIo {
   bool out_open_ = false;      // the last record of standard output was left open by $
   bool out_reported_ = false;  // a failed write of standard output was reported at its statement
   bool out_lost_ = false;      // one failed that no statement reported
-  std::string out_record_;
+  RecordBytes out_record_;
   std::string out_bytes_;
   // Standard input, read as text through a buffer of our own or the one the runs share.
   StdinBuffer own_input_;

@@ -103,11 +103,13 @@ std::size_t FileUnit::available(std::int64_t off, const Site& site) {
     fail_call({"read", err}, site);
   }
   rbuf_len_ = got;
+  cr_from_ = 1;
+  cr_at_ = 0;
   h_off_ += static_cast<std::int64_t>(got);
   return rbuf_len_;
 }
 
-std::string_view FileUnit::read_record(const Site& site) {
+std::string_view FileUnit::read_record_slow(const Site& site) {
   begin_transfer(true, site);
   flush(site);
   if (replay_) {  // after BACKSPACE: the record last read, still in the buffer it was read into
@@ -187,31 +189,13 @@ std::string_view FileUnit::read_record(const Site& site) {
   return data;
 }
 
-RecordOut FileUnit::begin_record(const Site& site) {
-  begin_transfer(false, site);
-  replay_ = false;
-  wbuf_.resize(wbuf_whole_);  // nothing of a record whose statement failed
-  if (wbuf_whole_ == 0) {
-    wbuf_off_ = pos_;
-    // Room for the records up to kFlushAt and the one that passes it: the program's longest record
-    // is 82 bytes with its line end (a copied comment line), so no reallocation comes in between.
-    wbuf_.reserve(kFlushAt + 128);
-  }
-  return RecordOut(wbuf_);
-}
-
-void FileUnit::end_record(bool left_open, const Site& site) {
-  rbuf_len_ = 0;  // what was read ahead may be overwritten
-  if (!left_open) wbuf_.append("\r\n");
-  last_start_ = pos_;
-  pos_ = wbuf_off_ + static_cast<std::int64_t>(wbuf_.size());
-  wbuf_whole_ = wbuf_.size();
-  wbuf_ends_.push_back(wbuf_whole_);
-  last_ = Last::Write;
-  wrote_ = true;
-  // A FIFO, a device or a terminal gets each record during its own WRITE, so that whoever reads it
-  // sees the records as they come and a failure is reported at the record's statement.
-  if (!collects_ || wbuf_whole_ >= kFlushAt) flush(site);
+void FileUnit::start_collecting() {
+  wbuf_off_ = pos_;
+  // Room for the records up to kFlushAt and the one that passes it, so that no reallocation comes in
+  // between: the program's longest record is 82 bytes with its line end (a copied comment line), and
+  // a laid-out WRITE asks for room for 264 before it knows its length (write.cpp: kLaidOutMax and
+  // the 8 bytes its blank stores may pass the end by); 1 KiB after kFlushAt holds either.
+  wbuf_.reserve(kFlushAt + 1024);
 }
 
 // The whole records collected go to the file. After a failure the file holds a prefix of them:

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,11 +70,34 @@ class FileUnit {
 
   // The unit's next record; end of file is diagnostic 21. The view lasts until the next operation on
   // the unit.
-  std::string_view read_record(const Site& site);
+  [[gnu::always_inline]] std::string_view read_record(const Site& site) {
+    std::string_view data;
+    return next_in_buffer(data) ? data : read_record_slow(site);
+  }
 
   // WRITE: the record is built in the unit's buffer between these two calls.
-  RecordOut begin_record(const Site& site);
-  void end_record(bool left_open, const Site& site);
+  [[gnu::always_inline]] RecordOut begin_record(const Site& site) {
+    if (h_ == kNoHandle) begin_transfer(false, site);
+    replay_ = false;
+    wbuf_.cut(wbuf_whole_);  // nothing of a record whose statement failed
+    if (wbuf_whole_ == 0) start_collecting();
+    return RecordOut(wbuf_);
+  }
+  [[gnu::always_inline]] void end_record(bool left_open, const Site& site) {
+    rbuf_len_ = 0;  // what was read ahead may be overwritten
+    if (!left_open) {
+      std::memcpy(wbuf_.extend(2), "\r\n", 2);
+    }
+    last_start_ = pos_;
+    pos_ = wbuf_off_ + static_cast<std::int64_t>(wbuf_.size());
+    wbuf_whole_ = wbuf_.size();
+    wbuf_ends_.push_back(wbuf_whole_);
+    last_ = Last::Write;
+    wrote_ = true;
+    // A FIFO, a device or a terminal gets each record during its own WRITE, so that whoever reads it
+    // sees the records as they come and a failure is reported at the record's statement.
+    if (!collects_ || wbuf_whole_ >= kFlushAt) flush(site);
+  }
 
   // BACKSPACE: back to the start of the record last read (or written), exactly one record.
   void backspace(const Site& site);
@@ -97,6 +121,9 @@ class FileUnit {
  private:
   enum class Last { None, Read, Write, Backspace };
 
+  bool next_in_buffer(std::string_view& data);
+  std::string_view read_record_slow(const Site& site);
+  void start_collecting();
   void begin_transfer(bool reading, const Site& site);
   void begin_replacement(const FileInfo& info);
   std::size_t available(std::int64_t off, const Site& site);
@@ -124,6 +151,11 @@ class FileUnit {
   ReadBuffer rbuf_;
   std::int64_t rbuf_off_ = 0;
   std::size_t rbuf_len_ = 0;
+  // The buffer holds no CR in [cr_from_, cr_at_), and cr_at_ is a CR's place or rbuf_len_: found by
+  // one scan for CR over the rest of the buffer, not one for each record. Empty ([1, 0)) after a
+  // refill.
+  std::size_t cr_from_ = 1;
+  std::size_t cr_at_ = 0;
   std::string record_;  // a record that did not lie in the read buffer whole
   // The record last read and where it ends: after BACKSPACE the next READ takes it from here.
   std::string_view last_data_;
@@ -131,12 +163,47 @@ class FileUnit {
   bool replay_ = false;
   // Write buffer: whole records for the file from offset wbuf_off_ on, the ends of those records
   // (relative to wbuf_off_), and after them the record being built.
-  std::string wbuf_;
+  RecordBytes wbuf_;
   std::int64_t wbuf_off_ = 0;
   std::size_t wbuf_whole_ = 0;
   std::vector<std::size_t> wbuf_ends_;
 
   std::int64_t line_ = 0;  // line counting: records read before pos_
 };
+
+// The common READ: the unit open, nothing collected for writing, no record to replay after a
+// BACKSPACE, and the record's line end (LF, or CR LF) inside the read buffer. One scan for LF up to
+// the next CR; anything else (a refill, a lone CR, a record across the buffer's end) is the slow path.
+[[gnu::always_inline]] inline bool FileUnit::next_in_buffer(std::string_view& data) {
+  if (h_ == kNoHandle || wbuf_whole_ != 0 || replay_) return false;
+  const std::int64_t rel = pos_ - rbuf_off_;
+  if (rel < 0 || rel >= static_cast<std::int64_t>(rbuf_len_)) return false;
+  const std::size_t r = static_cast<std::size_t>(rel);
+  const char* b = rbuf_.data();
+  if (r < cr_from_ || r > cr_at_) {
+    cr_from_ = r;
+    const void* cr = std::memchr(b + r, '\r', rbuf_len_ - r);
+    cr_at_ = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - b) : rbuf_len_;
+  }
+  std::size_t end;  // the record's end, and after it its line end
+  std::size_t next;
+  if (const void* lf = std::memchr(b + r, '\n', cr_at_ - r)) {
+    end = static_cast<std::size_t>(static_cast<const char*>(lf) - b);
+    next = end + 1;
+  } else if (cr_at_ + 1 < rbuf_len_ && b[cr_at_ + 1] == '\n') {
+    end = cr_at_;
+    next = end + 2;
+  } else {
+    return false;
+  }
+  data = std::string_view(b + r, end - r);
+  last_start_ = pos_;
+  pos_ = rbuf_off_ + static_cast<std::int64_t>(next);
+  last_ = Last::Read;
+  ++line_;  // line counting
+  last_data_ = data;
+  last_end_ = pos_;
+  return true;
+}
 
 }  // namespace recio

@@ -80,6 +80,10 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
         start < record.size()
             ? std::string_view(record.data() + start, std::min(width, record.size() - start))
             : std::string_view();
+    if (item.kind == InItem::Text) {  // the text editor, whatever the descriptor: no condition to report
+      read_text(field, std::span<char>(static_cast<char*>(item.p), item.n));
+      continue;
+    }
     const int d = slot.op == Op::I ? 0 : slot.d;
     if (item.kind == InItem::Real) {
       // The layer record's four fields: a number that converts is stored here, as read_real would

@@ -24,7 +24,7 @@ bool is_console(int unit) { return unit == Io::kStdin || unit == Io::kStdout || 
 Io::Io(const Console& console, System& sys) : sys_(sys), console_(sys, console) {}
 
 FileUnit* Io::file(int unit) const {
-  if (direct(unit)) return direct_[static_cast<std::size_t>(unit)];
+  if (direct(unit)) return direct_file(unit);
   for (const auto& f : files_)
     if (f->number() == unit) return f.get();
   return nullptr;
@@ -36,9 +36,7 @@ FileUnit& Io::connected_file(int unit) const {
   return *f;
 }
 
-void Io::note(int unit, const Site& site) {
-  noted_unit_ = unit;
-  noted_depth_ = 0;
+void Io::note_deeper(const Site& site) {
   for (const Site* s = &site; s != nullptr && noted_depth_ < kTraceDepth; s = s->caller, ++noted_depth_) {
     noted_procs_[noted_depth_] = s->proc;
     noted_lines_[noted_depth_] = s->line;
@@ -135,21 +133,21 @@ bool Io::exists(std::string_view name_given, const Site& site) {
 
 // ---- Transfers ------------------------------------------------------------------------------------
 
-std::string_view Io::read_record(int unit, const Site& site) {
-  note(unit, site);
+// Io::read_record, begin_record and end_record (units.h) find a file unit below kDirectUnits in
+// direct_, which holds no console unit (those are never connected to a file); the rest comes here.
+std::string_view Io::read_other_record(int unit, const Site& site) {
   if (unit == kStdin) return console_.read_record(site);
   if (is_console(unit)) throw std::logic_error("READ on an output unit");
   return connected_file(unit).read_record(site);
 }
 
-RecordOut Io::begin_record(int unit, const Site& site) {
-  note(unit, site);
+RecordOut Io::begin_other_record(int unit, const Site& site) {
   if (unit == kStdout || unit == kStderr) return console_.begin_record();
   if (unit == kStdin) throw std::logic_error("WRITE on standard input");
   return connected_file(unit).begin_record(site);
 }
 
-void Io::end_record(int unit, bool left_open, const Site& site) {
+void Io::end_other_record(int unit, bool left_open, const Site& site) {
   if (unit == kStdout || unit == kStderr) flush_files(site);
   if (unit == kStdout) return console_.end_record(left_open, site);
   if (unit == kStderr) return console_.end_error_record();

@@ -65,10 +65,21 @@ class Io {
 
   // The unit's next record; end of file is diagnostic 21. The view lasts until the next operation on
   // the unit.
-  std::string_view read_record(int unit, const Site& site);
+  [[gnu::always_inline]] std::string_view read_record(int unit, const Site& site) {
+    note(unit, site);
+    if (FileUnit* f = direct_file(unit)) return f->read_record(site);
+    return read_other_record(unit, site);
+  }
   // WRITE: a record built in place between these two calls; `left_open` ($) leaves it open.
-  RecordOut begin_record(int unit, const Site& site);
-  void end_record(int unit, bool left_open, const Site& site);
+  [[gnu::always_inline]] RecordOut begin_record(int unit, const Site& site) {
+    note(unit, site);
+    if (FileUnit* f = direct_file(unit)) return f->begin_record(site);
+    return begin_other_record(unit, site);
+  }
+  [[gnu::always_inline]] void end_record(int unit, bool left_open, const Site& site) {
+    if (FileUnit* f = direct_file(unit)) return f->end_record(left_open, site);
+    end_other_record(unit, left_open, site);
+  }
   // One whole record.
   void write_record(int unit, std::string_view record, bool left_open, const Site& site);
 
@@ -112,10 +123,29 @@ class Io {
  private:
   FileUnit* file(int unit) const;
   FileUnit& connected_file(int unit) const;
-  // The statement a unit operation is made for, kept as the procedures and numbers of its site chain.
-  void note(int unit, const Site& site);
+  // The transfers on the console and on units above the direct table.
+  std::string_view read_other_record(int unit, const Site& site);
+  RecordOut begin_other_record(int unit, const Site& site);
+  void end_other_record(int unit, bool left_open, const Site& site);
+  // The statement a unit operation is made for, kept as the procedures and numbers of its site chain:
+  // the first two levels (a statement and the statement calling its procedure, the program's usual
+  // chain) without a loop, any deeper in note_deeper.
+  void note(int unit, const Site& site) {
+    noted_unit_ = unit;
+    noted_procs_[0] = site.proc;
+    noted_lines_[0] = site.line;
+    noted_depth_ = 1;
+    const Site* s = site.caller;
+    if (s == nullptr) return;
+    noted_procs_[1] = s->proc;
+    noted_lines_[1] = s->line;
+    noted_depth_ = 2;
+    if (s->caller != nullptr) note_deeper(*s->caller);
+  }
+  void note_deeper(const Site& site);
 
   static constexpr std::size_t kTraceDepth = 4;  // the program's calls go two deep
+  static_assert(kTraceDepth >= 2, "note() keeps two levels without a test");
   std::array<const Procedure*, kTraceDepth> noted_procs_{};
   std::array<int, kTraceDepth> noted_lines_{};
   std::size_t noted_depth_ = 0;
@@ -129,6 +159,11 @@ class Io {
   static constexpr int kDirectUnits = 100;
   std::array<FileUnit*, kDirectUnits> direct_{};
   static bool direct(int unit) { return unit >= 0 && unit < kDirectUnits; }
+  // The file unit connected to `unit`, or nullptr: the console's units, a unit not connected and one
+  // above the direct table are all nullptr here.
+  FileUnit* direct_file(int unit) const {
+    return static_cast<unsigned>(unit) < kDirectUnits ? direct_[static_cast<unsigned>(unit)] : nullptr;
+  }
   Observer* observer_ = nullptr;
 };
 

@@ -44,17 +44,18 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
 constexpr int kLaidOutMax = 256;
 
 // The statement over the format's layout (recio/format.h), with no observer: the record is built
-// whole on the stack, the blanks between the fields and each field once, then handed to the unit in
-// one copy. Consecutive E fields of the same w.d and scale factor are edited together. False, with
-// nothing handed to the unit, where the layout does not apply (an item of a kind its descriptor does
-// not edit, a record longer than the stack's): the walk below then does the statement.
+// whole in place in the unit's buffer (no copy), the blanks between the fields and each field once.
+// Consecutive E fields of the same w.d and scale factor are edited together. False, with nothing
+// made a record, where the layout does not apply (an item of a kind its descriptor does not edit, a
+// record longer than kLaidOutMax): the walk below then does the statement.
 bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
                     std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
   const int count = static_cast<int>(items.size());
   // The record, with room for the 8-blank stores of gap() beyond its end.
-  char line[kLaidOutMax + 8];
+  RecordOut record = io.begin_record(unit, site);
+  char* const line = record.room(kLaidOutMax + 8);
   int end = 0;  // the record so far: to the end of the last field written
   // Blanks from the end of the record so far up to `column`: a gap of up to 8 is one store of 8 (what
   // lies after the gap is written next, or lies beyond the record).
@@ -116,8 +117,7 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
     }
     ++k;
   }
-  RecordOut record = io.begin_record(unit, site);
-  record.put(line, static_cast<std::size_t>(end));
+  record.commit(static_cast<std::size_t>(end));
   io.end_record(unit, format.slot(count - 1).dollar_after, site);
   return true;
 }

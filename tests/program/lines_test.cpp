@@ -250,5 +250,31 @@ TEST(CommentLinesStore, KeepsTheFirstEightyCharactersAndPadsThemBack) {
   }
 }
 
+// A block of many chunks (kChunkBytes each), filled, cleared and filled again with fewer lines, and
+// more: each line comes back as kept, in order, wherever a chunk ended.
+TEST(CommentLinesStore, ManyChunksFilledAgainAfterClear) {
+  auto line_of = [](int i, int round) {
+    std::string line =
+        "!" + std::to_string(i * 7 + round) + std::string(static_cast<std::size_t>(i % 83), 'x');
+    line.resize(line.size() + static_cast<std::size_t>(i % 11), ' ');  // blanks the store drops
+    return line;
+  };
+  CommentLines lines;
+  for (int round = 0; round < 3; ++round) {
+    const int n = round == 1 ? 1500 : 4000 + round;  // about 3 chunks, then 1, then 3 again
+    lines.clear();
+    for (int i = 0; i < n; ++i) lines.add(line_of(i, round));
+    ASSERT_EQ(lines.size(), n);
+    int i = 0;
+    for (std::string_view kept : lines) {
+      std::string want = line_of(i, round).substr(0, CommentLines::kWidth);
+      want.erase(want.find_last_not_of(' ') + 1);
+      ASSERT_EQ(kept, want) << round << " " << i;
+      ++i;
+    }
+    EXPECT_EQ(i, n);
+  }
+}
+
 }  // namespace
 }  // namespace stackgen

@@ -79,6 +79,20 @@ TEST(FileRecords, LongerThanAnyBuffer) {
             (Records{big, "short", big, "last"}));
 }
 
+// Each kind of line end placed at every byte around the end of the first read (kReadChunk bytes): a
+// record is taken from the read buffer only where its line end lies in it whole.
+TEST(FileRecords, LineEndsAcrossTheEndOfARead) {
+  const std::string tail = "a\r\nb\nc\rjunk\n\r\nd\n\rx\ne\n";
+  const Records after = {"a", "b", "c", "", "d", "", "e"};
+  for (std::size_t pad = kReadChunk - 16; pad <= kReadChunk + 2; ++pad) {
+    Records want = {std::string(pad, 'p')};
+    want.insert(want.end(), after.begin(), after.end());
+    EXPECT_EQ(records_of(want[0] + "\n" + tail), want) << pad;
+    want.push_back("z");
+    EXPECT_EQ(records_of(want[0] + "\r\n" + tail + "z"), want) << pad;
+  }
+}
+
 // Standard input through a pipe, read as text.
 std::vector<std::string> stdin_records_of(const std::string& bytes) {
   ScratchDir dir;
