@@ -75,7 +75,8 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
 
 // The common shapes in one pass with no loop: blanks, then a sign, digits with at most one point, then
 // E or e, a sign or none and one to three exponent digits, then blanks, with at least one significant
-// digit and at most ten. `end` is one past the field's last character (1 to 16 of them) and the 32
+// digit and at most ten. `end` is one past the field's last character (`width`, 1 to 16, of them; the
+// caller checks) and the 32
 // bytes before it must be readable; those before the field count as blanks whatever they hold.
 // Anything else (a wider field, a blank inside, another exponent letter, a fourth exponent digit, no
 // significant digit, an eleventh, INF, an invalid character, a machine without SSE2) returns false,
@@ -98,7 +99,6 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
 // (pmaddwd: the pairs are at most 99 and the fours at most 9999, so no 16-bit lane overflows).
 [[gnu::always_inline]] inline bool scan_short(const char* end, int width, int d, ShortScan& s) {
 #if defined(__SSE2__)
-  if (width < 1 || width > 16) return false;
   const char* const base = end - 16;
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base));
   // Lane k's bit is set when lane k holds c.
@@ -106,7 +106,10 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
   };
   auto top = [](unsigned x) { return 31 ^ std::countl_zero(x); };  // the highest set bit (x not 0)
-  const unsigned used = ~(lanes(' ') | ((1u << (16 - width)) - 1)) & 0xFFFFu;  // not before the field
+  // The field's characters that are not blanks (kLaneMask + width: lanes 16 - width to 15).
+  const __m128i field = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan_detail::kLaneMask + width));
+  const unsigned used = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), field)));
   // Digits: v - '0' is 0 to 9 (unsigned) exactly in the digit lanes.
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i values = _mm_sub_epi8(v, _mm_set1_epi8('0'));
@@ -155,15 +158,26 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
   const int f = std::countr_zero(significant);
   const int l = top(significant);
   const int digits_end = top(mantissa) + 1;  // one past the last digit
-  const int p = point != 0 ? std::countr_zero(point) : digits_end;
-  // At most ten significant digits up to the last non-zero one, so that the state table's first ten
-  // hold them all (later zeros it drops change nothing): lanes f to l are those digits and perhaps
-  // the point.
-  const int kept = l + 1 - f - static_cast<int>(p > f && p < l);
+  const unsigned first_significant = significant & (0u - significant);
+  // Lanes f to l are the significant digits up to the last non-zero one and perhaps the point; at
+  // most ten digits, so that the state table's first ten hold them all (the zeros after them that it
+  // may drop change nothing). `own`: the first lane of the 16 loaded below that keeps its own value.
+  int kept = l + 1 - f;
+  int own = 0;
+  if (point != 0) {
+    const int p = std::countr_zero(point);
+    kept -= static_cast<int>(point > first_significant && point < significant);  // f < p < l
+    s.b = p - f + static_cast<int>(point < first_significant);  // f > p: -(the zeros after the point)
+    s.count = digits_end - f - static_cast<int>(point > first_significant && p < digits_end);
+    if (point < significant) own = p + 16 - l;  // p < l
+  } else {
+    s.b = digits_end - f - d;
+    s.count = digits_end - f;
+  }
   if (kept > RealScan::kMaxDigits) return false;
-  s.count = std::min(digits_end - f - static_cast<int>(p > f && p < digits_end), int{RealScan::kMaxDigits});
+  s.count = std::min(s.count, int{RealScan::kMaxDigits});
+  s.b += exponent;
   s.kept = kept;
-  s.b = p - f + static_cast<int>(f > p) - (point != 0 ? 0 : d) + exponent;
   s.negative = negative;
 
   // N. The 16 bytes ending at lane l (lanes l - 15 to l, within the 32 readable bytes), those before
@@ -175,8 +189,8 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
   const __m128i w = _mm_and_si128(
       _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + l - 15)), _mm_set1_epi8('0')),
       mask_from(15 - (l - f)));
-  const __m128i own = mask_from(p < l ? p + 16 - l : 0);  // the lanes that keep their own value
-  const __m128i n16 = _mm_or_si128(_mm_and_si128(own, w), _mm_andnot_si128(own, _mm_slli_si128(w, 1)));
+  const __m128i keep = mask_from(own);
+  const __m128i n16 = _mm_or_si128(_mm_and_si128(keep, w), _mm_andnot_si128(keep, _mm_slli_si128(w, 1)));
   const __m128i zero = _mm_setzero_si128();
   const __m128i ten_one = _mm_set1_epi32(0x0001000A);  // 16-bit lanes 10, 1
   const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(n16, zero), ten_one),
@@ -196,7 +210,7 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
 // The short path for a field anywhere (scan_short needs the 32 bytes before the field's end): a field
 // of up to 16 characters is copied to the end of 32 blanks first.
 inline bool scan_short(std::string_view field, int d, ShortScan& s) {
-  if (field.empty() || field.size() > 16) return false;
+  if (field.empty() || field.size() > 16) return false;  // width 1 to 16, as scan_short needs
   char buffer[32];
   std::memset(buffer, ' ', sizeof buffer);
   std::memcpy(buffer + 32 - field.size(), field.data(), field.size());
