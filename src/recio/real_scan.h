@@ -75,13 +75,12 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
 
 // The common shapes in one pass with no loop: blanks, then a sign, digits with at most one point, then
 // E or e, a sign or none and one to three exponent digits, then blanks, with at least one significant
-// digit and at most ten. `end` is one past the field's last character (`width`, 1 to 16, of them; the
-// caller checks) and the 32
-// bytes before it must be readable; those before the field count as blanks whatever they hold.
-// Anything else (a wider field, a blank inside, another exponent letter, a fourth exponent digit, no
-// significant digit, an eleventh, INF, an invalid character, a machine without SSE2) returns false,
-// and the state table scans the field. For what it accepts, the result is the state table's
-// (tests/recio/real_scan_paths_test.cpp).
+// digit and at most ten up to the last non-zero one. `end` is one past the field's last character
+// (`width` of them, 1 to 16: the caller checks) and the 32 bytes before it must be readable; those
+// before the field count as blanks whatever they hold. Anything else (a wider field, a blank inside,
+// another exponent letter, a fourth exponent digit, no significant digit, an eleventh, INF, an invalid
+// character, a machine without SSE2) returns false, and the state table scans the field. For what it
+// accepts, the result is the state table's (tests/recio/real_scan_paths_test.cpp).
 //
 // The 16 bytes before `end` are lanes 0 to 15, the field lanes 16 - width to 15. Each character class
 // is a 16-bit mask of lanes; the shape is a few tests on the masks, and each state's work on it is a
