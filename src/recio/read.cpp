@@ -75,16 +75,16 @@ namespace {
                                          std::span<const InItem> items) {
   std::size_t index = 0;
   if (record.size() < 32) return index;
-  for (; index < items.size(); ++index) {
+  for (const Slot* slot = &format.slot(0); index < items.size(); ++index, ++slot) {
     const InItem& item = items[index];
-    const Slot& slot = format.slot(static_cast<int>(index));
-    if (item.kind != InItem::Real || (slot.op != Op::E && slot.op != Op::F)) break;
+    if (item.kind != InItem::Real || (slot->op != Op::E && slot->op != Op::F)) break;
     // scan_short reads the 32 bytes before the field's end, all within the record: 32 <= stop <= size
     // (stop - 32 wraps round when stop is below 32).
-    const std::size_t stop = static_cast<std::size_t>(slot.column) + static_cast<std::size_t>(slot.w);
-    if (stop - 32 > record.size() - 32 || slot.w > 16) break;
+    const std::size_t stop = static_cast<std::size_t>(slot->column) + static_cast<std::size_t>(slot->w);
+    if (stop - 32 > record.size() - 32) break;
+    if (slot->w > 16) break;
     ShortScan s;
-    if (!scan_short(record.data() + stop, slot.w, slot.d, s) ||
+    if (!scan_short(record.data() + stop, slot->w, slot->d, s) ||
         !convert_digits(s.n, s.kept, s.b, s.negative, *static_cast<float*>(item.p)))
       break;
   }

@@ -154,41 +154,44 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
   // Not the shape, or no significant digit (a blank field, zeros only): the state table's.
   if (bad != 0 || significant == 0) return false;
 
-  const int f = std::countr_zero(significant);
-  const int l = top(significant);
-  const int digits_end = top(mantissa) + 1;  // one past the last digit
+  // Lane numbers as unsigned: zero-extended for free where they index memory.
+  const unsigned f = static_cast<unsigned>(std::countr_zero(significant));
+  const unsigned l = static_cast<unsigned>(top(significant));
+  const unsigned digits_end = static_cast<unsigned>(top(mantissa)) + 1;  // one past the last digit
   const unsigned first_significant = significant & (0u - significant);
   // Lanes f to l are the significant digits up to the last non-zero one and perhaps the point; at
   // most ten digits, so that the state table's first ten hold them all (the zeros after them that it
-  // may drop change nothing). `own`: the first lane of the 16 loaded below that keeps its own value.
-  int kept = l + 1 - f;
-  int own = 0;
+  // may drop change nothing).
+  int kept = static_cast<int>(l - f) + 1;
+  int b = exponent;
+  int count;
+  // The lane masks for N below: lanes from 15 - (l - f) on (f's lane in the 16 bytes loaded there),
+  // and the lanes that keep their own value, from lane p + 16 - l on when the point lies before l,
+  // every lane when not.
+  const unsigned char* const from_f = scan_detail::kLaneMask + 1 + (l - f);
+  const unsigned char* own = scan_detail::kLaneMask + 16;
   if (point != 0) {
-    const int p = std::countr_zero(point);
+    const unsigned p = static_cast<unsigned>(std::countr_zero(point));
     kept -= static_cast<int>(point > first_significant && point < significant);  // f < p < l
-    s.b = p - f + static_cast<int>(point < first_significant);  // f > p: -(the zeros after the point)
-    s.count = digits_end - f - static_cast<int>(point > first_significant && p < digits_end);
-    if (point < significant) own = p + 16 - l;  // p < l
+    b += static_cast<int>(p - f) + static_cast<int>(point < first_significant);  // f > p: -(zeros after p)
+    count = static_cast<int>(digits_end - f) - static_cast<int>(point > first_significant && p < digits_end);
+    if (point < significant) own = scan_detail::kLaneMask + (l - p);  // p < l
   } else {
-    s.b = digits_end - f - d;
-    s.count = digits_end - f;
+    b += static_cast<int>(digits_end - f) - d;
+    count = static_cast<int>(digits_end - f);
   }
   if (kept > RealScan::kMaxDigits) return false;
-  s.count = std::min(s.count, int{RealScan::kMaxDigits});
-  s.b += exponent;
+  s.count = std::min(count, int{RealScan::kMaxDigits});
+  s.b = b;
   s.kept = kept;
   s.negative = negative;
 
   // N. The 16 bytes ending at lane l (lanes l - 15 to l, within the 32 readable bytes), those before
-  // f (now at lane 15 - (l - f)) cleared; the point, if it lies before l, is at lane p + 15 - l, and
-  // the lanes up to it take their left neighbour's value.
-  const auto mask_from = [](int lane) {  // lanes `lane` to 15
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan_detail::kLaneMask + 16 - lane));
-  };
-  const __m128i w = _mm_and_si128(
-      _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + l - 15)), _mm_set1_epi8('0')),
-      mask_from(15 - (l - f)));
-  const __m128i keep = mask_from(own);
+  // f cleared; the point, if it lies before l, is at lane p + 15 - l, and the lanes up to it take
+  // their left neighbour's value.
+  auto load = [](const void* at) { return _mm_loadu_si128(static_cast<const __m128i*>(at)); };
+  const __m128i w = _mm_and_si128(_mm_sub_epi8(load(base - 15 + l), _mm_set1_epi8('0')), load(from_f));
+  const __m128i keep = load(own);
   const __m128i n16 = _mm_or_si128(_mm_and_si128(keep, w), _mm_andnot_si128(keep, _mm_slli_si128(w, 1)));
   const __m128i zero = _mm_setzero_si128();
   const __m128i ten_one = _mm_set1_epi32(0x0001000A);  // 16-bit lanes 10, 1
