@@ -172,10 +172,12 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
   const unsigned char* own = scan_detail::kLaneMask + 16;
   if (point != 0) {
     const unsigned p = static_cast<unsigned>(std::countr_zero(point));
-    kept -= static_cast<int>(point > first_significant && point < significant);  // f < p < l
     b += static_cast<int>(p - f) + static_cast<int>(point < first_significant);  // f > p: -(zeros after p)
     count = static_cast<int>(digits_end - f) - static_cast<int>(point > first_significant && p < digits_end);
-    if (point < significant) own = scan_detail::kLaneMask + (l - p);  // p < l
+    if (point < significant) {  // p < l
+      own = scan_detail::kLaneMask + (l - p);
+      kept -= static_cast<int>(point > first_significant);  // f < p < l
+    }
   } else {
     b += static_cast<int>(digits_end - f) - d;
     count = static_cast<int>(digits_end - f);
