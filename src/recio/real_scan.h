@@ -128,7 +128,10 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
   if (other != 0) {
     const unsigned minus = lanes('-') & used;
     const unsigned sign = (lanes('+') & used) | minus;
-    const unsigned letter = (lanes('E') | lanes('e')) & used;
+    // E or e: a byte with bit 5 (0x20) set is 'e' (0x65) only when it was 'E' (0x45) or 'e'.
+    const unsigned letter = static_cast<unsigned>(_mm_movemask_epi8(
+                                _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e')))) &
+                            used;
     bad |= (other & ~(sign | letter)) | (letter & (letter - 1)) | (sign & ~(low | (letter << 1))) |
            static_cast<unsigned>(point > letter - 1);  // no letter: letter - 1 is all ones
     negative = (minus & low) != 0;
