@@ -66,16 +66,15 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
 
 namespace {
 
-// The real items from the first on whose fields the short path scans where they lie and which
-// convert, each stored as read_real would store it; returns the number stored, stopping at the first
-// item it leaves to the general loop (another type, a field cut by the record's end or narrower than
-// 32 characters from the record's start, zero, INF, a condition). A loop of its own, so that the
-// scan's masks stay in registers: among the statement's variables they would not.
+// The real items from `index` on whose fields the short path scans where they lie and which convert,
+// each stored as read_real would store it; returns the index of the first item it leaves to the
+// general editors (another type, a field cut by the record's end or ending less than 32 characters
+// into the record, zero, INF, a condition), or the end. A loop of its own, so that the scan's masks
+// stay in registers: among the statement's variables they would not.
 [[gnu::noinline]] std::size_t read_reals(std::string_view record, const Format& format,
-                                         std::span<const InItem> items) {
-  std::size_t index = 0;
-  if (record.size() < 32) return index;
-  for (const Slot* slot = &format.slot(0); index < items.size(); ++index, ++slot) {
+                                         std::span<const InItem> items, std::size_t index) {
+  if (index == items.size() || record.size() < 32) return index;  // (slot(index) exists below)
+  for (const Slot* slot = &format.slot(static_cast<int>(index)); index < items.size(); ++index, ++slot) {
     const InItem& item = items[index];
     if (item.kind != InItem::Real || (slot->op != Op::E && slot->op != Op::F)) break;
     // scan_short reads the 32 bytes before the field's end, all within the record: 32 <= stop <= size
@@ -95,8 +94,9 @@ namespace {
 // walk below cuts, at the columns the compiler found, each edited into its item.
 void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   const std::string_view record = io.read_record(unit, site);
-  // The layer record's four fields take the first loop; what it leaves, this one, in order.
-  for (std::size_t index = read_reals(record, format, items); index < items.size(); ++index) {
+  // The layer record's four fields go through read_reals; each item it leaves, through the field
+  // editors here, and read_reals goes on after it: every item in order.
+  for (std::size_t index = 0; (index = read_reals(record, format, items, index)) < items.size(); ++index) {
     const InItem& item = items[index];
     const Slot& slot = format.slot(static_cast<int>(index));
     const int d = slot.op == Op::I ? 0 : slot.d;
