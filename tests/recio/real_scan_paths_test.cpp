@@ -142,10 +142,16 @@ constexpr PathCase kPathCases[] = {
     {"1.2345678901234567", false, "wider than 16 characters"},
 };
 
+#if defined(__SSE2__)
+constexpr bool kShortPath = true;
+#else
+constexpr bool kShortPath = false;  // no short path: the state table scans every field
+#endif
+
 TEST(RealScanPaths, EachTestOfTheShortPathTakesOrLeavesTheFieldAsTheTableSays) {
   for (const PathCase& c : kPathCases) {
     ShortScan s;
-    EXPECT_EQ(scan_short(c.field, 3, s), c.short_path) << "|" << c.field << "| " << c.why;
+    EXPECT_EQ(scan_short(c.field, 3, s), c.short_path && kShortPath) << "|" << c.field << "| " << c.why;
     EXPECT_TRUE(check(c.field)) << c.why;
   }
 }
