@@ -216,12 +216,31 @@ alignas(32) inline constexpr unsigned char kLaneMask[32] = {
 
 // The short path for a field anywhere (scan_short needs the 32 bytes before the field's end): a field
 // of up to 16 characters is copied to the end of 32 blanks first.
-inline bool scan_short(std::string_view field, int d, ShortScan& s) {
-  if (field.empty() || field.size() > 16) return false;  // width 1 to 16, as scan_short needs
+[[gnu::always_inline]] inline bool scan_short(std::string_view field, int d, ShortScan& s) {
+  const std::size_t n = field.size();
+  if (n == 0 || n > 16) return false;  // width 1 to 16, as scan_short needs
   char buffer[32];
   std::memset(buffer, ' ', sizeof buffer);
-  std::memcpy(buffer + 32 - field.size(), field.data(), field.size());
-  return scan_short(buffer + 32, static_cast<int>(field.size()), d, s);
+  // The copy in fixed sizes that the compiler does inline: the first and the last eight (or four)
+  // bytes, overlapping when there are fewer than twice as many; one to three bytes one by one.
+  char* const to = buffer + 32 - n;
+  const char* const from = field.data();
+  if (n >= 8) {
+    char head[8], tail[8];
+    std::memcpy(head, from, 8);
+    std::memcpy(tail, from + n - 8, 8);
+    std::memcpy(to, head, 8);
+    std::memcpy(to + n - 8, tail, 8);
+  } else if (n >= 4) {
+    char head[4], tail[4];
+    std::memcpy(head, from, 4);
+    std::memcpy(tail, from + n - 4, 4);
+    std::memcpy(to, head, 4);
+    std::memcpy(to + n - 4, tail, 4);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  }
+  return scan_short(buffer + 32, static_cast<int>(n), d, s);
 }
 
 }  // namespace recio
