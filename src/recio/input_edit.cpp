@@ -48,7 +48,12 @@ FieldResult read_integer(std::string_view field, std::int32_t& out) {
 }
 
 FieldResult read_real(std::string_view field, int d, float& out) {
-  const RealScan scan = scan_real(field, d);
+  // The common shapes take the short path, which gives the state table's scan, straight into the
+  // conversion's integer form.
+  ShortScan s;
+  if (scan_short(field, d, s))
+    return {convert_digits(s.n, s.kept, s.b, s.negative, out) ? kStored : kRealRange, 0};
+  const RealScan scan = scan_real_by_states(field, d);
   switch (scan.kind) {
     case RealScan::Zero:
       out = 0.0f;  // +0.0, all bits zero, even after a minus

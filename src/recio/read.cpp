@@ -66,13 +66,40 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
 
 namespace {
 
+// The real items from `index` on whose fields the short path scans where they lie and which convert,
+// each stored as read_real would store it; returns the index of the first item it leaves to the
+// general editors (another type, a field cut by the record's end or ending less than 32 characters
+// into the record, zero, INF, a condition), or the end. A loop of its own, so that the scan's masks
+// stay in registers: among the statement's variables they would not.
+[[gnu::noinline]] std::size_t read_reals(std::string_view record, const Format& format,
+                                         std::span<const InItem> items, std::size_t index) {
+  if (index == items.size() || record.size() < 32) return index;  // (slot(index) exists below)
+  for (const Slot* slot = &format.slot(static_cast<int>(index)); index < items.size(); ++index, ++slot) {
+    const InItem& item = items[index];
+    if (item.kind != InItem::Real || (slot->op != Op::E && slot->op != Op::F)) break;
+    // scan_short reads the 32 bytes before the field's end, all within the record: 32 <= stop <= size
+    // (stop - 32 wraps round when stop is below 32).
+    const std::size_t stop = static_cast<std::size_t>(slot->column) + static_cast<std::size_t>(slot->w);
+    if (stop - 32 > record.size() - 32) break;
+    if (slot->w > 16) break;
+    ShortScan s;
+    if (!scan_short(record.data() + stop, slot->w, slot->d, s) ||
+        !convert_digits(s.n, s.kept, s.b, s.negative, *static_cast<float*>(item.p)))
+      break;
+  }
+  return index;
+}
+
 // The statement over the format's layout (recio/format.h), with no observer: the same fields as the
 // walk below cuts, at the columns the compiler found, each edited into its item.
 void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   const std::string_view record = io.read_record(unit, site);
-  for (std::size_t index = 0; index < items.size(); ++index) {
+  // The layer record's four fields go through read_reals; each item it leaves, through the field
+  // editors here, and read_reals goes on after it: every item in order.
+  for (std::size_t index = 0; (index = read_reals(record, format, items, index)) < items.size(); ++index) {
     const InItem& item = items[index];
     const Slot& slot = format.slot(static_cast<int>(index));
+    const int d = slot.op == Op::I ? 0 : slot.d;
     const std::size_t start = static_cast<std::size_t>(slot.column);
     const std::size_t width =
         slot.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(slot.w);
@@ -83,17 +110,6 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
     if (item.kind == InItem::Text) {  // the text editor, whatever the descriptor: no condition to report
       read_text(field, std::span<char>(static_cast<char*>(item.p), item.n));
       continue;
-    }
-    const int d = slot.op == Op::I ? 0 : slot.d;
-    if (item.kind == InItem::Real) {
-      // The layer record's four fields: a number that converts is stored here, as read_real would
-      // store it; anything else (zero, INF, NAN, a condition) is left to edit_item.
-      RealScan scan;
-      float v = 0;
-      if (scan_common(field, d, scan) && scan.kind == RealScan::Number && convert_real(scan, v)) {
-        *static_cast<float*>(item.p) = v;
-        continue;
-      }
     }
     edit_item(item, field, d, FieldPlace{unit, record, start, width, site});  // also reports
   }

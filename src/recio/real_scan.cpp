@@ -164,7 +164,17 @@ void scan(std::string_view field, int d, RealScan& r) {
 
 RealScan scan_real(std::string_view field, int d) {
   RealScan r;
-  if (!scan_common(field, d, r)) scan(field, d, r);
+  ShortScan s;
+  if (!scan_short(field, d, s)) {
+    scan(field, d, r);
+    return r;
+  }
+  r.kind = RealScan::Number;
+  r.negative = s.negative;
+  r.count = s.count;
+  r.b = s.b;
+  std::int64_t n = s.n;  // the kept digits, then the trailing zeros (already 0 in r.digits)
+  for (int k = s.kept - 1; k >= 0; --k, n /= 10) r.digits[k] = static_cast<std::uint8_t>(n % 10);
   return r;
 }
 

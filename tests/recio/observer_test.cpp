@@ -150,6 +150,7 @@ TEST(Observer, LaidOutAndWalkedReadTheSameValues) {
   // clang-format off
   const std::string records[] = {
       layer + "    12.345     1.2345      2.345      45.67",
+      layer + "    12.3459   -1.2345- 2.345E+00E     45.67",  // other characters in the 1X columns
       layer + " 1.234E-02    -0.0012 1.0E+05      -INF",
       layer + "     0.000 .5E3         +7.25  12345678901",
       layer + "  1 2 . 5     1.5D+02      nan          0",
@@ -173,7 +174,7 @@ TEST(Observer, LaidOutAndWalkedReadTheSameValues) {
     std::string laid_out_diagnostic, walked_diagnostic;
     EXPECT_EQ(read_once(false, laid_out_diagnostic), read_once(true, walked_diagnostic)) << record;
     EXPECT_EQ(laid_out_diagnostic, walked_diagnostic) << record;
-    EXPECT_EQ(laid_out_diagnostic.empty(), &record < &records[5]) << record;  // the last two are faults
+    EXPECT_EQ(laid_out_diagnostic.empty(), &record < &records[6]) << record;  // the last two are faults
   }
 }
 
