@@ -86,11 +86,13 @@ void copy_4_to_16(char* to, const char* from, int w) {
 
 }  // namespace
 
-void edit_i(char* out, int w, std::int32_t v) {
+namespace {
+
+// Any integer in any width: the characters right-aligned at the end of 16 blanks, two digits at a time
+// (4294967295 has 10 digits, 11 characters with the sign), then the field's w positions.
+[[gnu::noinline]] void edit_i_any(char* out, int w, std::int32_t v) {
   // The magnitude as unsigned, so that -2147483648 has its ten digits.
   std::uint32_t mag = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  // The characters right-aligned at the end of 16 blanks, two digits at a time (4294967295 has 10
-  // digits, 11 characters with the sign).
   char buf[16];
   std::memcpy(buf, "        ", 8);
   std::memcpy(buf + 8, "        ", 8);
@@ -115,6 +117,31 @@ void edit_i(char* out, int w, std::int32_t v) {
   const int blanks = w - need;
   fill(out, blanks, ' ');
   std::memcpy(out + blanks, p, static_cast<std::size_t>(need));
+}
+
+}  // namespace
+
+void edit_i(char* out, int w, std::int32_t v) {
+  // 0 to 9999 in 4 to 8 positions (a count or a number of the layer, I4 or I5): the four characters
+  // "0000" to "9999" from two 2-digit texts, the leading zeros but the last turned to blanks, as one
+  // 4-byte word at the end of the field, after one 4-byte store of blanks at its start:
+  //
+  //   I5  25 -> "0025" -> "  25", blanks at 0 to 3, then the word at 1 to 4: |   25|
+  if (static_cast<std::uint32_t>(v) < 10000 && w >= 4 && w <= 8 && std::endian::native == std::endian::little) {
+    const std::uint32_t mag = static_cast<std::uint32_t>(v);
+    std::uint16_t high;
+    std::uint16_t low;
+    std::memcpy(&high, kTwoDigits.c + 2 * (mag / 100), 2);
+    std::memcpy(&low, kTwoDigits.c + 2 * (mag % 100), 2);
+    const std::uint32_t digits = high | std::uint32_t{low} << 16;  // the first character at the lowest address
+    const int zeros = (mag < 10) + (mag < 100) + (mag < 1000);      // leading zeros turned to blanks, 0 to 3
+    const std::uint32_t blanked = (std::uint32_t{1} << (8 * zeros)) - 1;
+    const std::uint32_t word = (digits & ~blanked) | (0x20202020u & blanked);
+    std::memcpy(out, "    ", 4);
+    std::memcpy(out + w - 4, &word, 4);
+    return;
+  }
+  edit_i_any(out, w, v);
 }
 
 void edit_f(char* out, int w, int d, int k, float x) {
@@ -249,35 +276,9 @@ bool place_e_scale_1(char* out, int w, float x, const DigitString& ds) {
 #define GCC_UNROLL_FOUR
 #endif
 
-// Four fields of scale factor 1 from their digits (digits_e), D = d known to the compiler. With
-// 1 <= D <= 5 and a position for the sign (w >= D + 7) each field is the blanks before the mantissa,
-// then one 8-byte word: the sign position, the first digit, the point and digits 1 to D (the bytes
-// after them land on the exponent part), then the exponent part in one 4-byte store:
-//
-//   1P,E11.4  -41.303 -> word "-4.1303.." at 0, exponent "E+01" at 7: |-4.1303E+01|
-//
-// The exponent shown, e - 1, lies between -45 and 41 (e is -44 to 38 after step 2 of the digit
-// procedure, and steps 4, 6 and 8 add at most 4): always two digits. Other fields as place_e_scale_1.
+// Four fields of scale factor 1 from their digits, D = d known to the compiler.
 template <int D>
 void place_four_scale_1(char* const* out, int w, int, int, const float* x, const DigitString* ds) {
-  if constexpr (D >= 1 && D <= 5 && std::endian::native == std::endian::little) {
-    if (w >= D + 7) {
-      const int lead = w - (D + 7);  // blanks before the sign position
-      GCC_UNROLL_FOUR
-      for (int j = 0; j < 4; ++j) {
-        char* field = out[j];
-        if (lead > 0) lead_blanks(field, lead, w);
-        // Byte i of `digit` is digit i ('0' beyond the digits produced, recio/digits.h).
-        std::uint64_t digit;
-        std::memcpy(&digit, ds[j].digit, 8);
-        const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[j]) >> 31 != 0 ? '-' : ' ';
-        const std::uint64_t word = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
-        std::memcpy(field + lead, &word, 8);
-        std::memcpy(field + w - 4, kExponentTexts.c[ds[j].e - 1 + 99], 4);
-      }
-      return;
-    }
-  }
   for (int j = 0; j < 4; ++j) {
     if (!place_e_scale_1<D>(out[j], w, x[j], ds[j])) place_e(out[j], w, D, 1, x[j], ds[j]);
   }
@@ -293,6 +294,62 @@ constexpr PlaceFour kPlaceFourScale1[9] = {
 void place_four(char* const* out, int w, int d, int k, const float* x, const DigitString* ds) {
   for (int j = 0; j < 4; ++j) place_e(out[j], w, d, k, x[j], ds[j]);
 }
+
+// Four values in a row that are all ordinary: not zero (magnitude above 0), not Inf or NaN (below the
+// exponent field of all ones).
+bool ordinary_four(const float* x) {
+  std::uint32_t bits[4];
+  std::memcpy(bits, x, sizeof bits);
+  auto ordinary = [](std::uint32_t b) { return (b & 0x7FFFFFFFu) - 1 < 0x7F800000u - 1; };
+  return ordinary(bits[0]) & ordinary(bits[1]) & ordinary(bits[2]) & ordinary(bits[3]);
+}
+
+// The loops over the four fields of a group unrolled.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GCC_UNROLL_FOUR _Pragma("GCC unroll 4")
+#else
+#define GCC_UNROLL_FOUR
+#endif
+
+// The fields of 1P,Ew.D, 1 <= D <= 5, with a position for the sign (w >= D + 7), for groups of four
+// ordinary values in a row: their digits together (recio/digits.h), then each field as the blanks
+// before its mantissa, one 8-byte word (the sign position, the first digit, the point and digits 1 to
+// D; the bytes after them land on the exponent part) and the exponent part in one 4-byte store:
+//
+//   1P,E11.4  -41.303 -> word "-4.1303.." at 0, exponent "E+01" at 7: |-4.1303E+01|
+//
+// The same characters as place_e_scale_1. The exponent shown, e - 1, lies between -45 and 41 (e is
+// -44 to 38 after step 2 of the digit procedure, and steps 4, 6 and 8 add at most 4): always two
+// digits. Returns the values edited, a multiple of four: it stops before the first group that holds
+// a value not ordinary, or fewer than four values.
+template <int D>
+int edit_e1_words(char* const* out, int count, int w, const float* x) {
+  static_assert(D >= 1 && D <= 5 && std::endian::native == std::endian::little);
+  const DigitsFour four = kDigitsFour[D + 1];
+  const int lead = w - (D + 7);  // blanks before the sign position
+  int i = 0;
+  for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
+    DigitString ds[4];
+    four(x + i, ds);
+    GCC_UNROLL_FOUR
+    for (int j = 0; j < 4; ++j) {
+      char* field = out[i + j];
+      if (lead > 0) lead_blanks(field, lead, w);
+      // Byte i of `digit` is digit i ('0' beyond the digits produced, recio/digits.h).
+      std::uint64_t digit;
+      std::memcpy(&digit, ds[j].digit, 8);
+      const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[i + j]) >> 31 != 0 ? '-' : ' ';
+      const std::uint64_t word = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
+      std::memcpy(field + lead, &word, 8);
+      std::memcpy(field + w - 4, kExponentTexts.c[ds[j].e - 1 + 99], 4);
+    }
+  }
+  return i;
+}
+
+using EditWords = int (*)(char* const*, int, int, const float*);
+constexpr EditWords kEditE1Words[6] = {nullptr,           edit_e1_words<1>, edit_e1_words<2>,
+                                       edit_e1_words<3>, edit_e1_words<4>, edit_e1_words<5>};
 
 using PlaceE = bool (*)(char*, int, float, const DigitString&);
 constexpr PlaceE kPlaceScale1[9] = {place_e_scale_1<0>, place_e_scale_1<1>, place_e_scale_1<2>,
@@ -332,14 +389,6 @@ void edit_e(char* out, int w, int d, int k, float x) {
 
 namespace {
 
-// Four values in a row that are all ordinary: not zero (magnitude above 0), not Inf or NaN (below the
-// exponent field of all ones).
-bool ordinary_four(const float* x) {
-  std::uint32_t bits[4];
-  std::memcpy(bits, x, sizeof bits);
-  auto ordinary = [](std::uint32_t b) { return (b & 0x7FFFFFFFu) - 1 < 0x7F800000u - 1; };
-  return ordinary(bits[0]) & ordinary(bits[1]) & ordinary(bits[2]) & ordinary(bits[3]);
-}
 
 // The values of edit_e_many after its groups of four ordinary ones: each ordinary value gathered into
 // a group of up to four for the digit procedure, the others edited one by one.
@@ -375,19 +424,33 @@ bool ordinary_four(const float* x) {
 
 }  // namespace
 
+namespace {
+
+// Groups of four ordinary values in a row under any Ew.d and scale factor that show digits: their
+// digits together, then each field. Returns the values edited, as edit_e1_words.
+[[gnu::noinline]] int edit_e_groups(char* const* out, int count, int w, int d, int k, const float* x) {
+  const DigitsFour four = digits_e_four(d, k);
+  const PlaceFour place = k == 1 && d + 1 <= DigitString::kMaxDigits ? kPlaceFourScale1[d] : place_four;
+  DigitString ds[4];
+  int i = 0;
+  for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
+    four(x + i, ds);
+    place(out + i, w, d, k, x + i, ds);
+  }
+  return i;
+}
+
+}  // namespace
+
 void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x) {
   // Groups of four ordinary values (finite and not zero) in a row, in a field that shows digits, go
   // straight through the digit procedure together and into their fields; from the first group that
   // holds another value on, edit_e_gathered.
   int i = 0;
-  if (w >= 4 && k > -d && k <= d + 1) {
-    const DigitsFour four = digits_e_four(d, k);
-    const PlaceFour place = k == 1 && d + 1 <= DigitString::kMaxDigits ? kPlaceFourScale1[d] : place_four;
-    DigitString ds[4];
-    for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
-      four(x + i, ds);
-      place(out + i, w, d, k, x + i, ds);
-    }
+  if (k == 1 && d >= 1 && d <= 5 && w >= d + 7 && std::endian::native == std::endian::little) {
+    i = kEditE1Words[d](out, count, w, x);
+  } else if (w >= 4 && k > -d && k <= d + 1) {
+    i = edit_e_groups(out, count, w, d, k, x);
   }
   if (i < count) edit_e_gathered(out + i, count - i, w, d, k, x + i);
 }

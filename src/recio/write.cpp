@@ -48,7 +48,7 @@ constexpr int kLaidOutMax = 256;
 // one copy. Consecutive E fields of the same w.d and scale factor are edited together. False, with
 // nothing handed to the unit, where the layout does not apply (an item of a kind its descriptor does
 // not edit, a record longer than the stack's): the walk below then does the statement.
-bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
+[[gnu::always_inline]] inline bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
                     std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
@@ -57,15 +57,12 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
   char line[kLaidOutMax + 8];
   int end = 0;  // the record so far: to the end of the last field written
   // Blanks from the end of the record so far up to `column`, which the layout being ordered puts at or
-  // after it: a gap of up to 8 (none too) is one store of 8, what lies after the gap being written
-  // next or lying beyond the record.
+  // after it, 8 at a time (the first store even for no gap): the last store may reach up to 8
+  // positions past `column`, which are written next or lie beyond the record (and within the 8 spare
+  // bytes of `line`).
   auto blanks_to = [&](int column) {
-    const int n = column - end;
-    if (n > 8) {
-      std::memset(line + end, ' ', static_cast<std::size_t>(n));
-    } else {
-      std::memcpy(line + end, "        ", 8);
-    }
+    std::memcpy(line + end, "        ", 8);
+    for (int p = end + 8; p < column; p += 8) std::memcpy(line + p, "        ", 8);
   };
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
