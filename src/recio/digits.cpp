@@ -323,7 +323,7 @@ void four_lanes(const float* x, DigitString* out) {
   const int d = N - 1;  // an E field's digits depend on d and k only through n; 1P,Ew.d has n = d + 1
   for (int l = 0; l < 4; ++l) {
     out[l] = digits(x[l], DigitEdit::E, d, 1);
-    for (int j = N; j < DigitString::kMaxDigits; ++j) out[l].digit[j] = '0';
+    for (int j = N; j < 8; ++j) out[l].digit[j] = '0';
   }
 }
 #endif

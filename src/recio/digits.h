@@ -29,7 +29,8 @@ struct DigitString {
 DigitString digits(float x, DigitEdit edit, int d, int k);
 
 // The same for `count` values of one record under the same Ew.d and scale factor k (k > -d): out[i] is
-// digits(x[i], DigitEdit::E, d, k), and digit[j] is '0' for every j from n on. The values go through
+// digits(x[i], DigitEdit::E, d, k), and digit[j] is '0' for j from n to 7 (the first eight are one
+// 8-byte word). The values go through
 // the steps four at a time, side by side in the processor's two-double registers: each value still
 // goes through the procedure's own sequence of double operations, one lane of each packed operation
 // (an E field's digit count does not depend on the value, so every value of a group takes the same

@@ -127,14 +127,16 @@ void edit_i(char* out, int w, std::int32_t v) {
   // 4-byte word at the end of the field, after one 4-byte store of blanks at its start:
   //
   //   I5  25 -> "0025" -> "  25", blanks at 0 to 3, then the word at 1 to 4: |   25|
-  if (static_cast<std::uint32_t>(v) < 10000 && w >= 4 && w <= 8 && std::endian::native == std::endian::little) {
+  if (static_cast<std::uint32_t>(v) < 10000 && w >= 4 && w <= 8 &&
+      std::endian::native == std::endian::little) {
     const std::uint32_t mag = static_cast<std::uint32_t>(v);
     std::uint16_t high;
     std::uint16_t low;
     std::memcpy(&high, kTwoDigits.c + 2 * (mag / 100), 2);
     std::memcpy(&low, kTwoDigits.c + 2 * (mag % 100), 2);
-    const std::uint32_t digits = high | std::uint32_t{low} << 16;  // the first character at the lowest address
-    const int zeros = (mag < 10) + (mag < 100) + (mag < 1000);      // leading zeros turned to blanks, 0 to 3
+    // The first character at the lowest address; the leading zeros but the last (0 to 3) become blanks.
+    const std::uint32_t digits = high | std::uint32_t{low} << 16;
+    const int zeros = (mag < 10) + (mag < 100) + (mag < 1000);
     const std::uint32_t blanked = (std::uint32_t{1} << (8 * zeros)) - 1;
     const std::uint32_t word = (digits & ~blanked) | (0x20202020u & blanked);
     std::memcpy(out, "    ", 4);
@@ -348,7 +350,7 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
 }
 
 using EditWords = int (*)(char* const*, int, int, const float*);
-constexpr EditWords kEditE1Words[6] = {nullptr,           edit_e1_words<1>, edit_e1_words<2>,
+constexpr EditWords kEditE1Words[6] = {nullptr,          edit_e1_words<1>, edit_e1_words<2>,
                                        edit_e1_words<3>, edit_e1_words<4>, edit_e1_words<5>};
 
 using PlaceE = bool (*)(char*, int, float, const DigitString&);
@@ -388,7 +390,6 @@ void edit_e(char* out, int w, int d, int k, float x) {
 }
 
 namespace {
-
 
 // The values of edit_e_many after its groups of four ordinary ones: each ordinary value gathered into
 // a group of up to four for the digit procedure, the others edited one by one.

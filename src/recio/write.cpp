@@ -49,7 +49,7 @@ constexpr int kLaidOutMax = 256;
 // nothing handed to the unit, where the layout does not apply (an item of a kind its descriptor does
 // not edit, a record longer than the stack's): the walk below then does the statement.
 [[gnu::always_inline]] inline bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
-                    std::span<const OutItem> items) {
+                                                  std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
   const int count = static_cast<int>(items.size());
