@@ -11,6 +11,10 @@
 
 #include "recio/digits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace recio {
 namespace {
 
@@ -300,10 +304,18 @@ void place_four(char* const* out, int w, int d, int k, const float* x, const Dig
 // Four values in a row that are all ordinary: not zero (magnitude above 0), not Inf or NaN (below the
 // exponent field of all ones).
 bool ordinary_four(const float* x) {
+#if defined(__SSE2__)
+  // The four magnitudes' bits at once, as signed integers (all below 2^31): above 0, below 0x7F800000.
+  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(_mm_loadu_ps(x)), _mm_set1_epi32(0x7FFFFFFF));
+  const __m128i ordinary = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_setzero_si128()),
+                                         _mm_cmpgt_epi32(_mm_set1_epi32(0x7F800000), magnitude));
+  return _mm_movemask_ps(_mm_castsi128_ps(ordinary)) == 0xF;
+#else
   std::uint32_t bits[4];
   std::memcpy(bits, x, sizeof bits);
   auto ordinary = [](std::uint32_t b) { return (b & 0x7FFFFFFFu) - 1 < 0x7F800000u - 1; };
   return ordinary(bits[0]) & ordinary(bits[1]) & ordinary(bits[2]) & ordinary(bits[3]);
+#endif
 }
 
 // The loops over the four fields of a group unrolled.
