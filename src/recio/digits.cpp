@@ -128,8 +128,8 @@ DigitString digits(float x, DigitEdit edit, int d, int k) {
 }
 
 // Steps 1 to 8 for four values at a time. Step 3's table indices worked out once per e: for the e of
-// every float (b from -149 to 127 gives e from -44 to 38) kStepP[e + 44] is P = 10^(p - 14h) and
-// kStepQ[e + 44] is Q = 10^(14h - 56), with p = 56 - e and h = p div 14, the same doubles as above
+// every float (b from -149 to 127 gives e from -44 to 38) kStep.p[e + 44] is P = 10^(p - 14h) and
+// kStep.q[e + 44] is Q = 10^(14h - 56), with p = 56 - e and h = p div 14, the same doubles as above
 // (P x Q is still one multiplication per value).
 namespace {
 
