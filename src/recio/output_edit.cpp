@@ -275,13 +275,6 @@ bool place_e_scale_1(char* out, int w, float x, const DigitString& ds) {
   return true;
 }
 
-// The loops over the four fields of a group unrolled.
-#if defined(__GNUC__) && !defined(__clang__)
-#define GCC_UNROLL_FOUR _Pragma("GCC unroll 4")
-#else
-#define GCC_UNROLL_FOUR
-#endif
-
 // Four fields of scale factor 1 from their digits, D = d known to the compiler.
 template <int D>
 void place_four_scale_1(char* const* out, int w, int, int, const float* x, const DigitString* ds) {
@@ -338,7 +331,7 @@ bool ordinary_four(const float* x) {
 // a value not ordinary, or fewer than four values.
 template <int D>
 int edit_e1_words(char* const* out, int count, int w, const float* x) {
-  static_assert(D >= 1 && D <= 5 && std::endian::native == std::endian::little);
+  static_assert(D >= 1 && D <= 5);  // and a little-endian machine, which edit_e_many checks
   const DigitsFour four = kDigitsFour[D + 1];
   const int lead = w - (D + 7);  // blanks before the sign position
   int i = 0;
