@@ -57,56 +57,60 @@ constexpr int kLaidOutMax = 256;
   char line[kLaidOutMax + 8];
   int end = 0;  // the record so far: to the end of the last field written
   // Blanks from the end of the record so far up to `column`, which the layout being ordered puts at or
-  // after it, 8 at a time (the first store even for no gap): the last store may reach up to 8
-  // positions past `column`, which are written next or lie beyond the record (and within the 8 spare
-  // bytes of `line`).
+  // after it, 8 at a time: the last store may reach up to 7 positions past `column`, which are written
+  // next or lie beyond the record (and within the 8 spare bytes of `line`).
   auto blanks_to = [&](int column) {
+    if (column <= end) return;
     std::memcpy(line + end, "        ", 8);
     for (int p = end + 8; p < column; p += 8) std::memcpy(line + p, "        ", 8);
   };
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
     const OutItem& item = items[k];
-    if (slot.op == Op::E) {  // this field and the E fields of the same kind right after it, together
-      const int m = std::min(slot.run, count - k);
-      if (format.slot(k + m - 1).column + slot.w > kLaidOutMax) return false;
-      char* outs[Format::kMaxSlots];
-      float values[Format::kMaxSlots];
-      for (int j = 0; j < m; ++j) {
-        const OutItem& real = items[k + j];
-        if (real.kind != OutItem::Real) return false;
-        const int column = format.slot(k + j).column;
-        blanks_to(column);
-        outs[j] = line + column;
-        values[j] = real.r;
-        end = column + slot.w;
+    switch (slot.op) {
+      case Op::E: {  // this field and the E fields of the same kind right after it, together
+        const int m = std::min(slot.run, count - k);
+        if (format.slot(k + m - 1).column + slot.w > kLaidOutMax) return false;
+        char* outs[Format::kMaxSlots];
+        float values[Format::kMaxSlots];
+        for (int j = 0; j < m; ++j) {
+          const OutItem& real = items[k + j];
+          if (real.kind != OutItem::Real) return false;
+          const int column = format.slot(k + j).column;
+          blanks_to(column);
+          outs[j] = line + column;
+          values[j] = real.r;
+          end = column + slot.w;
+        }
+        edit_e_many(outs, m, slot.w, slot.d, slot.scale, values);
+        k += m;
+        continue;
       }
-      edit_e_many(outs, m, slot.w, slot.d, slot.scale, values);
-      k += m;
-      continue;
-    }
-    if (slot.op == Op::I || slot.op == Op::F) {
-      if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) ||
-          slot.column + slot.w > kLaidOutMax)
-        return false;
-      blanks_to(slot.column);
-      if (slot.op == Op::I) {
-        edit_i(line + slot.column, slot.w, item.i);
-      } else {
-        edit_f(line + slot.column, slot.w, slot.d, slot.scale, item.r);
-      }
-      end = slot.column + slot.w;
-    } else if (slot.op == Op::A) {
-      if (item.kind != OutItem::Text) return false;
-      const int width = static_cast<int>(item.t.size());
-      if (width > kLaidOutMax - slot.column) return false;
-      if (width > 0) {  // A with a text of length 0 writes nothing
+      case Op::A: {
+        if (item.kind != OutItem::Text) return false;
+        const int width = static_cast<int>(item.t.size());
+        if (width == 0) break;  // A with a text of length 0 writes nothing
+        if (width > kLaidOutMax - slot.column) return false;
         blanks_to(slot.column);
         std::memcpy(line + slot.column, item.t.data(), item.t.size());
         end = slot.column + width;
+        break;
       }
-    } else {
-      return false;
+      case Op::I:
+      case Op::F:
+        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) ||
+            slot.column + slot.w > kLaidOutMax)
+          return false;
+        blanks_to(slot.column);
+        if (slot.op == Op::I) {
+          edit_i(line + slot.column, slot.w, item.i);
+        } else {
+          edit_f(line + slot.column, slot.w, slot.d, slot.scale, item.r);
+        }
+        end = slot.column + slot.w;
+        break;
+      default:
+        return false;
     }
     ++k;
   }
