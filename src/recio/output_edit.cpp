@@ -338,16 +338,43 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
   for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
     DigitString ds[4];
     four(x + i, ds);
+    std::uint64_t words[4];
+#if defined(__SSE2__)
+    // The four words in two registers: byte i of a value's `digit` is its digit i ('0' beyond the
+    // digits produced, recio/digits.h); the first goes to byte 1, the others two bytes up, over the
+    // blank and the point at bytes 0 and 2; the blank becomes '-' (' ' + 13) for a negative value.
+    const __m128i digit01 =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[0].digit)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[1].digit)));
+    const __m128i digit23 =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[2].digit)),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[3].digit)));
+    const __m128i minus =
+        _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(x + i)), 31), _mm_set1_epi32('-' - ' '));
+    const __m128i base = _mm_set1_epi64x(' ' | '.' << 16);
+    const __m128i first = _mm_set1_epi64x(0xFF);
+    auto place = [&](__m128i digit, __m128i sign) {
+      return _mm_or_si128(_mm_or_si128(base, sign),
+                          _mm_or_si128(_mm_slli_epi64(_mm_and_si128(digit, first), 8),
+                                       _mm_slli_epi64(_mm_srli_epi64(digit, 8), 24)));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words),
+                     place(digit01, _mm_unpacklo_epi32(minus, _mm_setzero_si128())));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 2),
+                     place(digit23, _mm_unpackhi_epi32(minus, _mm_setzero_si128())));
+#else
+    for (int j = 0; j < 4; ++j) {
+      std::uint64_t digit;  // byte i is digit i ('0' beyond the digits produced, recio/digits.h)
+      std::memcpy(&digit, ds[j].digit, 8);
+      const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[i + j]) >> 31 != 0 ? '-' : ' ';
+      words[j] = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
+    }
+#endif
     GCC_UNROLL_FOUR
     for (int j = 0; j < 4; ++j) {
       char* field = out[i + j];
       if (lead > 0) lead_blanks(field, lead, w);
-      // Byte i of `digit` is digit i ('0' beyond the digits produced, recio/digits.h).
-      std::uint64_t digit;
-      std::memcpy(&digit, ds[j].digit, 8);
-      const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[i + j]) >> 31 != 0 ? '-' : ' ';
-      const std::uint64_t word = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
-      std::memcpy(field + lead, &word, 8);
+      std::memcpy(field + lead, &words[j], 8);
       std::memcpy(field + w - 4, kExponentTexts.c[ds[j].e - 1 + 99], 4);
     }
   }
