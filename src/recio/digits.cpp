@@ -13,6 +13,10 @@
 
 #include "recio/fp_guard.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace recio {
 namespace {
 
@@ -41,6 +45,25 @@ int exponent_field(float x) { return static_cast<int>((std::bit_cast<std::uint32
 }  // namespace
 
 double multiply_add(double a, double b, double c) { return a * b + c; }
+
+namespace {
+
+// Step 8's change once z truncated is 10: the last digit that is not 9 goes up by one and every digit
+// after it becomes 0. When every digit was 9 the carry leaves the first digit, as in step 6: the
+// digits become 1 followed by zeros one place of exponent up (a field showing one digit more, F, gets
+// a zero for it).
+void carry_fix(DigitString& ds) {
+  int i = ds.n - 1;
+  while (i >= 0 && ds.digit[i] == '9') ds.digit[i--] = '0';
+  if (i >= 0) {
+    ++ds.digit[i];
+  } else {
+    ds.digit[0] = '1';
+    ds.e = ds.e + 1;
+  }
+}
+
+}  // namespace
 
 DigitString digits(float x, DigitEdit edit, int d, int k) {
   DigitString out;
@@ -96,130 +119,237 @@ DigitString digits(float x, DigitEdit edit, int d, int k) {
   // is 10, that is y x 10 >= 9.999999523162842 (the midpoint between 10 and the float below it,
   // 10 - 2^-20, which ties to the even 10), the last digit that is not 9 goes up by one and every
   // digit after it becomes 0. Without digits (n = 0) there is nothing to carry into.
-  if (n > 0) {
-    float z = static_cast<float>(y * 10.0);
-    if (static_cast<int>(z) == 10) {
-      int i = n - 1;
-      while (i >= 0 && out.digit[i] == '9') out.digit[i--] = '0';
-      if (i >= 0) {
-        ++out.digit[i];
-      } else {
-        // Every digit was 9: the carry leaves the first digit, as in step 6. The digits become
-        // 1 followed by zeros one place of exponent up; a field showing one digit more (F) gets a
-        // zero for it.
-        out.digit[0] = '1';
-        e = e + 1;
-      }
-    }
-  }
-
-  // Step 9 (missing digits are zeros) is the fields' part: they read digit i >= n as '0'.
   out.n = n;
   out.e = e;
+  if (n > 0 && static_cast<int>(static_cast<float>(y * 10.0)) == 10) carry_fix(out);
+
+  // Step 9 (missing digits are zeros) is the fields' part: they read digit i >= n as '0'.
   return out;
 }
 
-// Each loop over the values is unrolled, so that the values' y and e stay in registers side by side.
-#if defined(__GNUC__) && !defined(__clang__)
-#define GCC_UNROLL_LANES _Pragma("GCC unroll 4")
-#else
-#define GCC_UNROLL_LANES
-#endif
-
-// Step by step as in digits() above, for N values at a time: every loop over l runs one step for each
-// value, and no value's operations mix with another's. Step 5 for Ew.d gives every value the same n,
-// and the carry of step 6 changes only e for an E field.
+// Steps 1 to 8 for four values at a time. Step 3's table indices worked out once per e: for the e of
+// every float (b from -149 to 127 gives e from -44 to 38) kStep.p[e + 44] is P = 10^(p - 14h) and
+// kStep.q[e + 44] is Q = 10^(14h - 56), with p = 56 - e and h = p div 14, the same doubles as above
+// (P x Q is still one multiplication per value).
 namespace {
 
-// Fixed, when not 0, is the digit count n of step 5 known to the compiler (the loops of step 7 then
-// have constant bounds).
-template <int N, int Fixed = 0>
-void digits_e_lanes(const float* x, int d, int k, DigitString* out) {
-  double y[N];
-  int e[N];
-  GCC_UNROLL_LANES
-  for (int l = 0; l < N; ++l) {
-    // Steps 1 and 2.
-    const int field = exponent_field(x[l]);
-    const int b = field != 0 ? field - 127 : exponent_field(x[l] * kTwoTo25) - 152;
-    e[l] = static_cast<int>(static_cast<double>(b) * kLog10Of2);
-    // Step 3.
-    const int p = 56 - e[l];
+constexpr int kMinE = -44;  // trunc(-149 x 0.301029995664) = trunc(-44.85)
+constexpr int kMaxE = 38;   // trunc(127 x 0.301029995664) = trunc(38.23)
+constexpr int kEs = kMaxE - kMinE + 1;
+
+struct StepTables {
+  double p[kEs];
+  double q[kEs];
+};
+
+constexpr StepTables make_step_tables() {
+  StepTables t{};
+  for (int e = kMinE; e <= kMaxE; ++e) {
+    const int p = 56 - e;
     const int h = p / 14;
-    const double pq = kPowers[p - 14 * h] * kScales[h];
-    y[l] = pq * static_cast<double>(x[l] < 0 ? -x[l] : x[l]);
+    t.p[e - kMinE] = kPowers[p - 14 * h];
+    t.q[e - kMinE] = kScales[h];
   }
+  return t;
+}
+
+constexpr StepTables kStep = make_step_tables();
+
+#if defined(__SSE2__)
+
+// The loops over the digits and the lanes unrolled, so that each shift and each store has its
+// constant.
+#if defined(__GNUC__) && !defined(__clang__)
+#define GCC_UNROLL _Pragma("GCC unroll 9")
+#else
+#define GCC_UNROLL
+#endif
+
+// Step 8's fix for the values whose bit is set in `lanes`.
+[[gnu::noinline]] void carry_fix_lanes(int lanes, DigitString* out) {
+  for (int l = 0; l < 4; ++l) {
+    if ((lanes >> l & 1) != 0) carry_fix(out[l]);
+  }
+}
+
+// The four values' steps in two registers of two doubles each (values 0, 1 and values 2, 3), every
+// packed operation being the scalar operation of the procedure on each lane, rounded the same (SSE2
+// arithmetic is IEEE double per lane; MXCSR rounds to nearest). A step that applies to some values
+// only ("if y >= 1") is computed for all four and kept by a mask where it applies: the value whose
+// lane is not selected keeps its y, so each value sees exactly its own sequence of operations. The
+// exponents e are four 32-bit lanes of one register.
+struct Pair {
+  __m128d lo;  // values 0 and 1
+  __m128d hi;  // values 2 and 3
+};
+
+// A double constant in both lanes, loaded whole (one instruction, or an operand from memory).
+struct alignas(16) Both {
+  double v[2];
+};
+inline __m128d both(const Both& c) { return _mm_load_pd(c.v); }
+constexpr Both kOne{{1.0, 1.0}};
+constexpr Both kTenth{{0.1, 0.1}};  // the double nearest to 0.1, as in step 4 above
+constexpr Both kTen{{10.0, 10.0}};
+constexpr Both kLog{{kLog10Of2, kLog10Of2}};
+constexpr Both kHalf[10] = {{{kHalves[0], kHalves[0]}}, {{kHalves[1], kHalves[1]}},
+                            {{kHalves[2], kHalves[2]}}, {{kHalves[3], kHalves[3]}},
+                            {{kHalves[4], kHalves[4]}}, {{kHalves[5], kHalves[5]}},
+                            {{kHalves[6], kHalves[6]}}, {{kHalves[7], kHalves[7]}},
+                            {{kHalves[8], kHalves[8]}}, {{kHalves[9], kHalves[9]}}};
+
+// y = y x 0.1 and e = e + 1 where y >= 1 (steps 4 and 6).
+inline void lower_where_one_or_more(Pair& y, __m128i& e) {
+  const __m128d one = both(kOne);
+  const __m128d tenth = both(kTenth);
+  const __m128d m_lo = _mm_cmpge_pd(y.lo, one);
+  const __m128d m_hi = _mm_cmpge_pd(y.hi, one);
+  y.lo = _mm_or_pd(_mm_and_pd(m_lo, _mm_mul_pd(y.lo, tenth)), _mm_andnot_pd(m_lo, y.lo));
+  y.hi = _mm_or_pd(_mm_and_pd(m_hi, _mm_mul_pd(y.hi, tenth)), _mm_andnot_pd(m_hi, y.hi));
+  // The two 64-bit masks as four 32-bit ones (all ones is -1): e - mask adds 1 where it is set.
+  const __m128i m =
+      _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(m_lo), _mm_castpd_ps(m_hi), _MM_SHUFFLE(2, 0, 2, 0)));
+  e = _mm_sub_epi32(e, m);
+}
+
+// N, the digit count of step 5 (1 to 9), known to the compiler.
+template <int N>
+void four_lanes(const float* x, DigitString* out) {
+  const __m128 xs = _mm_loadu_ps(x);
+  const __m128i bits = _mm_castps_si128(xs);
+  const __m128i byte = _mm_set1_epi32(0xFF);
+
+  // Step 1: b, from x x 2^25 for a subnormal (exponent field 0); 152 = 127 + 25.
+  const __m128i field = _mm_and_si128(_mm_srli_epi32(bits, 23), byte);
+  const __m128i scaled = _mm_castps_si128(_mm_mul_ps(xs, _mm_set1_ps(kTwoTo25)));
+  const __m128i field_scaled = _mm_and_si128(_mm_srli_epi32(scaled, 23), byte);
+  const __m128i subnormal = _mm_cmpeq_epi32(field, _mm_setzero_si128());
+  const __m128i b = _mm_or_si128(_mm_andnot_si128(subnormal, _mm_sub_epi32(field, _mm_set1_epi32(127))),
+                                 _mm_and_si128(subnormal, _mm_sub_epi32(field_scaled, _mm_set1_epi32(152))));
+
+  // Step 2: e = b x 0.301029995664, truncated.
+  const __m128d log2 = both(kLog);
+  const __m128i e_lo = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(b), log2));
+  const __m128i e_hi = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(b, b)), log2));
+  __m128i e = _mm_unpacklo_epi64(e_lo, e_hi);
+
+  // Step 3: y = (P x Q) x |x|.
+  alignas(16) unsigned index[4];  // e - kMinE, 0 to 82
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_sub_epi32(e, _mm_set1_epi32(kMinE)));
+  const unsigned i0 = index[0], i1 = index[1], i2 = index[2], i3 = index[3];
+  const __m128d pq_lo =
+      _mm_mul_pd(_mm_set_pd(kStep.p[i1], kStep.p[i0]), _mm_set_pd(kStep.q[i1], kStep.q[i0]));
+  const __m128d pq_hi =
+      _mm_mul_pd(_mm_set_pd(kStep.p[i3], kStep.p[i2]), _mm_set_pd(kStep.q[i3], kStep.q[i2]));
+  const __m128 magnitude = _mm_and_ps(xs, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));  // exact
+  Pair y{_mm_mul_pd(pq_lo, _mm_cvtps_pd(magnitude)),
+         _mm_mul_pd(pq_hi, _mm_cvtps_pd(_mm_movehl_ps(magnitude, magnitude)))};
+
   // Step 4, at most twice.
-  for (int i = 0; i < 2; ++i) {
-    GCC_UNROLL_LANES
-    for (int l = 0; l < N; ++l) {
-      if (y[l] >= 1.0) {
-        y[l] = y[l] * 0.1;
-        e[l] = e[l] + 1;
-      }
+  lower_where_one_or_more(y, e);
+  lower_where_one_or_more(y, e);
+
+  // Steps 5 and 6: N digits; half a unit of the N-th added, and a carry out of the first digit taken
+  // by the exponent.
+  const __m128d half = both(kHalf[N]);
+  y.lo = _mm_add_pd(y.lo, half);
+  y.hi = _mm_add_pd(y.hi, half);
+  lower_where_one_or_more(y, e);
+
+  // Step 7: the digits, the four values' i-th digits in the 32-bit lanes of one register; digit i of
+  // a value goes to byte i mod 4 of its lane in `first` (digits 0 to 3) or `second` (4 to 7).
+  const __m128d ten = both(kTen);
+  __m128i first = _mm_setzero_si128();
+  __m128i second = _mm_setzero_si128();
+  alignas(16) int ninth[4] = {};
+  GCC_UNROLL
+  for (int i = 0; i < N; ++i) {
+    y.lo = _mm_mul_pd(y.lo, ten);
+    y.hi = _mm_mul_pd(y.hi, ten);
+    const __m128i d_lo = _mm_cvttpd_epi32(y.lo);
+    const __m128i d_hi = _mm_cvttpd_epi32(y.hi);
+    y.lo = _mm_sub_pd(y.lo, _mm_cvtepi32_pd(d_lo));
+    y.hi = _mm_sub_pd(y.hi, _mm_cvtepi32_pd(d_hi));
+    const __m128i d = _mm_unpacklo_epi64(d_lo, d_hi);
+    if (i < 4) {
+      first = _mm_or_si128(first, _mm_slli_epi32(d, 8 * i));
+    } else if (i < 8) {
+      second = _mm_or_si128(second, _mm_slli_epi32(d, 8 * (i - 4)));
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(ninth), d);
     }
   }
-  // Step 5.
-  const int n0 = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
-  // Step 6.
-  if (n0 >= 0) {
-    GCC_UNROLL_LANES
-    for (int l = 0; l < N; ++l) {
-      y[l] = y[l] + kHalves[n0];
-      if (y[l] >= 1.0) {
-        y[l] = y[l] * 0.1;
-        e[l] = e[l] + 1;
-      }
-    }
+  // As characters, '0' (0x30) in every byte beyond the N digits: each value's first eight in one
+  // 64-bit store (little-endian: digit 0 at the lowest address).
+  const __m128i zeros = _mm_set1_epi32(0x30303030);
+  first = _mm_or_si128(first, zeros);
+  second = _mm_or_si128(second, zeros);
+  const __m128i words01 = _mm_unpacklo_epi32(first, second);
+  const __m128i words23 = _mm_unpackhi_epi32(first, second);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out[0].digit), words01);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out[1].digit), _mm_unpackhi_epi64(words01, words01));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out[2].digit), words23);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out[3].digit), _mm_unpackhi_epi64(words23, words23));
+  if constexpr (N == 9) {
+    for (int l = 0; l < 4; ++l) out[l].digit[8] = static_cast<char>('0' + ninth[l]);
   }
-  // Step 7: the digit chains side by side.
-  const int n = Fixed > 0 ? Fixed : std::max(n0, 0);
-  for (int i = 0; i < n; ++i) {
-    GCC_UNROLL_LANES
-    for (int l = 0; l < N; ++l) {
-      y[l] = y[l] * 10.0;
-      const int digit = static_cast<int>(y[l]);
-      y[l] = y[l] - digit;
-      out[l].digit[i] = static_cast<char>('0' + digit);
-    }
+
+  // Step 8: z = y x 10 rounded to single precision (ties to even), truncated; 10 asks for the carry
+  // fix, done value by value (it rarely applies).
+  const __m128 z = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(y.lo, ten)), _mm_cvtpd_ps(_mm_mul_pd(y.hi, ten)));
+  const int carry =
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_cvttps_epi32(z), _mm_set1_epi32(10))));
+  alignas(16) int es[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(es), e);
+  GCC_UNROLL
+  for (int l = 0; l < 4; ++l) {
+    out[l].n = N;
+    out[l].e = es[l];
   }
-  // Step 8, value by value (it rarely changes anything).
-  GCC_UNROLL_LANES
-  for (int l = 0; l < N; ++l) {
-    if (n > 0 && static_cast<int>(static_cast<float>(y[l] * 10.0)) == 10) {
-      int i = n - 1;
-      while (i >= 0 && out[l].digit[i] == '9') out[l].digit[i--] = '0';
-      if (i >= 0) {
-        ++out[l].digit[i];
-      } else {
-        out[l].digit[0] = '1';
-        e[l] = e[l] + 1;
-      }
-    }
-    out[l].n = n;
-    out[l].e = e[l];
+  if (carry != 0) carry_fix_lanes(carry, out);
+}
+
+#endif
+
+}  // namespace
+
+namespace {
+
+#if !defined(__SSE2__)
+// Without the two-double registers: value by value, the characters beyond the digits produced set as
+// the four-lane path leaves them.
+template <int N>
+void four_lanes(const float* x, DigitString* out) {
+  const int d = N - 1;  // an E field's digits depend on d and k only through n; 1P,Ew.d has n = d + 1
+  for (int l = 0; l < 4; ++l) {
+    out[l] = digits(x[l], DigitEdit::E, d, 1);
+    for (int j = N; j < 8; ++j) out[l].digit[j] = '0';
   }
+}
+#endif
+
+// The last one to three values, with copies of the last one in the lanes left over.
+[[gnu::noinline]] void digits_e_rest(DigitsFour four, const float* x, int count, DigitString* out) {
+  float rest[4];
+  DigitString ds[4];
+  for (int l = 0; l < 4; ++l) rest[l] = x[std::min(l, count - 1)];
+  four(rest, ds);
+  for (int l = 0; l < count; ++l) out[l] = ds[l];
 }
 
 }  // namespace
 
+const DigitsFour kDigitsFour[DigitString::kMaxDigits + 1] = {
+    nullptr,       four_lanes<1>, four_lanes<2>, four_lanes<3>, four_lanes<4>,
+    four_lanes<5>, four_lanes<6>, four_lanes<7>, four_lanes<8>, four_lanes<9>};
+
 void digits_e(const float* x, int count, int d, int k, DigitString* out) {
+  // Step 5 gives every value of an E field the same digit count n, at least 1 for a field that shows a
+  // digit (k > -d).
+  const DigitsFour four = digits_e_four(d, k);
   int i = 0;
-  // A group of four with 1 to 9 digits (every E field with k >= 1 and d < 9, the layer line's
-  // 1P,E11.4 among them): the digit count as a constant.
-  using Lanes = void (*)(const float*, int, int, DigitString*);
-  static constexpr Lanes kFixed[10] = {digits_e_lanes<4>,    digits_e_lanes<4, 1>, digits_e_lanes<4, 2>,
-                                       digits_e_lanes<4, 3>, digits_e_lanes<4, 4>, digits_e_lanes<4, 5>,
-                                       digits_e_lanes<4, 6>, digits_e_lanes<4, 7>, digits_e_lanes<4, 8>,
-                                       digits_e_lanes<4, 9>};
-  const int n = std::min(k >= 1 ? d + 1 : d + k, DigitString::kMaxDigits);
-  const Lanes four = n >= 1 ? kFixed[n] : digits_e_lanes<4>;
-  for (; i + 4 <= count; i += 4) four(x + i, d, k, out + i);
-  if (i + 2 <= count) {
-    digits_e_lanes<2>(x + i, d, k, out + i);
-    i += 2;
-  }
-  if (i < count) digits_e_lanes<1>(x + i, d, k, out + i);
+  for (; i + 4 <= count; i += 4) four(x + i, out + i);
+  if (i < count) digits_e_rest(four, x + i, count - i, out + i);
 }
 
 }  // namespace recio

@@ -48,41 +48,39 @@ constexpr int kLaidOutMax = 256;
 // Consecutive E fields of the same w.d and scale factor are edited together. False, with nothing
 // made a record, where the layout does not apply (an item of a kind its descriptor does not edit, a
 // record longer than kLaidOutMax): the walk below then does the statement.
-bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
-                    std::span<const OutItem> items) {
+[[gnu::always_inline]] inline bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
+                                                  std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
   const int count = static_cast<int>(items.size());
-  // The record, with room for the 8-blank stores of gap() beyond its end.
+  // The record, with room for the 8-blank stores of blanks_to() beyond its end.
   RecordOut record = io.begin_record(unit, site);
   char* const line = record.room(kLaidOutMax + 8);
   int end = 0;  // the record so far: to the end of the last field written
-  // Blanks from the end of the record so far up to `column`: a gap of up to 8 is one store of 8 (what
-  // lies after the gap is written next, or lies beyond the record).
-  auto gap = [&](int column) {
-    const int n = column - end;
-    if (n <= 0) return;
-    if (n <= 8) {
-      std::memcpy(line + end, "        ", 8);
-    } else {
-      std::memset(line + end, ' ', static_cast<std::size_t>(n));
-    }
+  // Blanks from the end of the record so far up to `column`, which the layout being ordered puts at or
+  // after it, 8 at a time: the last store may reach up to 7 positions past `column`, which are written
+  // next or lie beyond the record (and within the 8 spare bytes of `line`).
+  auto blanks_to = [&](int column) {
+    if (column <= end) return;
+    std::memcpy(line + end, "        ", 8);
+    for (int p = end + 8; p < column; p += 8) std::memcpy(line + p, "        ", 8);
   };
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
     const OutItem& item = items[k];
     switch (slot.op) {
-      case Op::E: {  // this field and the E fields of the same kind right after it
+      case Op::E: {  // this field and the E fields of the same kind right after it, together
         const int m = std::min(slot.run, count - k);
         if (format.slot(k + m - 1).column + slot.w > kLaidOutMax) return false;
         char* outs[Format::kMaxSlots];
         float values[Format::kMaxSlots];
         for (int j = 0; j < m; ++j) {
-          if (items[k + j].kind != OutItem::Real) return false;
+          const OutItem& real = items[k + j];
+          if (real.kind != OutItem::Real) return false;
           const int column = format.slot(k + j).column;
-          gap(column);
+          blanks_to(column);
           outs[j] = line + column;
-          values[j] = items[k + j].r;
+          values[j] = real.r;
           end = column + slot.w;
         }
         edit_e_many(outs, m, slot.w, slot.d, slot.scale, values);
@@ -94,7 +92,7 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
         const int width = static_cast<int>(item.t.size());
         if (width == 0) break;  // A with a text of length 0 writes nothing
         if (width > kLaidOutMax - slot.column) return false;
-        gap(slot.column);
+        blanks_to(slot.column);
         std::memcpy(line + slot.column, item.t.data(), item.t.size());
         end = slot.column + width;
         break;
@@ -104,7 +102,7 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
         if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) ||
             slot.column + slot.w > kLaidOutMax)
           return false;
-        gap(slot.column);
+        blanks_to(slot.column);
         if (slot.op == Op::I) {
           edit_i(line + slot.column, slot.w, item.i);
         } else {
@@ -122,12 +120,11 @@ bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
   return true;
 }
 
-}  // namespace
-
-void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
+// The statement by the walk through the format, telling the observer, if any, of every field and
+// record (kept out of write_items, so that the layout's path there stays short).
+[[gnu::noinline]] void write_walked(Io& io, int unit, const Format& format, const Site& site,
+                                    std::span<const OutItem> items) {
   Observer* const o = io.observer();
-  // No observer: the format's layout, where it applies.
-  if (o == nullptr && write_laid_out(io, unit, format, site, items)) return;
   RecordOut record = io.begin_record(unit, site);
   Walker walk(format);
   for (std::size_t index = 0; index < items.size(); ++index) {
@@ -151,6 +148,14 @@ void write_items(Io& io, int unit, const Format& format, const Site& site, std::
   walk.finish();
   if (o != nullptr) o->record_written(unit, io.file_name(unit), record.view(), site);
   io.end_record(unit, walk.dollar(), site);
+}
+
+}  // namespace
+
+void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
+  // No observer: the format's layout, where it applies.
+  if (io.observer() == nullptr && write_laid_out(io, unit, format, site, items)) return;
+  write_walked(io, unit, format, site, items);
 }
 
 }  // namespace recio

@@ -7,6 +7,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <random>
@@ -215,6 +216,31 @@ TEST(EditI, Renderings) {
   // clang-format on
 }
 
+// Every integer from -120000 to 120000 and the extremes, in every width from 1 to 12, against its
+// decimal text right-justified (or w asterisks): the 4-byte word of 0 to 9999 in 4 to 8 positions
+// and the editor of any integer.
+TEST(EditI, EveryWidthAsDecimalText) {
+  std::vector<std::int32_t> values;
+  for (std::int32_t v = -120000; v <= 120000; ++v) values.push_back(v);
+  for (std::int32_t v : {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1, 99999999, 100000000, -99999999})
+    values.push_back(v);
+  for (int w = 1; w <= 12; ++w) {
+    for (std::int32_t v : values) {
+      const std::string text = std::to_string(v);
+      const std::string expected =
+          "|" +
+          (text.size() > static_cast<std::size_t>(w)
+               ? std::string(static_cast<std::size_t>(w), '*')
+               : std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text) +
+          "|";
+      const std::string field = I(w, v);
+      if (field != expected) {
+        ASSERT_EQ(field, expected) << "I" << w << " of " << v;
+      }
+    }
+  }
+}
+
 TEST(Digits, StepByStep) {
   struct Case {
     float x;
@@ -280,6 +306,167 @@ TEST(EditEMany, EveryFieldAsEditE) {
       edit_e_many(outs.data(), count, kind.w, kind.d, kind.k, x.data());
       ASSERT_EQ(many, one) << "E" << kind.w << "." << kind.d << " scale " << kind.k << ", " << count
                            << " values";
+    }
+  }
+}
+
+// The field of x when edit_e_many edits it in lane `lane` of a group of four ordinary values (the other
+// three 1.5, -2.5e-7 and 3.0e20), between bars; each of the four fields must lie within its own w
+// positions.
+std::string E_in_group(int w, int d, int k, float x, int lane) {
+  float xs[4] = {1.5f, -2.5e-7f, 3.0e20f, 1.5f};
+  xs[lane] = x;
+  const std::size_t width = static_cast<std::size_t>(w) + 2;
+  std::string buf(4 * width, '#');
+  char* outs[4];
+  for (int j = 0; j < 4; ++j) outs[j] = buf.data() + static_cast<std::size_t>(j) * width + 1;
+  edit_e_many(outs, 4, w, d, k, xs);
+  for (int j = 0; j < 4; ++j) {
+    if (buf[static_cast<std::size_t>(j) * width] != '#' ||
+        buf[static_cast<std::size_t>(j + 1) * width - 1] != '#')
+      return "wrote outside the field";
+  }
+  return "|" + buf.substr(static_cast<std::size_t>(lane) * width + 1, static_cast<std::size_t>(w)) + "|";
+}
+
+// The scenarios of the E fields through the editor of several fields, the value in each lane of a group
+// of four: the same field as edit_e writes alone.
+TEST(EditEMany, ScenariosInEveryLane) {
+  struct Case {
+    int w, d, k;
+    float x;
+    const char* field;
+  };
+  const Case cases[] = {
+      // clang-format off
+      {11, 4, 1,  41.303f,                             "| 4.1303E+01|"},
+      {11, 4, 1,  -41.303f,                            "|-4.1303E+01|"},   // the sign in the blank's place
+      {11, 4, 1,  9.99995f,                            "| 1.0000E+01|"},   // step 6 carries into the exponent
+      {11, 4, 1,  -9.99995f,                           "|-1.0000E+01|"},
+      {11, 4, 1,  99999.5f,                            "| 1.0000E+05|"},   // exactly a midpoint: up
+      {11, 4, 1,  0.00175055f,                         "| 1.7506E-03|"},   // the carry fix
+      {11, 4, 1,  0.0999999f,                          "| 1.0000E-01|"},   // rounds up to the next exponent
+      {11, 4, 1,  0.09999f,                            "| 9.9990E-02|"},
+      {11, 4, 1,  1.0f,                                "| 1.0000E+00|"},   // exponent 0: E+00
+      {11, 4, 1,  kMaxFloat,                           "| 3.4028E+38|"},   // the largest exponent
+      {11, 4, 1,  -kMaxFloat,                          "|-3.4028E+38|"},
+      {11, 4, 1,  kMinNormal,                          "| 1.1755E-38|"},
+      {11, 4, 1,  1.0e-40f,                            "| 9.9999E-41|"},   // subnormal
+      {11, 4, 1,  kMinSub,                             "| 1.4013E-45|"},   // the smallest exponent
+      {11, 4, 1,  -kMinSub,                            "|-1.4013E-45|"},
+      {11, 4, 1,  0.0f,                                "| 0.0000E+00|"},   // not ordinary: one by one
+      {11, 4, 1,  -kInf,                               "|-Inf       |"},
+      {15, 4, 1,  -41.303f,                            "|    -4.1303E+01|"},  // blanks before the word
+      {20, 4, 1,  250.0f,                              "|          2.5000E+02|"},  // more than 8 of them
+      {10, 4, 1,  41.303f,                             "|4.1303E+01|"},    // no position for a sign
+      {10, 4, 1,  -41.303f,                            "|**********|"},
+      {9,  4, 1,  41.303f,                             "|*********|"},
+      {8,  1, 1,  -0.25f,                              "|-2.5E-01|"},      // the shortest word
+      {12, 5, 1,  3.14159265f,                         "| 3.14159E+00|"},  // the longest word
+      {12, 6, 1,  3.14159265f,                         "|3.141593E+00|"},  // digits one by one
+      {13, 8, 1,  -3.14159265f,                        "|*************|"},
+      {15, 8, 1,  -3.14159265f,                        "|-3.14159274E+00|"},  // 9 digits
+      {9,  2, 1,  9995000.0f,                          "| 1.00E+07|"},     // carry through all nines
+      {7,  0, 1,  std::bit_cast<float>(0x143c2ab9u),   "| 1.E-26|"},
+      {11, 4, 0,  12.34f,                              "| 0.1234E+02|"},   // other scale factors
+      {11, 4, -1, 12.34f,                              "| 0.0123E+03|"},
+      {11, 4, 2,  12.34f,                              "| 12.340E+00|"},
+      {11, 4, -4, 12.34f,                              "|***********|"},
+      {70, 60, 60, kMinSub,                            ""},                // three-digit exponent
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    const std::string alone = E(c.w, c.d, c.k, c.x);
+    if (*c.field != '\0') {
+      EXPECT_EQ(alone, c.field) << c.x;
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+      EXPECT_EQ(E_in_group(c.w, c.d, c.k, c.x, lane), alone)
+          << "E" << c.w << "." << c.d << " scale " << c.k << " of " << c.x << " in lane " << lane;
+    }
+  }
+}
+
+std::uint64_t env_or(const char* name, std::uint64_t fallback) {
+  const char* v = std::getenv(name);
+  return (v != nullptr && *v != '\0') ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+// Random bit patterns in groups of four through edit_e_many against edit_e value by value: the
+// program's 1P,E11.4 on 4,000,000 values, and 400,000 for each other kind of field (every digit count
+// of the four-lane procedure, scale factors 1, 0 and below, blanks before the word, no position for
+// the sign). One bit pattern in 64 is a zero, an Inf or a NaN, which sends the rest of its group to
+// the editor of single values. STACKGEN_EDIT_E_COUNT sets the count of 1P,E11.4.
+TEST(EditEMany, RandomBitPatternsAsEditE) {
+  struct Kind {
+    int w, d, k;
+    std::uint64_t count;
+  };
+  const std::uint64_t main_count = env_or("STACKGEN_EDIT_E_COUNT", 4000000);
+  const Kind kinds[] = {{11, 4, 1, main_count}, {8, 1, 1, 400000},  {9, 2, 1, 400000},  {10, 3, 1, 400000},
+                        {12, 5, 1, 400000},     {13, 6, 1, 400000}, {14, 7, 1, 400000}, {15, 8, 1, 400000},
+                        {7, 0, 1, 400000},      {18, 4, 1, 400000}, {10, 4, 1, 400000}, {11, 4, 0, 400000},
+                        {12, 4, -2, 400000},    {11, 9, 0, 400000}};
+  std::mt19937_64 g(20261220);
+  for (const Kind& kind : kinds) {
+    const std::size_t w = static_cast<std::size_t>(kind.w);
+    std::string many(4 * w, '#');
+    std::string one(4 * w, '#');
+    char* outs[4];
+    for (std::size_t j = 0; j < 4; ++j) outs[j] = many.data() + j * w;
+    for (std::uint64_t n = 0; n < kind.count; n += 4) {
+      const std::uint64_t r = g();
+      float x[4];
+      for (int j = 0; j < 4; ++j) {
+        std::uint32_t bits =
+            static_cast<std::uint32_t>(r >> (16 * j)) << 16 | static_cast<std::uint32_t>(g());
+        if ((bits & 63) == 0) bits = (bits & 0x80000000u) | ((bits >> 6 & 1) != 0 ? 0x7F800000u : 0u);
+        x[j] = std::bit_cast<float>(bits);
+        edit_e(one.data() + static_cast<std::size_t>(j) * w, kind.w, kind.d, kind.k, x[j]);
+      }
+      edit_e_many(outs, 4, kind.w, kind.d, kind.k, x);
+      if (many != one) {
+        ASSERT_EQ(many, one) << "E" << kind.w << "." << kind.d << " scale " << kind.k << " of bit patterns "
+                             << std::hex << std::bit_cast<std::uint32_t>(x[0]) << " "
+                             << std::bit_cast<std::uint32_t>(x[1]) << " "
+                             << std::bit_cast<std::uint32_t>(x[2]) << " "
+                             << std::bit_cast<std::uint32_t>(x[3]);
+      }
+    }
+  }
+}
+
+// The digit procedure four values at a time against one value at a time, for every digit count n of
+// an E field (1 to 9, with scale factors 1, 0 and below): the same digits, count and exponent, and
+// '0' beyond the digits produced up to the eighth. Random finite nonzero bit patterns, normal and subnormal.
+TEST(Digits, FourAtATimeAsOneByOne) {
+  struct Kind {
+    int d, k;
+  };
+  const Kind kinds[] = {{0, 1}, {1, 1}, {2, 1}, {3, 1},  {4, 1}, {5, 1},  {6, 1},
+                        {7, 1}, {8, 1}, {4, 0}, {4, -2}, {9, 0}, {12, 1}, {12, -3}};
+  std::mt19937 g(11);
+  for (const Kind& kind : kinds) {
+    for (int round = 0; round < 50000; ++round) {
+      float x[4];
+      for (float& v : x) {
+        std::uint32_t bits = static_cast<std::uint32_t>(g());
+        if (round % 8 == 0) bits &= 0x807FFFFFu;  // subnormal
+        if ((bits & 0x7FFFFFFFu) == 0 || (bits & 0x7F800000u) == 0x7F800000u) bits = 0x3F800000u;
+        v = std::bit_cast<float>(bits);
+      }
+      DigitString four[4];
+      digits_e(x, 4, kind.d, kind.k, four);
+      for (int l = 0; l < 4; ++l) {
+        const DigitString one = digits(x[l], DigitEdit::E, kind.d, kind.k);
+        std::string expected(one.digit, static_cast<std::size_t>(one.n));
+        if (one.n < 8) expected.resize(8, '0');
+        ASSERT_EQ(std::string(four[l].digit, std::max(one.n, 8)), expected)
+            << "d " << kind.d << " k " << kind.k << " bits " << std::hex
+            << std::bit_cast<std::uint32_t>(x[l]);
+        ASSERT_EQ(four[l].n, one.n);
+        ASSERT_EQ(four[l].e, one.e) << std::hex << std::bit_cast<std::uint32_t>(x[l]);
+      }
     }
   }
 }
@@ -390,6 +577,8 @@ TEST_F(WriteStatement, LaidOutAndWalkedWriteTheSameRecords) {
           3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
     write(io, 98, Format{"(17E9.2)"}, kAt, 1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f, 10.f, 11.f, 12.f,
           13.f, 14.f, 15.f, 16.f, 17.f);
+    write(io, 98, Format{"(I1, 20X, I2, 9X, 1P, E11.4, 17X, E11.4, 8X, E11.4)"}, kAt, 1, 2, 3.0f, -4.0f,
+          5.0f);
     write(io, 98, Format{"(T300, I2)"}, kAt, 42);  // longer than the layout's record on the stack
     write(io, 98, Format{"(I2)"}, kAt);            // no item
   };
