@@ -281,7 +281,7 @@ TEST(FromTable, RoundTripThroughTheProgramsOwnReading) {
       read_file((kFixtures / "example_kn_percent.csv").string()),
       read_file((kFixtures / "field_report_feet.csv").string()),
       "h [m],Vs [m/s],rho "
-      "[kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,0.001,4999.9,0.333333\n"
+      "[kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,30,4999.9,0.333333\n"
       ",9999.9,5000,\n",
   };
   for (const std::string& t : tables) {
@@ -366,10 +366,11 @@ TEST(FromTableEndToEnd, ACellThatIsNoNumberIsRefusedAtItsPlaceAndNothingIsWritte
                               "sand;4,0;180;1800;10\r\nrock;;2.500;2400;\r\n");
   std::string out;
   EXPECT_EQ(p.run({"--from-table", "t.csv", "model.txt", "--control", "x.ctl"}, &out), 8);
-  EXPECT_EQ(out,
-            "stackgen: t.csv:3:7: '2.500' is not a number: the Vs of the halfspace (this table writes "
-            "decimals with "
-            "a comma; give --decimal . if its points are decimal points)\n");
+  EXPECT_EQ(
+      out,
+      "stackgen: t.csv:3:7: '2.500' is not a number: the Vs of the halfspace (if it means 2500, remove "
+      "its thousands separator '.' (write 2500); this table writes decimals with a comma, as '4,0' at 2:6 "
+      "does: write 2,500, or write every decimal of the table with a point)\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 1);
 }
 
