@@ -132,10 +132,11 @@ double damping_in(double inverse_q, Unit u, bool as_q) {
 }
 
 // Two columns of one quantity agree when they give the same value to the digits of the more precise
-// cell (its half unit in the last digit; an integer is exact), read back from single precision: the
-// table that --check --table writes gives its percent as 50 / Q to 9 digits, which differs from the
-// Q's own value in the 9th digit, far below the 24 bits (about 7 digits) a model file's field holds.
-// 2^-25 relative is half a unit in the last bit of a float at most (1 / 2^24 at a power of two).
+// cell (half a unit of its last digit: 0.0005 km/s for "300" m/s, 0.05 for "0.3" km/s), less what a
+// model file's single-precision field cannot hold: the table --check --table writes gives its
+// percent as 50 / Q to 9 digits, which differs from a Q of 9 digits of its own (a 1/Q of
+// "0.0234567891" gives "1.17283946") in its 9th digit, far below the 24 bits (about 7 digits) of a
+// float. 2^-25 of the value is at most half a unit in a float's last bit (2^-24 of a power of two).
 constexpr double kFloatHalfUnit = 1.0 / (1 << 25);
 
 // The name of a column without its unit, for a header to suggest: "Damping" of "Damping (1/Q)";
@@ -225,8 +226,9 @@ class Converter {
     if (!n) return fail(c, "'" + c.text + "' is not a number: the " + what + not_a_number(c, col));
     Value v;
     v.value = to_model_unit(n->value, col.unit);
-    v.tolerance = n->half_unit * std::fabs(factor_of(col.unit)) + std::fabs(v.value) * 1e-12;
-    if (col.unit == Unit::Q) v.tolerance = n->half_unit + std::fabs(v.value) * 1e-12;
+    const double factor = col.unit == Unit::Q ? 1.0 : std::fabs(factor_of(col.unit));
+    v.tolerance = n->half_unit * factor + std::fabs(v.value) * 1e-12;
+    v.last_digit = (n->half_unit > 0 ? n->half_unit : 0.5) * factor + std::fabs(v.value) * 1e-12;
     v.line = c.line;
     v.column = c.column;
     return v;
@@ -245,7 +247,8 @@ class Converter {
       if (other.quantity != q || &other == first || empty(row, &other)) continue;
       std::optional<Value> w = value(row, other, what);
       if (!w) return w;
-      double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance;
+      double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance, pa = v->last_digit,
+             pb = w->last_digit;
       const bool a_is_q = first->unit == Unit::Q || (first->unit == Unit::ModelQ && a > 1.0);
       if (q == Quantity::Damping) {
         // Compared as 1/Q: a Q's tolerance t becomes t / Q^2.
@@ -253,10 +256,11 @@ class Converter {
           return (u == Unit::Q || (u == Unit::ModelQ && x > 1.0)) ? t / (x * x) : t;
         };
         ta = inv_tol(a, ta, first->unit), tb = inv_tol(b, tb, other.unit);
+        pa = inv_tol(a, pa, first->unit), pb = inv_tol(b, pb, other.unit);
         a = as_inverse_q(a, first->unit), b = as_inverse_q(b, other.unit);
       }
       const double difference = std::fabs(a - b);
-      if (difference > std::min(ta, tb) + kFloatHalfUnit * std::max(std::fabs(a), std::fabs(b))) {
+      if (difference > std::min(pa, pb) + kFloatHalfUnit * std::max(std::fabs(a), std::fabs(b))) {
         const Cell ca = cell(row, *first), cb = cell(row, other);
         // Each value in the other's unit.
         const auto in = [&](double model_value, const Column& to, const Cell& to_cell) {

@@ -453,7 +453,7 @@ TEST(Conversion, TwoColumnsOfOneQuantityAgreeToTheDigitsOfTheMorePreciseCell) {
            "precise one; correct the one that is wrong, or empty the cell of 'Vs [m/s]'"},
       {"km/s edited",               "Vs [m/s]",      "300",        "0.34,1.9,15", "'300' in the column 'Vs [m/s]' (0.3 km/s) does not agree with '0.34'"},
       {"a decimal more in m/s",     "Vs [m/s]",      "300.4",      "0.3,1.9,15",  "(0.3004 km/s) does not agree"},
-      {"an integer is exact",       "Vs [m/s]",      "300",        "0.3004,1.9,15", "(0.3 km/s) does not agree with '0.3004'"},
+      {"more digits in km/s",       "Vs [m/s]",      "300",        "0.3004,1.9,15", "(0.3 km/s) does not agree with '0.3004'"},
       {"the same, more digits",     "Vs [m/s]",      "300.00",     "0.3,1.9,15",  ""},
       {"ft/s",                      "Vs [ft/s]",     "984.251969", "0.3,1.9,15",  ""},  // 300 / 0.3048
       {"ft/s edited",               "Vs [ft/s]",     "984.26",     "0.3,1.9,15",  "(0.300002448 km/s) does not agree"},
@@ -463,6 +463,10 @@ TEST(Conversion, TwoColumnsOfOneQuantityAgreeToTheDigitsOfTheMorePreciseCell) {
       {"unit weight",               "gamma [kN/m3]", "18.632635",  "0.3,1.9,15",  ""},  // 1.9 * 9.80665
       {"unit weight edited",        "gamma [kN/m3]", "18.7",       "0.3,1.9,15",  "(1.90686932 g/cm3) does not agree"},
       {"unit weight to 3 digits",   "gamma [kN/m3]", "18.6",       "0.3,1.9,15",  ""},  // 1.8968 +- 0.0051
+      {"g/cm3 the more precise",    "gamma [kN/m3]", "18",         "0.3,1.835,15", ""},  // 1.83549 +- 0.0005
+      {"beyond its last digit",     "gamma [kN/m3]", "18",         "0.3,1.836,15", "(1.83548918 g/cm3) does not agree"},
+      {"an integer to its unit",    "Vs [ft/s]",     "984",        "0.3,1.9,15",  ""},  // 0.2999232 +- 0.0001524
+      {"beyond half a foot",        "Vs [ft/s]",     "985",        "0.3,1.9,15",  "(0.300228 km/s) does not agree"},
       {"percent to 9 digits",       "damping [%]",   "3.33333333", "0.3,1.9,15",  ""},  // 50 / 15
       {"percent edited",            "damping [%]",   "3.4",        "0.3,1.9,15",
            "the damping of layer 1 '3.4' in the column 'damping [%]' (Q = 14.7058824) does not agree with '15' in the "
