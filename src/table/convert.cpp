@@ -584,6 +584,17 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       out.error = TableError{0, 0, "--halfspace: the Vs and the density must be above 0"};
       return out;
     }
+    // In the units of the table's columns, by the same limits as a row of the table.
+    std::string why = implausible_vs(p.halfspace_vs.value, *vs_col, Cell{}, decimal);
+    if (!why.empty()) {
+      out.error = TableError{0, 0, "--halfspace: the Vs" + why};
+      return out;
+    }
+    why = implausible_density(p.halfspace_density.value, *rho_col, Cell{}, decimal);
+    if (!why.empty()) {
+      out.error = TableError{0, 0, "--halfspace: the density" + why};
+      return out;
+    }
   }
   return out;
 }

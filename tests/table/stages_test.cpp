@@ -368,6 +368,18 @@ TEST(Conversion, HalfspaceByNameByEmptyThicknessOrByOption) {
   EXPECT_EQ(option.profile.layers.size(), 2u);
   EXPECT_EQ(option.profile.halfspace_density.value, 2.4);
   EXPECT_FALSE(convert_csv(head + "rock,,2500,2400,\n").error);  // no layer over the halfspace
+  // The option's values in the columns' units, within the same limits as a row's.
+  const Conversion km =
+      convert_csv(head + "a,4,180,1800,10\n", HalfspaceChoice{true, Number{2.5, 0.05}, Number{2400, 0}});
+  ASSERT_TRUE(km.error);
+  EXPECT_EQ(
+      km.error->text,
+      "--halfspace: the Vs is 0.0025 km/s as read from the column 'Vs [m/s]', below 0.03 km/s, slower than "
+      "the softest soil: is the column in km/s? name its unit in the header (for example 'Vs [km/s]')");
+  const Conversion g =
+      convert_csv(head + "a,4,180,1800,10\n", HalfspaceChoice{true, Number{2500, 0}, Number{2.4, 0.05}});
+  ASSERT_TRUE(g.error);
+  EXPECT_EQ(g.error->text.substr(0, 44), "--halfspace: the density is 0.0024 g/cm3 as ");
 }
 
 // Every refusal at its cell: FILE:LINE:COLUMN of the cell that is wrong.
