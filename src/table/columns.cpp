@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <tuple>
 
 namespace table {
 namespace {
@@ -184,6 +185,20 @@ void split_header(const std::string& cell, std::string& name, std::string& unit_
   }
 }
 
+// The unit of a header cell as written, by the rules of split_header: "kN/m\xB3" of
+// "Unit weight [kN/m\xB3]", not the lowered text the header is matched by.
+std::string written_unit(const std::string& cell) {
+  const std::string s = trim(cell);
+  for (auto [open, close] : {std::pair{'[', ']'}, std::pair{'(', ')'}}) {
+    const std::size_t a = s.rfind(open);
+    const std::size_t b = s.rfind(close);
+    if (a != std::string::npos && b != std::string::npos && a < b) return trim(s.substr(a + 1, b - a - 1));
+  }
+  if (!s.empty() && s.back() == '%') return "%";
+  const std::size_t sep = s.find_last_of("_-. \t");
+  return sep == std::string::npos ? s : s.substr(sep + 1);
+}
+
 std::string shown(double v) {
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -316,6 +331,17 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
     out.error = TableError{at.line, at.column, std::move(text)};
     return out;
   };
+  // A header of one cell that holds a delimiter outside quotes was split by another one (--delimiter
+  // tab for a table of semicolons): name the one the table seems to use, as detection would find it.
+  if (header.cells.size() == 1 && !header.cells[0].quoted) {
+    const std::string& h = header.cells[0].text;
+    for (auto [c, name, option] : {std::tuple{'\t', "tabs", "tab"}, std::tuple{';', "semicolons", ";"},
+                                   std::tuple{',', "commas", ","}})
+      if (h.find(c) != std::string::npos)
+        return refuse(header.cells[0], std::string("the header is one cell, but it holds ") + name +
+                                           ": the table seems to be separated by " + name +
+                                           "; leave --delimiter out, or give --delimiter " + option);
+  }
   for (std::size_t i = 0; i < header.cells.size(); ++i) {
     const Cell& cell = header.cells[i];
     Column col;
@@ -339,8 +365,8 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
     if (!unit_text.empty()) {
       col.unit = unit_of(unit_text);
       if (col.unit == Unit::None || !fits(col.quantity, col.unit))
-        return refuse(cell, "the unit '" + unit_text + "' of the column '" + cell.text + "' is not one of " +
-                                std::string(units_of(col.quantity)));
+        return refuse(cell, "the unit '" + written_unit(cell.text) + "' of the column '" + cell.text +
+                                "' is not one of " + std::string(units_of(col.quantity)));
     }
     if (n->implied != Unit::None) {
       if (col.unit != Unit::None && col.unit != n->implied && col.unit != Unit::Fraction)
@@ -377,13 +403,25 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
     if (needs_unit && col.unit == Unit::None) {
       // Never a guess: the values' range and the units it would fit.
       double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+      const Cell* with_unit = nullptr;  // a cell that writes its unit ("5%"), for the header to take
+      std::string cell_unit;
       for (std::size_t r = 1; r < rows.size(); ++r) {
         if (i >= rows[r].cells.size()) continue;
         if (auto v = parse_number(rows[r].cells[i].text, decimal)) {
           lo = std::min(lo, v->value);
           hi = std::max(hi, v->value);
+        } else if (auto nu = number_and_unit(rows[r].cells[i].text, decimal);
+                   nu && with_unit == nullptr && fits(col.quantity, unit_of(nu->second))) {
+          with_unit = &rows[r].cells[i];
+          cell_unit = nu->second;
         }
       }
+      if (with_unit != nullptr)
+        return refuse(cell, "the column '" + cell.text + "' has no unit, and its cells write one ('" +
+                                with_unit->text + "' at " + std::to_string(with_unit->line) + ":" +
+                                std::to_string(with_unit->column) +
+                                "): write the numbers alone and the unit in the header ('" + trim(cell.text) +
+                                " [" + cell_unit + "]')");
       std::string values = lo > hi ? "it holds no number"
                                    : "its values run from " + shown(lo) + " to " + shown(hi) + ", and " +
                                          fitting_units(col.quantity, lo, hi);
@@ -413,6 +451,21 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
         header.cells.front(),
         "the header has no thickness, top depth or bottom depth column (for example 'thickness [m]')");
   return out;
+}
+
+std::optional<std::pair<std::string, std::string>> number_and_unit(std::string_view text, char decimal) {
+  // The longest start that is a number, then blanks, then a unit; a cell longer than any number
+  // with a unit is none (and is not tried at every length).
+  constexpr std::size_t kLongest = 64;
+  if (text.size() > kLongest) return std::nullopt;
+  for (std::size_t n = text.size(); n > 0; --n) {
+    const std::string_view number = text.substr(0, n);
+    if (!parse_number(number, decimal)) continue;
+    const std::string unit = trim(text.substr(n));
+    if (unit.empty() || unit_of(unit) == Unit::None) return std::nullopt;
+    return std::pair{std::string(number), unit};
+  }
+  return std::nullopt;
 }
 
 const Column* first_of(const Columns& c, Quantity q) {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/dialect.h"
@@ -77,6 +78,10 @@ struct Columns {
 // The header row (rows[0]) read, the units completed from `choice`, every column checked; the data
 // rows give the values a refusal names.
 Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoice& choice);
+
+// A cell that is a number followed by a unit ("5%", "180 m/s", "4,5m" with decimal ','): the number's
+// text and the unit's as written; nullopt for any other cell.
+std::optional<std::pair<std::string, std::string>> number_and_unit(std::string_view text, char decimal);
 
 // The first column of a quantity (nullptr when there is none).
 const Column* first_of(const Columns& c, Quantity q);

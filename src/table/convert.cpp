@@ -1,7 +1,9 @@
 #include "table/convert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "site/units_check.h"
 
@@ -10,26 +12,52 @@ namespace {
 
 // A converted value the model file's unit cannot hold plausibly (the check's limits, in
 // site/units_check.h): the rest of a refusal, naming the column and what its unit would have to be;
-// "" for a plausible value. A table whose header names the wrong unit (Vs in m/s under "Vs (km/s)")
-// would otherwise become a model file that converts without a word and checks with warnings.
+// "" for a plausible value. A table whose header names the wrong unit (Vs in m/s under "Vs (km/s)",
+// or in km/s under "Vs (m/s)") would otherwise become a model file that converts without a word and
+// checks with warnings. A cell that reads as a whole number with a thousands separator ("1.800" in a
+// table of decimal points) is named too: the spreadsheet wrote 1800, the table reads 1.8.
 std::string shown(double v);
-std::string implausible_vs(double km_per_s, const Column& col) {
-  if (!(km_per_s > stackgen::sitecalc::kVsKmPerSecondMax)) return "";
-  return " is " + shown(km_per_s) + " km/s as read from the column '" + col.header + "', above " +
-         shown(stackgen::sitecalc::kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
-         (col.unit == Unit::KmPerS ? ": is the column in m/s? name its unit in the header (for example "
-                                     "'Vs [m/s]')"
-                                   : ": check the value");
+// A value to 9 digits, as a float holds it: 0.00018, not 0.00017999999999999998 (0.18 / 1000).
+std::string rounded(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
 }
-std::string implausible_density(double g_per_cm3, const Column& col) {
+std::string thousands_hint(const Cell& c, char decimal) {
+  const std::optional<std::string> whole = without_thousands(c.text, decimal, decimal);
+  if (!whole) return "";
+  return "; or, if '" + c.text + "' means " + *whole + ", remove its thousands separator '" +
+         std::string(1, decimal) + "' (write " + *whole + ")";
+}
+std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, char decimal) {
+  using stackgen::sitecalc::kVsKmPerSecondMax, stackgen::sitecalc::kVsKmPerSecondMin;
+  if (km_per_s > kVsKmPerSecondMax)
+    return " is " + rounded(km_per_s) + " km/s as read from the column '" + col.header + "', above " +
+           shown(kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
+           (col.unit == Unit::KmPerS ? ": is the column in m/s? name its unit in the header (for example "
+                                       "'Vs [m/s]')"
+                                     : ": check the value");
+  if (!(km_per_s < kVsKmPerSecondMin)) return "";
+  // The cell's number read as km/s, the unit a header of m/s or ft/s likely lacks.
+  const double as_km_per_s = km_per_s / factor_of(col.unit);
+  const bool in_km_per_s =
+      col.unit != Unit::KmPerS && as_km_per_s >= kVsKmPerSecondMin && as_km_per_s <= kVsKmPerSecondMax;
+  return " is " + rounded(km_per_s) + " km/s as read from the column '" + col.header + "', below " +
+         shown(kVsKmPerSecondMin) + " km/s, slower than the softest soil" +
+         (in_km_per_s ? ": is the column in km/s? name its unit in the header (for example 'Vs [km/s]')"
+                      : ": check the value") +
+         thousands_hint(c, decimal);
+}
+std::string implausible_density(double g_per_cm3, const Column& col, const Cell& c, char decimal) {
   using stackgen::sitecalc::kDensityGPerCm3Max, stackgen::sitecalc::kDensityGPerCm3Min;
   if (g_per_cm3 >= kDensityGPerCm3Min && g_per_cm3 <= kDensityGPerCm3Max) return "";
-  return " is " + shown(g_per_cm3) + " g/cm3 as read from the column '" + col.header + "', outside " +
+  return " is " + rounded(g_per_cm3) + " g/cm3 as read from the column '" + col.header + "', outside " +
          shown(kDensityGPerCm3Min) + " to " + shown(kDensityGPerCm3Max) + " g/cm3" +
          (col.unit == Unit::GPerCm3 && g_per_cm3 > kDensityGPerCm3Max
               ? ": is the column in kg/m3, kN/m3 or pcf? name its unit in the header (for example "
                 "'density [kg/m3]' or 'unit weight (kN/m3)')"
-              : ": check the value");
+              : ": check the value") +
+         (g_per_cm3 < kDensityGPerCm3Min ? thousands_hint(c, decimal) : "");
 }
 
 // The mass density of 1 lb/ft3 in g/cm3 (kPound / kFoot^3 kg/m3, / 1000): 0.0160184634.
@@ -67,9 +95,63 @@ double as_inverse_q(double v, Unit u) {
   return v;
 }
 
+// A value in a unit for a message, to 9 digits: "0.34 km/s", "300 m/s", "Q = 15", "3.4 %".
+std::string with_unit(double v, Unit u) {
+  const std::string n = rounded(v);
+  switch (u) {
+    case Unit::Q:
+      return "Q = " + n;
+    case Unit::InverseQ:
+      return "1/Q = " + n;
+    case Unit::ModelQ:
+      return (v > 1.0 ? "Q = " : "1/Q = ") + n;
+    case Unit::Fraction:
+      return "a ratio of " + n;
+    case Unit::Percent:
+      return n + " %";
+    default:
+      return n + " " + std::string(unit_name(u));
+  }
+}
+
+// A damping in 1/Q in a column's unit; `as_q`: for a column of the model file's own form, whether
+// its cell holds a Q.
+double damping_in(double inverse_q, Unit u, bool as_q) {
+  switch (u) {
+    case Unit::Q:
+      return 1.0 / inverse_q;
+    case Unit::ModelQ:
+      return as_q ? 1.0 / inverse_q : inverse_q;
+    case Unit::Percent:
+      return 50.0 * inverse_q;  // xi = 1/(2Q), in % 100/(2Q)
+    case Unit::Fraction:
+      return inverse_q / 2.0;
+    default:
+      return inverse_q;
+  }
+}
+
+// Two columns of one quantity agree when they give the same value to the digits of the more precise
+// cell (half a unit of its last digit: 0.0005 km/s for "300" m/s, 0.05 for "0.3" km/s), less what a
+// model file's single-precision field cannot hold: the table --check --table writes gives its
+// percent as 50 / Q to 9 digits, which differs from a Q of 9 digits of its own (a 1/Q of
+// "0.0234567891" gives "1.17283946") in its 9th digit, far below the 24 bits (about 7 digits) of a
+// float. 2^-25 of the value is at most half a unit in a float's last bit (2^-24 of a power of two).
+constexpr double kFloatHalfUnit = 1.0 / (1 << 25);
+
+// The name of a column without its unit, for a header to suggest: "Damping" of "Damping (1/Q)";
+// "damping" for a column named by its unit (Q, 1/Q).
+std::string header_name(const Column& col) {
+  if (col.unit == Unit::Q || col.unit == Unit::InverseQ) return "damping";
+  std::string n = col.header.substr(0, col.header.find_first_of("[("));
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n.empty() ? col.header : n;
+}
+
 class Converter {
  public:
-  Converter(const Columns& columns, char decimal) : columns_(columns), decimal_(decimal) {}
+  Converter(const Columns& columns, const Dialect& dialect)
+      : columns_(columns), dialect_(dialect), decimal_(dialect.decimal) {}
 
   std::optional<TableError> error;
 
@@ -87,30 +169,76 @@ class Converter {
     return col == nullptr || cell(row, *col).text.empty();
   }
 
+  // Why a cell is no number, as the user would mend it: a unit in it, a thousands separator, or the
+  // other decimal separator; "" when none of them fits.
+  std::string not_a_number(const Cell& c, const Column& col) const {
+    const std::string& t = c.text;
+    if (const auto nu = number_and_unit(t, decimal_)) {
+      const Unit u = unit_of(nu->second);
+      if (u == col.unit)
+        return " (write it without the '" + nu->second + "': the column '" + col.header + "' already says " +
+               std::string(unit_name(u)) + ")";
+      return " (write the number without its unit, and the unit in the header, for example '" +
+             header_name(col) + " [" + nu->second + "]'" +
+             (col.unit != Unit::None
+                  ? "; the column '" + col.header + "' is in " + std::string(unit_name(col.unit))
+                  : std::string()) +
+             ")";
+    }
+    const char other = decimal_ == ',' ? '.' : ',';
+    std::vector<std::string> readings;
+    for (char mark : {other, decimal_})
+      if (const auto whole = without_thousands(t, mark, decimal_))
+        readings.push_back("if it means " + *whole + ", remove its thousands separator '" +
+                           std::string(1, mark) + "' (write " + *whole + ")");
+    if (const auto n = parse_number(t, other)) {
+      std::string as_decimal = t;
+      std::replace(as_decimal.begin(), as_decimal.end(), other, decimal_);
+      if (decimal_ == '.' && dialect_.delimiter == ',')
+        readings.push_back("a comma-separated table writes decimals with a point: write " + as_decimal);
+      else if (decimal_ == ',')
+        readings.push_back("this table writes decimals with a comma" +
+                           (dialect_.decimal_evidence
+                                ? ", as '" + dialect_.decimal_evidence->text + "' at " +
+                                      std::to_string(dialect_.decimal_evidence->line) + ":" +
+                                      std::to_string(dialect_.decimal_evidence->column) + " does"
+                                : std::string(dialect_.decimal_given ? " (--decimal ,)" : "")) +
+                           ": write " + as_decimal +
+                           (dialect_.decimal_given ? ", or give --decimal . if its decimals are points"
+                                                   : ", or write every decimal of the table with a point"));
+      else
+        readings.push_back(
+            "this table writes decimals with a point" +
+            std::string(dialect_.decimal_given ? " (--decimal .)" : "") + ": write " + as_decimal +
+            (dialect_.decimal_given ? ", or leave --decimal out if its decimals are commas" : ""));
+    }
+    if (readings.empty()) return "";
+    std::string s = " (";
+    for (std::size_t i = 0; i < readings.size(); ++i) s += (i == 0 ? "" : "; ") + readings[i];
+    return s + ")";
+  }
+
   // The value of a cell, converted; an empty or non-numeric cell is refused.
   std::optional<Value> value(const Row& row, const Column& col, const std::string& what) {
     const Cell c = cell(row, col);
     if (c.text.empty()) return fail(c, "the " + what + " is empty");
     const std::optional<Number> n = parse_number(c.text, decimal_);
-    if (!n) {
-      std::string hint;
-      if (decimal_ == ',' && c.text.find('.') != std::string::npos)
-        hint =
-            " (this table writes decimals with a comma; give --decimal . if its points are decimal points)";
-      else if (decimal_ == '.' && c.text.find(',') != std::string::npos)
-        hint = " (a decimal comma? give --decimal , for a table that writes decimals with a comma)";
-      return fail(c, "'" + c.text + "' is not a number: the " + what + hint);
-    }
+    if (!n) return fail(c, "'" + c.text + "' is not a number: the " + what + not_a_number(c, col));
     Value v;
     v.value = to_model_unit(n->value, col.unit);
-    v.tolerance = n->half_unit * std::fabs(factor_of(col.unit)) + std::fabs(v.value) * 1e-12;
-    if (col.unit == Unit::Q) v.tolerance = n->half_unit + std::fabs(v.value) * 1e-12;
+    const double factor = col.unit == Unit::Q ? 1.0 : std::fabs(factor_of(col.unit));
+    v.tolerance = n->half_unit * factor + std::fabs(v.value) * 1e-12;
+    v.last_digit = (n->half_unit > 0 ? n->half_unit : 0.5) * factor + std::fabs(v.value) * 1e-12;
     v.line = c.line;
     v.column = c.column;
     return v;
   }
 
-  // The value of the first column of a quantity, checked against the others of that quantity.
+  // The value of the first column of a quantity (the model file's unit in the table --check --table
+  // writes), checked against the others of that quantity: they agree to the digits of the more
+  // precise cell. Where another is the more precise, the value keeps within what it gives: its
+  // tolerance (for a field with too few columns for the value's float) is what is left of the other
+  // cell's once the difference is taken off.
   std::optional<Value> quantity(const Row& row, Quantity q, const std::string& what) {
     const Column* first = first_of(columns_, q);
     std::optional<Value> v = value(row, *first, what);
@@ -119,19 +247,40 @@ class Converter {
       if (other.quantity != q || &other == first || empty(row, &other)) continue;
       std::optional<Value> w = value(row, other, what);
       if (!w) return w;
-      double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance;
+      double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance, pa = v->last_digit,
+             pb = w->last_digit;
+      const bool a_is_q = first->unit == Unit::Q || (first->unit == Unit::ModelQ && a > 1.0);
       if (q == Quantity::Damping) {
         // Compared as 1/Q: a Q's tolerance t becomes t / Q^2.
         const auto inv_tol = [](double x, double t, Unit u) {
           return (u == Unit::Q || (u == Unit::ModelQ && x > 1.0)) ? t / (x * x) : t;
         };
         ta = inv_tol(a, ta, first->unit), tb = inv_tol(b, tb, other.unit);
+        pa = inv_tol(a, pa, first->unit), pb = inv_tol(b, pb, other.unit);
         a = as_inverse_q(a, first->unit), b = as_inverse_q(b, other.unit);
       }
-      if (std::fabs(a - b) > ta + tb)
-        return fail(cell(row, other), "the " + what + " '" + cell(row, other).text +
-                                          "' does not agree with '" + cell(row, *first).text +
-                                          "' in the column '" + first->header + "'");
+      const double difference = std::fabs(a - b);
+      if (difference > std::min(pa, pb) + kFloatHalfUnit * std::max(std::fabs(a), std::fabs(b))) {
+        const Cell ca = cell(row, *first), cb = cell(row, other);
+        // Each value in the other's unit.
+        const auto in = [&](double model_value, const Column& to, const Cell& to_cell) {
+          if (q != Quantity::Damping) return with_unit(model_value / factor_of(to.unit), to.unit);
+          const auto n = parse_number(to_cell.text, decimal_);
+          const bool as_q = to.unit == Unit::Q || (to.unit == Unit::ModelQ && n && n->value > 1.0);
+          const double d = damping_in(model_value, to.unit, as_q);
+          return with_unit(d, to.unit == Unit::ModelQ ? (as_q ? Unit::Q : Unit::InverseQ) : to.unit);
+        };
+        return fail(cb, "the " + what + " '" + cb.text + "' in the column '" + other.header + "' (" +
+                            in(b, *first, ca) + ") does not agree with '" + ca.text + "' in the column '" +
+                            first->header + "' (" + in(a, other, cb) +
+                            "): two columns of one quantity must give the same value, to the digits of the "
+                            "more precise one; correct the one that is wrong, or empty the cell of '" +
+                            other.header + "'");
+      }
+      if (tb < ta) {
+        const double left = std::max(0.0, tb - difference);  // in 1/Q for a damping
+        v->tolerance = q == Quantity::Damping && a_is_q ? left * v->value * v->value : left;
+      }
     }
     return v;
   }
@@ -142,6 +291,7 @@ class Converter {
   }
 
   const Columns& columns_;
+  const Dialect& dialect_;
   char decimal_;
 };
 
@@ -192,11 +342,12 @@ double to_model_unit(double v, Unit u) {
   }
 }
 
-Conversion convert(const std::vector<Row>& rows, const Columns& columns, char decimal,
+Conversion convert(const std::vector<Row>& rows, const Columns& columns, const Dialect& dialect,
                    const HalfspaceChoice& halfspace) {
   Conversion out;
   Profile& p = out.profile;
-  Converter cv(columns, decimal);
+  Converter cv(columns, dialect);
+  const char decimal = dialect.decimal;
   auto failed = [&] {
     out.error = cv.error;
     return out;
@@ -284,13 +435,15 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
     if (!vs) return failed();
     if (vs->value <= 0)
       return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + " is not above 0"), failed();
-    if (const std::string why = implausible_vs(vs->value, *vs_col); !why.empty())
+    if (const std::string why = implausible_vs(vs->value, *vs_col, cv.cell(row, *vs_col), decimal);
+        !why.empty())
       return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + why), failed();
     auto rho = cv.quantity(row, Quantity::Density, "density of layer " + n);
     if (!rho) return failed();
     if (rho->value <= 0)
       return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + " is not above 0"), failed();
-    if (const std::string why = implausible_density(rho->value, *rho_col); !why.empty())
+    if (const std::string why = implausible_density(rho->value, *rho_col, cv.cell(row, *rho_col), decimal);
+        !why.empty())
       return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + why), failed();
     auto damping = cv.quantity(row, Quantity::Damping, "damping of layer " + n);
     if (!damping) return failed();
@@ -398,9 +551,11 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
       return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace is not above 0"), failed();
     if (rho->value <= 0)
       return cv.fail(cv.cell(row, *rho_col), "the density of the halfspace is not above 0"), failed();
-    if (const std::string why = implausible_vs(vs->value, *vs_col); !why.empty())
+    if (const std::string why = implausible_vs(vs->value, *vs_col, cv.cell(row, *vs_col), decimal);
+        !why.empty())
       return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace" + why), failed();
-    if (const std::string why = implausible_density(rho->value, *rho_col); !why.empty())
+    if (const std::string why = implausible_density(rho->value, *rho_col, cv.cell(row, *rho_col), decimal);
+        !why.empty())
       return cv.fail(cv.cell(row, *rho_col), "the density of the halfspace" + why), failed();
     p.halfspace_vs = *vs;
     p.halfspace_density = *rho;
@@ -427,6 +582,17 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, char de
                                 halfspace.density.half_unit * factor_of(rho_col->unit), 0, 0};
     if (p.halfspace_vs.value <= 0 || p.halfspace_density.value <= 0) {
       out.error = TableError{0, 0, "--halfspace: the Vs and the density must be above 0"};
+      return out;
+    }
+    // In the units of the table's columns, by the same limits as a row of the table.
+    std::string why = implausible_vs(p.halfspace_vs.value, *vs_col, Cell{}, decimal);
+    if (!why.empty()) {
+      out.error = TableError{0, 0, "--halfspace: the Vs" + why};
+      return out;
+    }
+    why = implausible_density(p.halfspace_density.value, *rho_col, Cell{}, decimal);
+    if (!why.empty()) {
+      out.error = TableError{0, 0, "--halfspace: the density" + why};
       return out;
     }
   }

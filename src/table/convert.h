@@ -16,7 +16,17 @@
 // last row always), or a row named halfspace, half-space, bedrock or rock (it must be the last), or
 // given by --halfspace VS,DENSITY in the units of the table's Vs and density columns. A quantity in
 // two columns ("Vs [km/s]" and "Vs [m/s]", as the table export writes it) is taken from the first;
-// the second must agree with it within the digits both give.
+// the second must give the same value to the digits of the more precise of the two (half a unit of
+// its last digit), or the cell is refused with what each means in the other's unit:
+//
+//   Vs [km/s] 0.3,  Vs [m/s] 300      -> 0.3 km/s
+//   Vs [km/s] 0.3,  Vs [m/s] 340      -> refused at 340: 0.34 km/s against 300 m/s
+//   density [g/cm3] 1.9, [kg/m3] 1940 -> refused at 1940 (the 0.05 g/cm3 of "1.9" is no licence)
+//   density [kg/m3] 1835, [kN/m3] 18  -> 1.835 (18 / 9.80665 = 1.83549, within 1835's 0.5 kg/m3)
+//   Q 15, damping [%] 3.33333333      -> Q 15 (50 / 15 to 9 digits)
+//
+// A Vs below 0.03 or above 10 km/s, a density outside 1 to 5 g/cm3, once converted, is refused:
+// the header names the wrong unit.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +52,9 @@ struct Value {
   double value = 0;
   double tolerance = 0;
   std::int64_t line = 0, column = 0;
+  // Half a unit of the cell's last digit, converted, where an integer's is half of its unit ("300"
+  // m/s: 0.0005 km/s), for comparing two columns of one quantity.
+  double last_digit = 0;
 };
 
 struct ModelLayer {
@@ -73,7 +86,7 @@ struct Conversion {
   std::optional<TableError> error;
 };
 
-Conversion convert(const std::vector<Row>& rows, const Columns& columns, char decimal,
+Conversion convert(const std::vector<Row>& rows, const Columns& columns, const Dialect& dialect,
                    const HalfspaceChoice& halfspace);
 
 // One value of a unit in the model file's unit (km/s, g/cm3, m, 1/Q or Q), and its factor (the

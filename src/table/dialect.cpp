@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "site/utf8.h"
+
 namespace table {
 namespace {
 
@@ -195,11 +197,13 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
 
   if (choice.decimal) {
     out.dialect.decimal = *choice.decimal;
+    out.dialect.decimal_given = true;
   } else if (delim != ',') {
     for (std::size_t r = 1; r < out.rows.size() && out.dialect.decimal == '.'; ++r)
       for (const Cell& c : out.rows[r].cells)
         if (has_decimal(c.text, ',')) {
           out.dialect.decimal = ',';
+          out.dialect.decimal_evidence = c;
           break;
         }
   }
@@ -213,6 +217,79 @@ std::string dialect_name(const Dialect& d) {
                                         : std::string("separated by '") + d.delimiter + "'";
   if (d.decimal == ',') s += ", decimal comma";
   return s;
+}
+
+namespace {
+
+// The characters of code page 1252 at 80-9F (0: none there); A0-FF are U+00A0-U+00FF.
+constexpr char32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+std::string hex_byte(unsigned char b) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0xF];
+}
+
+// Calls `bad_byte` for every byte of `text` that is not part of a well-formed UTF-8 sequence and
+// `good` for every sequence that is.
+template <class Good, class Bad>
+void scan_utf8(std::string_view text, Good good, Bad bad_byte) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    std::size_t bad = 0;
+    const std::size_t n = stackgen::sitecalc::utf8_sequence(text, i, cp, bad);
+    if (n == 0) {
+      for (std::size_t k = 0; k < bad; ++k) bad_byte(static_cast<unsigned char>(text[i + k]));
+      i += bad;
+    } else {
+      good(text.substr(i, n));
+      i += n;
+    }
+  }
+}
+
+}  // namespace
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  scan_utf8(
+      text, [&](std::string_view seq) { out += seq; }, [&](unsigned char b) { out += hex_byte(b); });
+  return out;
+}
+
+std::string encoding_note(std::string_view text) {
+  std::vector<unsigned char> bytes;  // each byte once, in the order met
+  scan_utf8(
+      text, [](std::string_view) {},
+      [&](unsigned char b) {
+        if (std::find(bytes.begin(), bytes.end(), b) == bytes.end()) bytes.push_back(b);
+      });
+  if (bytes.empty()) return "";
+  std::string named;
+  bool all_1252 = true;
+  for (std::size_t i = 0; i < bytes.size() && all_1252; ++i) {
+    const unsigned char b = bytes[i];
+    const char32_t cp = b >= 0xA0 ? char32_t{b} : b >= 0x80 ? kCp1252High[b - 0x80] : 0;
+    if (cp == 0) {
+      all_1252 = false;
+      break;
+    }
+    if (i > 0) named += i + 1 == bytes.size() ? " and " : ", ";
+    named += hex_byte(b) + " is ";
+    if (cp == 0xA0) {
+      named += "a no-break space";
+    } else if (cp == 0xAD) {
+      named += "a soft hyphen";
+    } else {
+      named += "'";
+      stackgen::sitecalc::append_utf8(named, cp);
+      named += "'";
+    }
+  }
+  return std::string("; the table is not UTF-8") + (all_1252 ? " (" + named + " in code page 1252)" : "") +
+         ": save it as \"CSV UTF-8\"";
 }
 
 }  // namespace table
@@ -256,6 +333,37 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   const bool integer = plain.find_first_of(".e") == std::string::npos;
   n.half_unit = integer ? 0 : 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
   return n;
+}
+
+std::optional<std::string> without_thousands(std::string_view s, char mark, char decimal) {
+  std::string out;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
+  const auto digits_from = [&](std::size_t at) {
+    std::size_t n = 0;
+    while (at + n < s.size() && s[at + n] >= '0' && s[at + n] <= '9') ++n;
+    return n;
+  };
+  const std::size_t lead = digits_from(i);
+  if (lead == 0 || lead > 3 || s[i] == '0') return std::nullopt;  // "0.001" is no 1 with a separator
+  out += s.substr(i, lead);
+  i += lead;
+  int groups = 0;
+  while (i < s.size() && s[i] == mark) {
+    if (digits_from(i + 1) != 3) return std::nullopt;
+    out += s.substr(i + 1, 3);
+    i += 4;
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  if (i < s.size() && s[i] == decimal && mark != decimal) {
+    const std::size_t after = digits_from(i + 1);
+    if (after == 0) return std::nullopt;
+    out += s.substr(i, after + 1);
+    i += after + 1;
+  }
+  if (i != s.size()) return std::nullopt;
+  return out;
 }
 
 }  // namespace table

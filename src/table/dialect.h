@@ -51,6 +51,10 @@ struct Dialect {
   char delimiter = ',';
   char decimal = '.';
   bool bom = false;
+  bool decimal_given = false;  // by --decimal, not detected
+  // The first data cell with a decimal comma, when that made the decimal separator a comma: a refusal
+  // of a cell with a decimal point names it.
+  std::optional<Cell> decimal_evidence;
 };
 
 // What the user may fix on the command line; unset ones are detected.
@@ -70,6 +74,20 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice = {});
 // The dialect's name for messages: "comma-separated", "semicolon-separated, decimal comma", ...
 std::string dialect_name(const Dialect& d);
 
+// A text of the table as a message shows it: every byte that is not part of a well-formed UTF-8
+// sequence as \xHH, the rest as it is.
+//
+//   "kN/m\xC2\xB3" -> "kN/m³"     "kN/m\xB3" -> "kN/m\\xB3"     "5\xB0" -> "5\\xB0"
+std::string escaped(std::string_view text);
+// For a message that holds bytes that are not UTF-8: what the table was saved as and how to save
+// it, "" for one that holds none. Where every such byte is a character of code page 1252 (a
+// spreadsheet's "CSV" under Western European settings), it names them:
+//
+//   "the unit 'kN/m\xB3' ..." -> "; the table is not UTF-8 (\xB3 is '³' in code page 1252): save it
+//                                 as \"CSV UTF-8\""
+//   "'\x81' ..."               -> "; the table is not UTF-8: save it as \"CSV UTF-8\""
+std::string encoding_note(std::string_view text);
+
 }  // namespace table
 
 namespace table {
@@ -83,5 +101,10 @@ struct Number {
   double half_unit = 0;
 };
 std::optional<Number> parse_number(std::string_view text, char decimal);
+
+// The digits of a cell that reads as a whole number written with `mark` as a thousands separator,
+// digits in groups of three after each mark ("1.800" -> "1800", "-12,500,000" -> "-12500000",
+// "1.150,5" with decimal ',' -> "1150,5"); nullopt for any other cell ("1.80", "18.000.0").
+std::optional<std::string> without_thousands(std::string_view text, char mark, char decimal);
 
 }  // namespace table

@@ -310,7 +310,8 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     std::string place = o.table;
     if (e.line > 0) place += ":" + std::to_string(e.line);
     if (e.column > 0) place += ":" + std::to_string(e.column);
-    return place + ": " + e.text;
+    // A cell's bytes as the message quotes them: never a byte that is not UTF-8 on the terminal.
+    return place + ": " + escaped(e.text) + encoding_note(e.text);
   };
   const Cells cells = split_cells(bytes, o.dialect);
   if (cells.error) return fail(kRefused, at(*cells.error));
@@ -320,7 +321,7 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
                               "for its delimiter, or --decimal .");
   const Columns columns = read_columns(cells.rows, cells.dialect.decimal, o.units);
   if (columns.error) return fail(kRefused, at(*columns.error));
-  const Conversion conversion = convert(cells.rows, columns, cells.dialect.decimal, o.halfspace);
+  const Conversion conversion = convert(cells.rows, columns, cells.dialect, o.halfspace);
   if (conversion.error) return fail(kRefused, at(*conversion.error));
   const Profile& p = conversion.profile;
   const ModelText model = model_text(p, o.table + ", " + dialect_name(cells.dialect), o.third_value);
@@ -376,7 +377,8 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     return fail(kIoError, o.model + ": cannot be written (rename: " + std::strerror(e.err) + ")");
   }
   std::string note;
-  for (const std::string& h : p.ignored) note += (note.empty() ? "; columns passed over: " : ", ") + h;
+  for (const std::string& h : p.ignored)
+    note += (note.empty() ? "; columns passed over: " : ", ") + escaped(h);
   say(console.out, "stackgen: " + o.model + ": " + std::to_string(p.layers.size()) + " layer" +
                        (p.layers.size() == 1 ? "" : "s") + " and the halfspace from " + o.table + " (" +
                        dialect_name(cells.dialect) + ")" + note + "\n");

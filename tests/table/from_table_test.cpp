@@ -146,6 +146,47 @@ TEST(FromTable, RefusalsWriteNothing) {
            "outside 1 to 5 g/cm3: is the column in kg/m3, kN/m3 or pcf? name its unit in the header (for example "
            "'density [kg/m3]' or 'unit weight (kN/m3)')\n"},
       {"",                                                     {},  8,  "stackgen: t.csv: the table is empty: it needs a header row and a row per layer\n"},
+      // km/s values under a header of m/s, and a thousands separator read as a decimal point.
+      {"name,h (m),Vs (m/s),rho (kg/m3),Q\na,4,0.18,1800,10\nb,8,0.30,1900,15\nrock,,0.80,2400,\n", {}, 8,
+           "stackgen: t.csv:2:5: the Vs of layer 1 is 0.00018 km/s as read from the column 'Vs (m/s)', below 0.03 km/s, "
+           "slower than the softest soil: is the column in km/s? name its unit in the header (for example 'Vs [km/s]')\n"},
+      {"name;h (m);Vs (m/s);rho (kg/m3);Q\na;4;180;1800;10\nrock;;1.800;2400;\n", {}, 8,
+           "stackgen: t.csv:3:7: the Vs of the halfspace is 0.0018 km/s as read from the column 'Vs (m/s)', below 0.03 "
+           "km/s, slower than the softest soil: is the column in km/s? name its unit in the header (for example "
+           "'Vs [km/s]'); or, if '1.800' means 1800, remove its thousands separator '.' (write 1800)\n"},
+      // A thousands separator named, in a table of decimal commas and in one of commas; a unit in a cell.
+      {"name;h (m);Vs (m/s);rho (kg/m3);Q\na;4;180;1800;8,2\nb;8;1.150;1900;15\nrock;;2500;2400;\n", {}, 8,
+           "stackgen: t.csv:3:5: '1.150' is not a number: the Vs of layer 2 (if it means 1150, remove its thousands "
+           "separator '.' (write 1150); this table writes decimals with a comma, as '8,2' at 2:14 does: write 1,150, "
+           "or write every decimal of the table with a point)\n"},
+      {"name;h (m);Vs (m/s);rho (kg/m3);Q\na;4;180;1800;8,2\nb;8;1.150;1900;15\nrock;;2500;2400;\n",
+           {"--decimal", "."}, 8,
+           "stackgen: t.csv:2:14: '8,2' is not a number: the damping of layer 1 (this table writes decimals with a "
+           "point (--decimal .): write 8.2, or leave --decimal out if its decimals are commas)\n"},
+      {"name,h (m),Vs (m/s),rho (kg/m3),Q\na,4,180,\"1,800\",10\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:2:9: '1,800' is not a number: the density of layer 1 (if it means 1800, remove its "
+           "thousands separator ',' (write 1800); a comma-separated table writes decimals with a point: write "
+           "1.800)\n"},
+      {"name,h (m),Vs (m/s),rho (kg/m3),damping [%]\na,4,180,1800,5%\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:2:14: '5%' is not a number: the damping of layer 1 (write it without the '%': the column "
+           "'damping [%]' already says %)\n"},
+      {"name,h (m),Vs (m/s),rho (kg/m3),Q\na,4,180,1800,5%\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:2:14: '5%' is not a number: the damping of layer 1 (write the number without its unit, and "
+           "the unit in the header, for example 'damping [%]'; the column 'Q' is in Q)\n"},
+      {"name,h (m),Vs (m/s),rho (kg/m3),damping\na,4,180,1800,5%\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:1:33: the column 'damping' has no unit, and its cells write one ('5%' at 2:14): write the "
+           "numbers alone and the unit in the header ('damping [%]')\n"},
+      {"name;h (m);Vs (m/s);rho (kg/m3);Q\na;4;180;1800;10\nrock;;2500;2400;\n", {"--delimiter", "tab"}, 8,
+           "stackgen: t.csv:1:1: the header is one cell, but it holds semicolons: the table seems to be separated by "
+           "semicolons; leave --delimiter out, or give --delimiter ;\n"},
+      // Saved in code page 1252: the byte escaped, the character named, never a raw byte on the terminal.
+      {"name;h (m);Vs (m/s);Unit weight [kN/m\xB3];Q\na;4;180;18;10\nrock;;2500;24;\n", {}, 8,
+           "stackgen: t.csv:1:21: the unit 'kN/m\\xB3' of the column 'Unit weight [kN/m\\xB3]' is not one of g/cm3, "
+           "kg/m3, kN/m3 (a unit weight) or pcf; the table is not UTF-8 (\\xB3 is '\xC2\xB3' in code page 1252): save it "
+           "as \"CSV UTF-8\"\n"},
+      {"name,h (m),Vs (m/s),rho (kg/m3),Q\na,4,180,1800,5\x81\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:2:14: '5\\x81' is not a number: the damping of layer 1; the table is not UTF-8: save it as "
+           "\"CSV UTF-8\"\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--units", "vs=m"}, 2, "stackgen: --units: 'm' is not a unit of vs (km/s, m/s or ft/s)\nTry 'stackgen --help' for more information.\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--frob"},  2,  "stackgen: unknown option '--frob' with --from-table\nTry 'stackgen --help' for more information.\n"},
   };
@@ -164,6 +205,73 @@ TEST(FromTable, RefusalsWriteNothing) {
     EXPECT_EQ(sys.files["m.txt"], "an old model file\n");
     EXPECT_EQ(sys.open_handles(), 0u);
   }
+}
+
+// The exported table's two forms of a quantity: an edit of one that the other does not follow is
+// refused at the cell, never lost; an edit of both, or of one with the other emptied, is taken.
+TEST(FromTable, AnEditOfOneFormOfAQuantityIsRefusedNotLost) {
+  const std::vector<TableLayer> example = {{"silty sand", 4, 0.18f, 1.8f, 10},
+                                           {"dense sand", 8, 0.3f, 1.9f, 15},
+                                           {"gravel", 12.5f, 0.52f, 2.0f, 25}};
+  const std::string exported = table_text(example, 2.5f, 2.4f);
+  const std::string line3 = "2,dense sand,4,12,8,0.3,300,1.9,1900,15,3.33333333\r\n";
+  ASSERT_NE(exported.find(line3), std::string::npos) << exported;
+  struct Case {
+    std::string name, edited;  // line 3 as the user leaves it
+    std::string err;           // "": written
+    float vs, density, damping;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"unedited",          line3,                                                 "", 0.3f, 1.9f, 15},
+      {"Vs in m/s only",    "2,dense sand,4,12,8,0.3,340,1.9,1900,15,3.33333333\r\n",
+           "stackgen: t.csv:3:25: the Vs of layer 2 '340' in the column 'Vs [m/s]' (0.34 km/s) does not agree with "
+           "'0.3' in the column 'Vs [km/s]' (300 m/s): two columns of one quantity must give the same value, to the "
+           "digits of the more precise one; correct the one that is wrong, or empty the cell of 'Vs [m/s]'\n", 0, 0, 0},
+      {"density in kg/m3",  "2,dense sand,4,12,8,0.3,300,1.9,1940,15,3.33333333\r\n",
+           "stackgen: t.csv:3:33: the density of layer 2 '1940' in the column 'density [kg/m3]' (1.94 g/cm3) does not "
+           "agree with '1.9' in the column 'density [g/cm3]' (1900 kg/m3): two columns of one quantity must give the "
+           "same value, to the digits of the more precise one; correct the one that is wrong, or empty the cell of "
+           "'density [kg/m3]'\n", 0, 0, 0},
+      {"damping in %",      "2,dense sand,4,12,8,0.3,300,1.9,1900,15,4\r\n",
+           "stackgen: t.csv:3:41: the damping of layer 2 '4' in the column 'damping [%]' (Q = 12.5) does not agree with "
+           "'15' in the column 'damping [1/Q or Q]' (3.33333333 %): two columns of one quantity must give the same "
+           "value, to the digits of the more precise one; correct the one that is wrong, or empty the cell of "
+           "'damping [%]'\n", 0, 0, 0},
+      {"both Vs cells",     "2,dense sand,4,12,8,0.34,340,1.9,1900,15,3.33333333\r\n", "", 0.34f, 1.9f, 15},
+      {"km/s, m/s emptied", "2,dense sand,4,12,8,0.34,,1.94,,12.5,\r\n",              "", 0.34f, 1.94f, 12.5f},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    MemorySystem sys;
+    std::string t = exported;
+    t.replace(t.find(line3), line3.size(), c.edited);
+    sys.files["t.csv"] = t;
+    const Outcome o = run(sys, {"t.csv", "m.txt"});
+    EXPECT_EQ(o.err, c.err) << c.name;
+    if (!c.err.empty()) {
+      EXPECT_EQ(o.status, 8) << c.name;
+      EXPECT_FALSE(sys.files.contains("m.txt")) << c.name;
+      continue;
+    }
+    ASSERT_EQ(o.status, 0) << c.name;
+    EXPECT_EQ(layer_values(sys.files["m.txt"], 79)[1], c.vs) << c.name;
+    EXPECT_EQ(layer_values(sys.files["m.txt"], 90)[1], c.density) << c.name;
+    EXPECT_EQ(layer_values(sys.files["m.txt"], 101)[1], c.damping) << c.name;
+  }
+}
+
+// The summary names the columns passed over as the messages do: a byte that is not UTF-8 escaped.
+TEST(FromTable, TheSummaryShowsNoByteThatIsNotUtf8) {
+  MemorySystem sys;
+  sys.files["t.csv"] =
+      "h [m],Vs [m/s],rho [kg/m3],Q,Bemerkung \xFC"
+      "ber,Notes\n4,180,1800,10,x,y\n,2500,2400,,,\n";
+  const Outcome o = run(sys, {"t.csv", "m.txt"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
+            "Bemerkung \\xFCber, Notes\n");
 }
 
 TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
@@ -281,7 +389,7 @@ TEST(FromTable, RoundTripThroughTheProgramsOwnReading) {
       read_file((kFixtures / "example_kn_percent.csv").string()),
       read_file((kFixtures / "field_report_feet.csv").string()),
       "h [m],Vs [m/s],rho "
-      "[kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,0.001,4999.9,0.333333\n"
+      "[kg/m3],1/Q\n0.001,33.3,1234.5,0.0\n1e4,9876.5,1000,1\n123.456,30,4999.9,0.333333\n"
       ",9999.9,5000,\n",
   };
   for (const std::string& t : tables) {
@@ -366,10 +474,11 @@ TEST(FromTableEndToEnd, ACellThatIsNoNumberIsRefusedAtItsPlaceAndNothingIsWritte
                               "sand;4,0;180;1800;10\r\nrock;;2.500;2400;\r\n");
   std::string out;
   EXPECT_EQ(p.run({"--from-table", "t.csv", "model.txt", "--control", "x.ctl"}, &out), 8);
-  EXPECT_EQ(out,
-            "stackgen: t.csv:3:7: '2.500' is not a number: the Vs of the halfspace (this table writes "
-            "decimals with "
-            "a comma; give --decimal . if its points are decimal points)\n");
+  EXPECT_EQ(
+      out,
+      "stackgen: t.csv:3:7: '2.500' is not a number: the Vs of the halfspace (if it means 2500, remove "
+      "its thousands separator '.' (write 2500); this table writes decimals with a comma, as '4,0' at 2:6 "
+      "does: write 2,500, or write every decimal of the table with a point)\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 1);
 }
 

@@ -143,6 +143,57 @@ TEST(Numbers, FormsAndPrecision) {
   }
 }
 
+TEST(Numbers, ThousandsSeparatorsAndUnitsInACell) {
+  struct Case {
+    std::string text;
+    char mark, decimal;
+    std::optional<std::string> whole;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"1.800",        '.', '.', "1800"},       // read as 1.8 by a table of decimal points
+      {"1.150",        '.', ',', "1150"},
+      {"-12,500,000",  ',', '.', "-12500000"},
+      {"1.150,5",      '.', ',', "1150,5"},
+      {"1.80",         '.', '.', std::nullopt},  // groups of three only
+      {"1800",         '.', '.', std::nullopt},
+      {"1234.567",     '.', '.', std::nullopt},  // four digits before the mark
+      {"0.001",        '.', '.', std::nullopt},  // no whole number begins with 0
+      {"18.000.0",     '.', ',', std::nullopt},
+      {"1.800,",       '.', ',', std::nullopt},
+  };
+  // clang-format on
+  for (const Case& c : cases) EXPECT_EQ(without_thousands(c.text, c.mark, c.decimal), c.whole) << c.text;
+  using Split = std::optional<std::pair<std::string, std::string>>;
+  EXPECT_EQ(number_and_unit("5%", '.'), (Split{{"5", "%"}}));
+  EXPECT_EQ(number_and_unit("180 m/s", '.'), (Split{{"180", "m/s"}}));
+  EXPECT_EQ(number_and_unit("4,5m", ','), (Split{{"4,5", "m"}}));
+  EXPECT_EQ(number_and_unit("180 mph", '.'), std::nullopt);
+  EXPECT_EQ(number_and_unit("m/s", '.'), std::nullopt);
+  EXPECT_EQ(number_and_unit(std::string(100000, '1') + "%", '.'), std::nullopt);  // not tried at each length
+}
+
+// A message shows a byte that is not UTF-8 as \xHH, and names a code page 1252 character.
+TEST(Cells, BytesThatAreNotUtf8AreEscapedAndNamed) {
+  struct Case {
+    std::string text, shown, note;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"kN/m\xC2\xB3",          "kN/m\xC2\xB3",           ""},
+      {"kN/m\xB3",              "kN/m\\xB3",             "; the table is not UTF-8 (\\xB3 is '\xC2\xB3' in code page 1252): save it as \"CSV UTF-8\""},
+      {"L\xF6\xDF \xF6 5\x80",    "L\\xF6\\xDF \\xF6 5\\x80", "; the table is not UTF-8 (\\xF6 is '\xC3\xB6', \\xDF is '\xC3\x9F' and \\x80 is '\xE2\x82\xAC' in code page 1252): save it as \"CSV UTF-8\""},
+      {"a\xA0" "b",             "a\\xA0" "b",            "; the table is not UTF-8 (\\xA0 is a no-break space in code page 1252): save it as \"CSV UTF-8\""},
+      {"5\x81",                 "5\\x81",                "; the table is not UTF-8: save it as \"CSV UTF-8\""},
+      {"\xE2\x82",              "\\xE2\\x82",            "; the table is not UTF-8 (\\xE2 is '\xC3\xA2' and \\x82 is '\xE2\x80\x9A' in code page 1252): save it as \"CSV UTF-8\""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    EXPECT_EQ(escaped(c.text), c.shown);
+    EXPECT_EQ(encoding_note(c.text), c.note);
+  }
+}
+
 Columns header(const std::string& csv, const UnitChoice& choice = {}) {
   const Cells cells = split_cells(csv);
   return read_columns(cells.rows, cells.dialect.decimal, choice);
@@ -211,10 +262,23 @@ TEST(Header, RefusalsNameTheCellAndTheUnitsThatWouldFit) {
       {"h [m],Vs [km/s],rho [g/cm3]\n",                     {}, 1,  "no damping column"},
       {"Vs [km/s],rho [g/cm3],Q\n",                         {}, 1,  "no thickness, top depth or bottom depth column"},
       {"h [m],Vs [km/s],rho [g/cm3],Q\n",                   ft, 1,  "the column 'h [m]' is in m, but --units gives length=ft"},
+      {"h [m],Vs [km/s],rho [g/cm3],damping\n4,.18,1.8,5%\n", {}, 29,
+           "the column 'damping' has no unit, and its cells write one ('5%' at 2:11): write the numbers alone and "
+           "the unit in the header ('damping [%]')"},
+      {"h [m],Vs [km/s],unit weight [KN/M\xB3],Q\n",          {}, 17, "the unit 'KN/M\xB3' of the column"},
+      {"h [m];Vs [km/s];rho [g/cm3];Q\n",                    {}, 1,
+           "the header is one cell, but it holds semicolons: the table seems to be separated by semicolons; leave "
+           "--delimiter out, or give --delimiter ;"},
+      {"h [m]\tVs [km/s]\trho [g/cm3]\tQ\n",                 {}, 1,
+           "the header is one cell, but it holds tabs: the table seems to be separated by tabs; leave --delimiter "
+           "out, or give --delimiter tab"},
   };
   // clang-format on
   for (const Case& c : cases) {
-    const Columns got = header(c.csv, c.choice);
+    // A header of one cell: split by a delimiter the table does not use (--delimiter ,).
+    const bool one_cell = c.text.find("one cell") != std::string::npos;
+    const Columns got = one_cell ? read_columns(split_cells(c.csv, {',', std::nullopt}).rows, '.', c.choice)
+                                 : header(c.csv, c.choice);
     ASSERT_TRUE(got.error) << c.csv;
     EXPECT_EQ(got.error->line, 1) << c.csv;
     EXPECT_EQ(got.error->column, c.column) << c.csv;
@@ -268,7 +332,7 @@ Conversion convert_csv(const std::string& csv, const HalfspaceChoice& hs = {}) {
   EXPECT_FALSE(cells.error);
   const Columns cols = read_columns(cells.rows, cells.dialect.decimal, {});
   EXPECT_FALSE(cols.error) << cols.error->text;
-  return convert(cells.rows, cols, cells.dialect.decimal, hs);
+  return convert(cells.rows, cols, cells.dialect, hs);
 }
 
 TEST(Conversion, ThicknessesFromEveryKindOfDepthColumn) {
@@ -304,6 +368,18 @@ TEST(Conversion, HalfspaceByNameByEmptyThicknessOrByOption) {
   EXPECT_EQ(option.profile.layers.size(), 2u);
   EXPECT_EQ(option.profile.halfspace_density.value, 2.4);
   EXPECT_FALSE(convert_csv(head + "rock,,2500,2400,\n").error);  // no layer over the halfspace
+  // The option's values in the columns' units, within the same limits as a row's.
+  const Conversion km =
+      convert_csv(head + "a,4,180,1800,10\n", HalfspaceChoice{true, Number{2.5, 0.05}, Number{2400, 0}});
+  ASSERT_TRUE(km.error);
+  EXPECT_EQ(
+      km.error->text,
+      "--halfspace: the Vs is 0.0025 km/s as read from the column 'Vs [m/s]', below 0.03 km/s, slower than "
+      "the softest soil: is the column in km/s? name its unit in the header (for example 'Vs [km/s]')");
+  const Conversion g =
+      convert_csv(head + "a,4,180,1800,10\n", HalfspaceChoice{true, Number{2500, 0}, Number{2.4, 0.05}});
+  ASSERT_TRUE(g.error);
+  EXPECT_EQ(g.error->text.substr(0, 44), "--halfspace: the density is 0.0024 g/cm3 as ");
 }
 
 // Every refusal at its cell: FILE:LINE:COLUMN of the cell that is wrong.
@@ -338,8 +414,23 @@ TEST(Conversion, RefusalsAtTheirCells) {
       {"from [m],to [m],Vs [m/s],rho [kg/m3],Q\n0,4,180,1800,10\n5,12,300,1900,15\n12,,2500,2400,\n", 3, 1,
            "the top depth '5' of layer 2 does not agree with the layers above it, which give 4 m"},
       {"h [m],Vs [km/s],Vs [m/s],rho [g/cm3],1/Q\n4,0.18,190,1.8,0.1\n,2.5,2500,2.4,\n", 2, 8,
-           "the Vs of layer 1 '190' does not agree with '0.18' in the column 'Vs [km/s]'"},
+           "the Vs of layer 1 '190' in the column 'Vs [m/s]' (0.19 km/s) does not agree with '0.18' in the "
+           "column 'Vs [km/s]' (180 m/s)"},
       {"h [m],Vs [m/s],rho [kg/m3],1/Q\n4,180,1800,2\n,2500,2400,\n", 2, 12, "is a 1/Q above 1.0"},
+      {"h [m],Vs (m/s),rho [kg/m3],1/Q\n4,0.18,1800,0.1\n,2500,2400,\n", 2, 3,
+           "the Vs of layer 1 is 0.00018 km/s as read from the column 'Vs (m/s)', below 0.03 km/s, slower than the "
+           "softest soil: is the column in km/s? name its unit in the header (for example 'Vs [km/s]')"},
+      {"h [m],Vs (ft/s),rho [kg/m3],1/Q\n4,100,1800,0.1\n,0.5,2400,\n", 3, 2,
+           "the Vs of the halfspace is 0.0001524 km/s as read from the column 'Vs (ft/s)', below 0.03 km/s"},
+      {"h [m],Vs (km/s),rho [g/cm3],1/Q\n4,0.015,1.8,0.1\n,2.5,2.4,\n", 2, 3,
+           "below 0.03 km/s, slower than the softest soil: check the value"},
+      {"h [m],Vs (m/s),rho [kg/m3],1/Q\n4,0.001,1800,0.1\n,2500,2400,\n", 2, 3,
+           "is 1e-06 km/s as read from the column 'Vs (m/s)', below 0.03 km/s, slower than the softest soil: check the "
+           "value"},  // as km/s too slow as well
+      {"h [m];Vs [m/s];rho [kg/m3];1/Q\n4;1.800;1800;0.1\n;2500;2400;\n", 2, 3,
+           "'Vs [km/s]'); or, if '1.800' means 1800, remove its thousands separator '.' (write 1800)"},
+      {"h [m];Vs [m/s];rho [kg/m3];1/Q\n4;180;1.800;0.1\n;2500;2400;\n", 2, 7,
+           "outside 1 to 5 g/cm3: check the value; or, if '1.800' means 1800, remove its thousands separator '.'"},
       {"h [m],Vs [m/s],rho [kg/m3],damping [%]\n4,180,1800,60\n,2500,2400,\n", 2, 12, "a damping ratio above 50 %"},
   };
   // clang-format on
@@ -354,6 +445,104 @@ TEST(Conversion, RefusalsAtTheirCells) {
   const Conversion twice = convert_csv(head + "a,4,180,1800,10\n" + hs, both);
   ASSERT_TRUE(twice.error);
   EXPECT_NE(twice.error->text.find("--halfspace gives one too"), std::string::npos);
+}
+
+// Where two columns give one quantity, they give the same value to the digits of the more precise
+// one (an integer is exact): the first column's value is taken, and an edit of either that the other
+// does not follow is refused at the second, with each value in the other's unit.
+TEST(Conversion, TwoColumnsOfOneQuantityAgreeToTheDigitsOfTheMorePreciseCell) {
+  struct Case {
+    std::string name, columns, cells;  // the second column and its cell, after Vs, rho and damping
+    std::string first;                 // the cells of the first columns: Vs [km/s], rho [g/cm3], Q
+    std::string refusal;               // "": converted, with the first column's values
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"the export's two forms",    "Vs [m/s]",      "300",        "0.3,1.9,15",  ""},
+      {"m/s edited",                "Vs [m/s]",      "340",        "0.3,1.9,15",
+           "the Vs of layer 1 '340' in the column 'Vs [m/s]' (0.34 km/s) does not agree with '0.3' in the column "
+           "'Vs [km/s]' (300 m/s): two columns of one quantity must give the same value, to the digits of the more "
+           "precise one; correct the one that is wrong, or empty the cell of 'Vs [m/s]'"},
+      {"km/s edited",               "Vs [m/s]",      "300",        "0.34,1.9,15", "'300' in the column 'Vs [m/s]' (0.3 km/s) does not agree with '0.34'"},
+      {"a decimal more in m/s",     "Vs [m/s]",      "300.4",      "0.3,1.9,15",  "(0.3004 km/s) does not agree"},
+      {"more digits in km/s",       "Vs [m/s]",      "300",        "0.3004,1.9,15", "(0.3 km/s) does not agree with '0.3004'"},
+      {"the same, more digits",     "Vs [m/s]",      "300.00",     "0.3,1.9,15",  ""},
+      {"ft/s",                      "Vs [ft/s]",     "984.251969", "0.3,1.9,15",  ""},  // 300 / 0.3048
+      {"ft/s edited",               "Vs [ft/s]",     "984.26",     "0.3,1.9,15",  "(0.300002448 km/s) does not agree"},
+      {"density edited",            "rho [kg/m3]",   "1940",       "0.3,1.9,15",
+           "the density of layer 1 '1940' in the column 'rho [kg/m3]' (1.94 g/cm3) does not agree with '1.9' in the "
+           "column 'rho [g/cm3]' (1900 kg/m3)"},
+      {"unit weight",               "gamma [kN/m3]", "18.632635",  "0.3,1.9,15",  ""},  // 1.9 * 9.80665
+      {"unit weight edited",        "gamma [kN/m3]", "18.7",       "0.3,1.9,15",  "(1.90686932 g/cm3) does not agree"},
+      {"unit weight to 3 digits",   "gamma [kN/m3]", "18.6",       "0.3,1.9,15",  ""},  // 1.8968 +- 0.0051
+      {"g/cm3 the more precise",    "gamma [kN/m3]", "18",         "0.3,1.835,15", ""},  // 1.83549 +- 0.0005
+      {"beyond its last digit",     "gamma [kN/m3]", "18",         "0.3,1.836,15", "(1.83548918 g/cm3) does not agree"},
+      {"an integer to its unit",    "Vs [ft/s]",     "984",        "0.3,1.9,15",  ""},  // 0.2999232 +- 0.0001524
+      {"beyond half a foot",        "Vs [ft/s]",     "985",        "0.3,1.9,15",  "(0.300228 km/s) does not agree"},
+      {"percent to 9 digits",       "damping [%]",   "3.33333333", "0.3,1.9,15",  ""},  // 50 / 15
+      {"percent edited",            "damping [%]",   "3.4",        "0.3,1.9,15",
+           "the damping of layer 1 '3.4' in the column 'damping [%]' (Q = 14.7058824) does not agree with '15' in the "
+           "column 'Q' (3.33333333 %)"},
+      {"a fraction",                "xi [-]",        "0.0333333333", "0.3,1.9,15", ""},
+      {"an empty second cell",      "Vs [m/s]",      "",           "0.3,1.9,15",  ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const std::string csv =
+        "h [m],Vs [km/s],rho [g/cm3],Q," + c.columns + "\n4," + c.first + "," + c.cells + "\n,2.5,2.4,,\n";
+    const Conversion got = convert_csv(csv);
+    if (c.refusal.empty()) {
+      ASSERT_FALSE(got.error) << c.name << ": " << got.error->text;
+      const ModelLayer& l = got.profile.layers[0];
+      EXPECT_EQ(l.vs.value, std::stod(c.first.substr(0, c.first.find(',')))) << c.name;
+      EXPECT_EQ(l.damping.value, 15) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(got.error) << c.name;
+    EXPECT_EQ(got.error->line, 2) << c.name;
+    EXPECT_EQ(got.error->column, static_cast<std::int64_t>(c.first.size() + 4)) << c.name;  // "4," first ","
+    EXPECT_NE(got.error->text.find(c.refusal), std::string::npos) << c.name << ": " << got.error->text;
+  }
+}
+
+// What --check --table writes of any model reads back to the same floats: the SI columns the same
+// digits, the percent 50 / Q to 9 digits; 9999 layers of values as a model file's 10 columns give
+// them (".001234567", "0.3048", "183.7219"), with as many digits as those hold.
+TEST(Conversion, AnExportOfAnyFloatsReadsBackToTheSameFloats) {
+  std::uint32_t seed = 2026;
+  auto next = [&] { return static_cast<double>(seed = seed * 1664525u + 1013904223u) / 4294967296.0; };
+  auto field = [](double v, int digits) {  // a model file's field: its float read from `digits` digits
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    return std::strtof(text, nullptr);
+  };
+  std::vector<TableLayer> layers;
+  for (int i = 0; i < 9999; ++i) {
+    const int digits = 1 + i % 7;
+    const float damping = i % 3 == 0   ? field(1 + 200 * next(), digits)         // a Q
+                          : i % 3 == 1 ? field(0.001 + next() * 0.999, digits)   // a 1/Q
+                                       : field(std::round(2 + next() * 50), 2);  // a whole Q
+    layers.push_back({"", field(0.1 + 50 * next(), digits), field(0.03 + 9.9 * next(), digits),
+                      field(1 + 4 * next(), digits), damping});
+  }
+  layers[0] = {"", 4, 0.18f, 1.8f, 10};  // and the example's
+  layers[1] = {"", 8, 0.3f, 1.9f, 15};
+  layers[2] = {"", 12.5f, 0.52f, 2.0f, 25};
+  const std::string csv = table_text(layers, 2.5f, 2.4f);
+  const Cells cells = split_cells(csv);
+  const Columns cols = read_columns(cells.rows, cells.dialect.decimal, {});
+  ASSERT_FALSE(cols.error);
+  const Conversion c = convert(cells.rows, cols, cells.dialect, {});
+  ASSERT_FALSE(c.error) << c.error->line << ": " << c.error->text;
+  ASSERT_EQ(c.profile.layers.size(), layers.size());
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const ModelLayer& l = c.profile.layers[i];
+    EXPECT_EQ(static_cast<float>(l.vs.value), layers[i].vs) << i;
+    EXPECT_EQ(static_cast<float>(l.density.value), layers[i].density) << i;
+    EXPECT_EQ(static_cast<float>(l.damping.value), layers[i].damping) << i;
+  }
+  const ModelText m = model_text(c.profile, "t.csv", 0);
+  EXPECT_FALSE(m.error) << m.error->line << ": " << m.error->text;
 }
 
 TEST(Conversion, AtMost9999Layers) {
@@ -429,7 +618,7 @@ TEST(Stages, AnyTableGivesAModelOrARefusal) {
       const Columns cols = read_columns(cells.rows, cells.dialect.decimal, {});
       e = cols.error;
       if (!e) {
-        const Conversion c = convert(cells.rows, cols, cells.dialect.decimal, {});
+        const Conversion c = convert(cells.rows, cols, cells.dialect, {});
         e = c.error;
         if (!e) {
           const ModelText m = model_text(c.profile, "t", 0);
