@@ -121,6 +121,8 @@ class Finder {
 
   void unread_lines();
 
+  void model_not_read();
+
   const Read* last_read(Stmt statement) const;
 
   const Read* nth_read(Stmt statement, int n) const;

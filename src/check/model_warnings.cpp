@@ -135,6 +135,23 @@ void Finder::plausible_density(const Read& r, std::size_t item) {
   add("density-implausible", r.records[f->record], f->start, text);
 }
 
+// A model file that is no regular file is not read by the check (check/collect.cpp): said at its
+// name, with what it is, so that the end of the file the report then shows is not taken for the model's.
+void Finder::model_not_read() {
+  if (!c_.model_not_read) return;
+  const NotRead& n = *c_.model_not_read;
+  out_.push_back(Warning{n.file,
+                         0,
+                         1,
+                         "the model file: not read by the check, since it is " + n.what +
+                             ", not a regular file (a conversion reads it as it comes); the check takes it "
+                             "as empty. To check the model, copy it to a regular file and name that one in "
+                             "section 1",
+                         "model-not-read",
+                         kNoLayer,
+                         {}});
+}
+
 void Finder::unread_lines() {
   if (c_.unread.count == 0) return;
   const Read* count = last_read(Stmt::LayerCount);

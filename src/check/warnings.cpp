@@ -55,6 +55,7 @@ std::vector<Warning> Finder::run() {
   }
   layer_ = kNoLayer;
   unread_lines();
+  model_not_read();
   asterisks();
   return std::move(out_);
 }

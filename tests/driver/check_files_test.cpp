@@ -234,6 +234,33 @@ TEST(CheckKeepsFiles, AControlFileOnAPipeIsReadAsTheConversionReadsIt) {
   EXPECT_EQ(from_fifo.out, expected);
 }
 
+// A model file that is no regular file is never opened by the check: a FIFO without a writer would
+// block it, /dev/zero would fill memory with one endless record, /dev/urandom would be read. Each is
+// reported as empty, with a warning that names it and says what it is.
+TEST(CheckKeepsFiles, AModelFileThatIsNoRegularFileIsNotRead) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("model.fifo").c_str(), 0644), 0);
+  const std::string what = "a FIFO, pipe, socket or character device";
+  for (const std::string model : {"model.fifo", "/dev/zero", "/dev/urandom", "/dev/null"}) {
+    write_file(dir.file("x.ctl"), control(model, "x.out"));
+    testing_support::RunOptions opt;
+    opt.args = {"--check", "x.ctl"};
+    opt.alarm_seconds = 5;
+    opt.address_space = rlim_t{1} << 31;
+    const Outcome o = testing_support::run_program(dir.path(), opt);
+    EXPECT_EQ(o.status, 12) << model << "\n" << o.err;
+    EXPECT_NE(o.out.find("\n" + model + ": the model file: not read by the check, since it is " + what +
+                         ", not a regular file"),
+              std::string::npos)
+        << model << "\n"
+        << o.out;
+    EXPECT_NE(o.out.find("\n" + model + ":1:1: model line 1: the file ends before its first line"),
+              std::string::npos)
+        << model << "\n"
+        << o.out;
+  }
+}
+
 // A stat that fails for another reason than a missing file refuses the picture: of the target, and
 // of a file of the run.
 TEST(CheckKeepsFiles, AStatThatFailsRefusesThePicture) {
