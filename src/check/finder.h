@@ -19,9 +19,11 @@ using stackgen::Stmt;
 
 // Plausible values in the units the output file's columns take: Vs in km/s, density in g/cm3.
 inline constexpr float kMaxVs = static_cast<float>(sitecalc::kVsKmPerSecondMax);
+inline constexpr float kMinVs = static_cast<float>(sitecalc::kVsKmPerSecondMin);
 inline constexpr float kMinDensity = static_cast<float>(sitecalc::kDensityGPerCm3Min);
 inline constexpr float kMaxDensity = static_cast<float>(sitecalc::kDensityGPerCm3Max);
-inline constexpr std::string_view kMaxVsText = "10", kMinDensityText = "1.0", kMaxDensityText = "5.0";
+inline constexpr std::string_view kMaxVsText = "10", kMinVsText = "0.03", kMinDensityText = "1.0",
+                                  kMaxDensityText = "5.0";
 // The lengths a name entry and a title are read into: the program's variables.
 inline constexpr std::size_t kNameLength = field_info(stackgen::Field::ModelName).length;
 inline constexpr std::size_t kTitleLength = field_info(stackgen::Field::FirstTitle).length;

@@ -116,10 +116,17 @@ void Finder::positive(const Read& r, std::size_t item) {
 
 void Finder::plausible_vs(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || !(f->r > kMaxVs) || !std::isfinite(f->r)) return;
-  add("vs-implausible", r.records[f->record], f->start,
-      "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
-          ": not plausible in km/s, the unit the output takes Vs in; " + site_check::vs_advice(f->r, false));
+  if (f == nullptr || !std::isfinite(f->r)) return;
+  if (f->r > kMaxVs) {
+    add("vs-implausible", r.records[f->record], f->start,
+        "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
+            ": not plausible in km/s, the unit the output takes Vs in; " +
+            site_check::vs_advice(f->r, false));
+  } else if (f->r > 0.0f && f->r < kMinVs) {  // not above 0: positive() says so
+    add("vs-implausible", r.records[f->record], f->start,
+        "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is below " + std::string(kMinVsText) +
+            ": not plausible in km/s, the unit the output takes Vs in; " + site_check::vs_low_advice(f->r));
+  }
 }
 
 void Finder::plausible_density(const Read& r, std::size_t item) {

@@ -181,6 +181,21 @@ TEST(CheckWarnings, ModelFileFields) {
        {"model.txt:9:79: layer 3: the Vs 10.01 from \"     10.01\" is above 10: not plausible in km/s, the unit "
         "the output takes Vs in; if it is in m/s, write 0.01001 (m/s / 1000); if in ft/s, 0.003051 (ft/s x "
         "0.0003048)"}},
+      {"Vs 0.03, the lowest in km/s", {{8, 79, "     0.030"}}, "", {}},
+      {"Vs with its point 1 place off", {{8, 79, "    0.0150"}}, "",
+       {"model.txt:8:79: layer 2: the Vs 0.015 from \"    0.0150\" is below 0.03: not plausible in km/s, the unit "
+        "the output takes Vs in; if its decimal point is misplaced, write 0.15 (the point 1 place to the right)"}},
+      {"Vs 0.005: a point off, or m/s / 1000 twice", {{8, 79, "     0.005"}}, "",
+       {"model.txt:8:79: layer 2: the Vs 0.005 from \"     0.005\" is below 0.03: not plausible in km/s, the unit "
+        "the output takes Vs in; if its decimal point is misplaced, write 0.05 (the point 1 place to the right); "
+        "if it is m/s divided by 1000 twice, write 5. (x 1000)"}},
+      {"Vs in m/s divided by 1000 twice", {{7, 79, "   0.00018"}}, "",
+       {"model.txt:7:79: layer 1: the Vs 0.00018 from \"   0.00018\" is below 0.03: not plausible in km/s, the "
+        "unit the output takes Vs in; if it is m/s divided by 1000 twice (or its point is 3 places off), write "
+        "0.18 (x 1000)"}},
+      {"a halfspace Vs far too low", {{2, 23, " 0.0000025"}}, "",
+       {"model.txt:2:23: model line 2: the halfspace Vs 2.5e-06 from \" 0.0000025\" is below 0.03: not plausible "
+        "in km/s, the unit the output takes Vs in; check its columns and its decimal point"}},
       {"a negative thickness", {{7, 68, "      -4.0"}}, "",
        {"model.txt:7:68: layer 1: the thickness (columns 68-77) is not above 0: -4 from \"      -4.0\"; write a "
         "value above 0 with a decimal point in these columns"}},
