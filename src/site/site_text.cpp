@@ -324,6 +324,10 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   };
   std::string out = csv_field(file);
   out += "," + std::to_string(f.layer_count);
+  // Units that look wrong make every figure wrong in its unit (a Vs30 of 2500 km/s, a class A): the
+  // figures stay empty, as they are where the run would stop; the units column says why.
+  if (!units.trusted())
+    return out + ",,,,,,,,suspect," + std::to_string(warnings) + "," + std::to_string(status) + "\n";
   out += "," + fig(f.depth, format_metres);
   out += "," + fig(f.vs30.vs, format_speed);
   out += "," + cls(Standard::kAsce7_16) + "," + cls(Standard::kAsce7_22) + "," + cls(Standard::kEc8);

@@ -205,13 +205,21 @@ TEST(SiteText, SummaryCsv) {
   EXPECT_EQ(summary_line("examples/stackgen.ctl", f, ok, 0, 0),
             "examples/stackgen.ctl,3,24.50,399.3,C,CD,B,0.292,9.38,trusted,0,0\n");
   // Names that need quoting; unknown figures are empty fields (layer 2 of -3 m stops H; its fmax is
-  // unknown, layer 1's is that of 180 km/s, so layer 3's 10.40 Hz is the lowest).
+  // unknown, layer 1's is that of 0.18 km/s, so layer 3's 10.40 Hz is the lowest).
   Model bad = m;
   bad.layers[1].thickness = -3;
-  bad.layers[0].vs = 180;
   const SiteFigures g = site_figures(bad);
   EXPECT_EQ(summary_line("a,b \"x\".ctl", g, units_plausibility(bad, {}), 3, 1),
-            "\"a,b \"\"x\"\".ctl\",3,,,,,,,10.40,suspect,3,1\n");
+            "\"a,b \"\"x\"\".ctl\",3,,,,,,,10.40,trusted,3,1\n");
+  // Units that look wrong leave every figure empty: the classes of a halfspace of 2500 km/s, or of a
+  // Vs of 0.015 km/s, are no site's.
+  for (const auto& [layer, vs] : {std::pair{-1, 2500.0}, std::pair{0, 180.0}, std::pair{1, 0.015}}) {
+    Model odd = m;
+    (layer < 0 ? odd.halfspace_vs : odd.layers[static_cast<std::size_t>(layer)].vs) = vs;
+    EXPECT_EQ(summary_line("odd.ctl", site_figures(odd), units_plausibility(odd, kTitles), 1, 1),
+              "odd.ctl,3,,,,,,,,suspect,1,1\n")
+        << vs;
+  }
   EXPECT_EQ(summary_line("line\nbreak.ctl", g, {}, 0, 8).substr(0, 17), "\"line\nbreak.ctl\",");
 }
 
