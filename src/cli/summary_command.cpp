@@ -25,7 +25,7 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
       lost = true;
     }
   };
-  put(sitecalc::summary_header(), "the summary's header line");
+  put(sitecalc::summary_header(site.depths), "the summary's header line");
   for (const std::string& file : files) {
     const check::Collected c = check::collect(file, shared, sys);
     // the warnings of --check, the site's findings included, so that the count and the status agree
@@ -36,7 +36,7 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
     status = std::max(status, file_status);
     const int count = static_cast<int>(std::min<std::size_t>(found.size(), 1u << 30));
     put(s.computed ? sitecalc::summary_line(file, s.figures, s.units, count, file_status)
-                   : sitecalc::summary_line_without_figures(file, count, file_status),
+                   : sitecalc::summary_line_without_figures(file, count, file_status, site.depths),
         "the summary of " + file);
   }
   return lost ? std::max(status, kLostOutput) : status;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -221,6 +222,24 @@ TEST(SiteText, SummaryCsv) {
         << vs;
   }
   EXPECT_EQ(summary_line("line\nbreak.ctl", g, {}, 0, 8).substr(0, 17), "\"line\nbreak.ctl\",");
+  // --vs-depth: a column per depth after Vs30 (30 itself has its own), empty where Vs30 is.
+  const double depths[] = {10, 30, 30.48};
+  EXPECT_EQ(summary_header(depths),
+            "file,layers,H_m,Vs30_m_s,Vs10_m_s,Vs30.48_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,"
+            "fmax_min_Hz,units,warnings,status\n");
+  const SiteFigures at = site_figures(m, depths);
+  EXPECT_EQ(summary_line("a.ctl", at, ok, 0, 0),
+            "a.ctl,3,24.50,399.3,236.8,404.7,C,CD,B,0.292,9.38,trusted,0,0\n");
+  Model fast = m;
+  fast.halfspace_vs = 2500;
+  EXPECT_EQ(summary_line("b.ctl", site_figures(fast, depths), units_plausibility(fast, kTitles), 1, 1),
+            "b.ctl,3,,,,,,,,,,suspect,1,1\n");
+  EXPECT_EQ(summary_line_without_figures("c.ctl", 0, 12, depths), "c.ctl,,,,,,,,,,,,0,12\n");
+  const std::string header = summary_header(depths);
+  const auto commas = [](const std::string& t) { return std::count(t.begin(), t.end(), ','); };
+  for (const std::string& line :
+       {summary_line("a.ctl", at, ok, 0, 0), summary_line_without_figures("c.ctl", 0, 12, depths)})
+    EXPECT_EQ(commas(line), commas(header)) << line;
 }
 
 // The guide shows the block and the summary of the example: they are what the library writes.
