@@ -3,7 +3,6 @@
 #include "cli/check_command.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check/check.h"
 #include "check/check_picture.h"
@@ -38,7 +37,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     const std::string report =
         json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
     if (int err = recio::write_all(sys, console.out, recio::console_text(report)); err != 0 && !lost) {
-      say(sys, console, "standard output: the report of " + file + " is lost (" + std::strerror(err) + ")");
+      say_lost(sys, console, "the report of " + file, err);
       lost = true;
     }
     if (lost) status = std::max(status, kLostOutput);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "cli/batch.h"
@@ -206,7 +207,8 @@ std::string usage_text() {
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
          "8 when the picture or the table would overwrite a file of the run or a file not of its kind, 12\n"
-         "when it cannot be written. A report or text that standard output does not take: 12.\n"
+         "when it cannot be written. A report or text that standard output does not take: 12 (without a\n"
+         "message when its reader has left, as `| head` does).\n"
          "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
@@ -235,7 +237,7 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();
       if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
-        say(sys, console, "standard output: the text is lost (" + std::string(std::strerror(err)) + ")");
+        say_lost(sys, console, "the text", err);
         return kLostOutput;
       }
       return 0;
@@ -249,6 +251,15 @@ int run_command(const Command& command, const recio::Console& console) {
 
 int main_with_args(int argc, char** argv) {
   if (argc <= 1) return run(recio::Console{});
+    // A reader of standard output that leaves (`stackgen --check big.ctl | head -1`) makes a write fail
+    // with EPIPE, which each command reports as its lost output (status 12), instead of SIGPIPE ending
+    // the process (status 141, no word): the platform holds the signal back around a write, but a
+    // write to a pipe that takes part of its bytes before the reader goes returns their count and
+    // leaves the signal pending, to be delivered after the call. With the signal ignored none is
+    // raised, and the next write reports EPIPE.
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::vector<std::string_view> args(argv + 1, argv + argc);
   // --from-table (before any "--") is a command of its own: src/table/.
   const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);

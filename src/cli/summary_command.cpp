@@ -2,7 +2,6 @@
 #include "cli/summary_command.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check/site_adaptor.h"
 #include "check/site_figures.h"
@@ -21,7 +20,7 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
   auto put = [&](const std::string& text, const std::string& what) {
     if (lost) return;
     if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
-      say(sys, console, "standard output: " + what + " is lost (" + std::strerror(err) + ")");
+      say_lost(sys, console, what, err);
       lost = true;
     }
   };

@@ -16,6 +16,7 @@
 
 #include "check/check_picture.h"
 #include "support/faulty_system.h"
+#include "support/generated_model.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -200,6 +201,35 @@ TEST(CheckKeepsFiles, AReportStandardOutputDoesNotTakeIsStatus12) {
     const Outcome o = run_in(dir, c.args, "", "/dev/full");
     EXPECT_EQ(o.status, 12) << c.args[0];
     EXPECT_EQ(o.err, c.err) << c.args[0];
+  }
+}
+
+// A reader of standard output that leaves after the first byte (`| head -c 1`): each command ends
+// with status 12, as the help promises for a report standard output does not take, never by SIGPIPE
+// (status 141); the reader chose to go, so nothing is said. The report of 3000 layers is larger than
+// a pipe holds: the write that fills the pipe is cut short when the reader goes.
+TEST(CheckKeepsFiles, AReaderThatLeavesIsStatus12WithoutAWord) {
+  ScratchDir dir;
+  write_file(dir.file("big.txt"), testing_support::generated_model(3000));
+  write_file(dir.file("big.ctl"), control("big.txt", "big.out"));
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0644), 0);
+  const std::vector<std::string> cases[] = {
+      {"--check", "big.ctl"},
+      {"--check", "--json", "big.ctl"},
+      {"--summary", "big.ctl", "big.ctl", "big.ctl"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    testing_support::RunOptions opt;
+    opt.args = args;
+    opt.stdout_path = dir.file("out.fifo");
+    const testing_support::Child child = testing_support::start_program(dir.path(), opt);
+    const int fd = ::open(dir.file("out.fifo").c_str(), O_RDONLY);
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 1) << args[1];
+    ::close(fd);
+    const Outcome o = testing_support::finish(child);
+    EXPECT_EQ(o.status, 12) << args[1];
+    EXPECT_EQ(o.err, "") << args[1];
   }
 }
 
