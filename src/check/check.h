@@ -146,6 +146,7 @@ struct Collected {
   std::vector<Named> named;               // the names the OPENs took, in order
   std::vector<std::string> touched;       // every name the run opened or created
   std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
+  bool control_defaulted = false;         // no control file was named: `control` is the default
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.

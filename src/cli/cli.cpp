@@ -143,12 +143,18 @@ Command parse_command_line(std::span<const std::string_view> args) {
     if (vs_depth || fmax)
       return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
     c.mode = Command::Mode::Strict;
-    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+    if (c.files.empty()) {
+      c.files.emplace_back(kDefaultControl);
+      c.defaulted = true;
+    }
   } else if (check && summary) {
     return usage("--check and --summary are two commands: give one of them");
   } else if (check) {
     c.mode = Command::Mode::Check;
-    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+    if (c.files.empty()) {
+      c.files.emplace_back(kDefaultControl);
+      c.defaulted = true;
+    }
     if (svg && c.files.size() > 1) return usage("--svg takes one control file");
     if (table && c.files.size() > 1) return usage("--table takes one control file");
   } else if (svg) {
@@ -159,7 +165,10 @@ Command parse_command_line(std::span<const std::string_view> args) {
     return usage("--json goes with --check");
   } else if (summary) {
     c.mode = Command::Mode::Summary;
-    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+    if (c.files.empty()) {
+      c.files.emplace_back(kDefaultControl);
+      c.defaulted = true;
+    }
   } else if (vs_depth || fmax) {
     return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
   } else {
@@ -228,9 +237,9 @@ int run_command(const Command& command, const recio::Console& console) {
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, recio::native_system(), command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json);
+                         {command.vs_depths, command.fmax}, command.json, command.defaulted);
     case Command::Mode::Strict:
-      return strict_files(command.files, console);
+      return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
       return summary_files(command.files, console, recio::native_system(), {command.vs_depths, command.fmax});
     case Command::Mode::Help:

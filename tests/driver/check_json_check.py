@@ -78,7 +78,8 @@ for name in sorted(os.listdir(cases)):
     with open(os.path.join(cases, name, "args")) as f:
         args = [a for a in f.read().split("\n") if a and a != "--json"]
     with tempfile.TemporaryDirectory() as work:
-        shutil.copytree(os.path.join(cases, name, "in"), work, dirs_exist_ok=True)
+        if os.path.isdir(os.path.join(cases, name, "in")):  # none: an empty folder
+            shutil.copytree(os.path.join(cases, name, "in"), work, dirs_exist_ok=True)
         text_status, text = run(work, args)
         json_status, out = run(work, args + ["--json"])
     texts, docs = text_reports(text), documents(out, name)
