@@ -23,6 +23,21 @@ namespace {
 
 constexpr std::string_view kDefaultControl = "stackgen.ctl";
 
+// The options of --from-table (table/from_table.h), each also as --opt=value: given without it, each
+// is a usage error that says what it goes with, as --fmax's does, rather than an unknown option.
+// tests/driver/cli_test.cpp holds this list against the lines of --help about --from-table.
+constexpr std::string_view kFromTableOptions[] = {"--units",     "--halfspace",   "--third-value",
+                                                  "--delimiter", "--decimal",     "--force",
+                                                  "--control",   "--control-from"};
+
+// The option of --from-table that `a` is (alone or as --opt=value), or "".
+std::string_view from_table_option(std::string_view a) {
+  const std::string_view name = a.substr(0, std::min(a.find('='), a.size()));
+  for (std::string_view o : kFromTableOptions)
+    if (name == o) return o;
+  return {};
+}
+
 // A number above 0 in the C locale's form ("25", "30.48", "1e1"), the whole text; nullopt otherwise.
 std::optional<double> positive_number(std::string_view text) {
   double v = 0;
@@ -126,6 +141,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
       help = true;
     } else if (a == "--version") {
       version = true;
+    } else if (const std::string_view o = from_table_option(a); !o.empty()) {
+      return usage(std::string(o) + " goes with " + std::string(table::kFromTableOption));
     } else {
       return usage("unknown option '" + std::string(a) + "'");
     }

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "table/from_table.h"
 
 namespace stackgen {
 namespace {
@@ -43,6 +46,10 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--version", "--help"},         Mode::Help,     {},                 ""},
       {{"--version", "a.ctl"},          Mode::Version,  {},                 ""},
       {{"--frob"},                      Mode::Usage,    {},                 "unknown option '--frob'"},
+      {{"--units", "vs=m/s", "a.ctl"},  Mode::Usage,    {},                 "--units goes with --from-table"},
+      {{"--check", "--units=vs=m/s"},   Mode::Usage,    {},                 "--units goes with --from-table"},
+      {{"a.ctl", "--force"},            Mode::Usage,    {},                 "--force goes with --from-table"},
+      {{"--controls"},                  Mode::Usage,    {},                 "unknown option '--controls'"},
       {{"a.ctl", "-x"},                 Mode::Usage,    {},                 "unknown option '-x'"},
       {{"--check=a.ctl"},               Mode::Usage,    {},                 "unknown option '--check=a.ctl'"},
       {{"--Check"},                     Mode::Usage,    {},                 "unknown option '--Check'"},
@@ -138,6 +145,25 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
     EXPECT_EQ(got.fmax, c.fmax) << shown;
     EXPECT_EQ(got.json, c.json) << shown;
     EXPECT_EQ(got.error, c.error) << shown;
+  }
+}
+
+// Every option the help lists for --from-table, given without it, says what it goes with.
+TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
+  const std::string usage = table::from_table_usage();
+  std::vector<std::string> options;
+  for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    const std::size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    const std::string o = usage.substr(at, end - at);
+    if (o != "--from-table" && std::find(options.begin(), options.end(), o) == options.end())
+      options.push_back(o);
+  }
+  EXPECT_GE(options.size(), 8u);
+  for (const std::string& o : options) {
+    const std::string_view args[] = {o, "x", "a.ctl"};
+    const Command c = parse_command_line(args);
+    EXPECT_EQ(c.mode, Mode::Usage) << o;
+    EXPECT_EQ(c.error, o + " goes with --from-table");
   }
 }
 
