@@ -117,6 +117,11 @@ class Finder {
 
   void positive(const Read& r, std::size_t item);
 
+  // A real read as an infinity or NaN ("Inf", "NaN", "1e99" in a field of a float) outside the layer
+  // lines and section 8, whose values the site's check looks at (value-not-finite, damping-not-finite,
+  // override-not-finite): the conversion writes it into the output file as it is.
+  void not_finite(const Read& r);
+
   void plausible_vs(const Read& r, std::size_t item);
 
   void plausible_density(const Read& r, std::size_t item);

@@ -103,9 +103,32 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
           "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
 }
 
+void Finder::not_finite(const Read& r) {
+  if (r.is(Stmt::Layer)) return;
+  for (const Field& f : r.fields) {
+    if (!f.stored || f.kind != recio::InItem::Real || std::isfinite(f.r)) continue;
+    if (f.name == stackgen::Field::DampingOverride) continue;
+    // Section 7's override is written only when above 0 (then in place of the model's third value);
+    // NaN or -Inf there keeps the model's, as any value not above 0 does.
+    if (f.name == stackgen::Field::ThirdValueOverride && !(f.r > 0.0f)) continue;
+    bool written = true;
+    if (f.name == stackgen::Field::ThirdValue) {
+      const auto [override_read, at] = last_reading(stackgen::Field::ThirdValueOverride);
+      const Field* o = override_read != nullptr ? field_of(*override_read, at) : nullptr;
+      written = !(o != nullptr && o->stored && o->r > 0.0f);
+    }
+    const std::string as = std::isnan(f.r) ? "NaN" : f.r > 0 ? "Inf" : "-Inf";
+    add("value-not-finite", r.records[f.record], f.start,
+        "the " + std::string(r.item_name(f.item)) + " " + quoted(std::string(recio::trim_blanks(f.text))) +
+            " is read as " + number_text(f.r) +
+            (written ? ", which a conversion writes into the output file as \"" + as + "\"" : "") +
+            "; write a finite value");
+  }
+}
+
 void Finder::positive(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || f->r > 0.0f) return;
+  if (f == nullptr || f->r > 0.0f || std::isnan(f->r)) return;  // NaN: not_finite says it
   const bool blank = f->text.find_first_not_of(' ') == std::string::npos;
   const std::string what = blank          ? "is blank (read as 0)"
                            : f->r == 0.0f ? "is 0 (" + quoted(f->text) + ")"

@@ -45,7 +45,7 @@ UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view
     // The model's values are single precision: "0.03" as read is just below the double 0.03, so the
     // lower limit is compared in single precision too, as the check compares it.
     const bool below = vs > 0 && static_cast<float>(vs) < static_cast<float>(kVsKmPerSecondMin);
-    UnitsFlag* f = vs > kVsKmPerSecondMax ? &fast : below ? &slow : nullptr;
+    UnitsFlag* f = vs > kVsKmPerSecondMax && std::isfinite(vs) ? &fast : below ? &slow : nullptr;
     if (f == nullptr) return;
     if (f->count++ == 0) {
       f->where = where;

@@ -149,6 +149,16 @@ TEST(CheckWarnings, ControlFileEntries) {
        {"stackgen.ctl:17:8: section 7: the third-value override 1000 from \"1000.0\" does not fit the 6 "
         "columns the output file gives it: line 12 of stackgen.out would hold \"******\"; check the value and "
         "its unit"}},
+      {"infinities and NaN in sections 5 to 7",
+       {{"\n  2  0.50\n", "\n  2  Inf\n"}, {"\n  1.0\n", "\n  nan\n"}, {"\n     4   0.00\n", "\n     4    inf\n"}},
+       {"stackgen.ctl:12:6: section 5: the real of the first parameter pair \"Inf\" is read as inf, which a "
+        "conversion writes into the output file as \"Inf\"; write a finite value",
+        "stackgen.ctl:14:3: section 6: the second parameter \"nan\" is read as nan, which a conversion writes into "
+        "the output file as \"NaN\"; write a finite value",
+        "stackgen.ctl:17:8: section 7: the third-value override \"inf\" is read as inf, which a conversion writes "
+        "into the output file as \"Inf\"; write a finite value"}},
+      {"NaN and -Inf in section 7 keep the model's third value",
+       {{"\n     4   0.00\n", "\n     4    NaN\n"}}, {}},
       {"a first integer too wide for the output", {{"\n  2  0.50\n", "\n  123456  0.50\n"}},
        {"stackgen.ctl:12:3: section 5: the integer of the first parameter pair 123456 from \"123456\" does not "
         "fit the 5 columns the output file gives it: line 7 of stackgen.out would hold \"*****\"; check the "
@@ -196,6 +206,14 @@ TEST(CheckWarnings, ModelFileFields) {
       {"a halfspace Vs far too low", {{2, 23, " 0.0000025"}}, "",
        {"model.txt:2:23: model line 2: the halfspace Vs 2.5e-06 from \" 0.0000025\" is below 0.03: not plausible "
         "in km/s, the unit the output takes Vs in; check its columns and its decimal point"}},
+      {"an infinite halfspace Vs, a NaN density, an infinite third value",
+       {{2, 23, "       Inf"}, {2, 34, "       NaN"}, {2, 81, "  -Inf"}}, "",
+       {"model.txt:2:23: model line 2: the halfspace Vs \"Inf\" is read as inf, which a conversion writes into the "
+        "output file as \"Inf\"; write a finite value",
+        "model.txt:2:34: model line 2: the halfspace density \"NaN\" is read as nan, which a conversion writes into "
+        "the output file as \"NaN\"; write a finite value",
+        "model.txt:2:81: model line 2: the third value \"-Inf\" is read as -inf, which a conversion writes into the "
+        "output file as \"-Inf\"; write a finite value"}},
       {"a negative thickness", {{7, 68, "      -4.0"}}, "",
        {"model.txt:7:68: layer 1: the thickness (columns 68-77) is not above 0: -4 from \"      -4.0\"; write a "
         "value above 0 with a decimal point in these columns"}},

@@ -20,6 +20,7 @@ Model model(std::vector<std::pair<double, double>> layers, double hs_vs) {
 
 TEST(UnitsPlausibility, Values) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   struct {
     const char* name;
     Model m;
@@ -46,7 +47,8 @@ TEST(UnitsPlausibility, Values) {
        1},
       {"one metre", model({{1, 0.18}}, 2.5), {}, 0, 0},
       {"no layers", model({}, 2.5), {}, 0, 0},
-      {"nan", model({{nan, nan}}, nan), {}, 0, 0},  // the check warns of these; no unit is suggested
+      {"nan", model({{nan, nan}}, nan), {}, 0, 0},
+      {"inf", model({{4, inf}}, inf), {}, 0, 0},  // the check warns of these; no unit is suggested
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
