@@ -419,6 +419,42 @@ TEST(CheckModel, AsTheOutputFileHasIt) {
   EXPECT_EQ(m.halfspace_density, 2.4f);
 }
 
+// The layer table's top and bottom are the sums of the thicknesses as written (0.1 + 26.2 is 26.3,
+// not the 26.300001 of two floats summed), as is the depth to the halfspace.
+TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {
+  struct Case {
+    std::string thickness[3];
+    std::string tops[3], bottoms[3];
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"0.1",       "26.2",      "0.001"},    {"0", "0.1",  "26.3"},    {"0.1",  "26.3",    "26.301"}},
+      {{"4.0",       "8.0",       "12.5"},     {"0", "4",    "12"},      {"4",    "12",      "24.5"}},
+      {{"0.3",       "0.3",       "0.3"},      {"0", "0.3",  "0.6"},     {"0.3",  "0.6",     "0.9"}},
+      {{"1234.567",  "0.0001",    "-0.5"},     {"0", "1234.567", "1234.5671"}, {"1234.567", "1234.5671", "1234.0671"}},
+      {{"1.0E30",    "1.0E-30",   "1.0"},      {"0", "1e+30", "1e+30"},  {"1e+30", "1e+30",  "1e+30"}},  // beyond exact
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::vector<Put> edits;
+    for (int i = 0; i < 3; ++i)
+      edits.push_back({7 + i, 68, std::string(10 - c.thickness[i].size(), ' ') + c.thickness[i]});
+    const Collected col = collected(edited_control({}), edited_model(edits));
+    const std::string report = report_text(col, warnings(col), stop_of(col));
+    for (int i = 0; i < 3; ++i) {
+      // "      1     7        0.1  0.18 ...  top  bottom": the last two cells of the layer's row
+      const std::size_t row =
+          report.find("\n      " + std::to_string(i + 1) + "     " + std::to_string(7 + i) + " ");
+      ASSERT_NE(row, std::string::npos) << c.thickness[0] << "\n" << report;
+      const std::string line = report.substr(row + 1, report.find('\n', row + 1) - row - 1);
+      EXPECT_TRUE(line.ends_with(" " + c.bottoms[i])) << line;
+      EXPECT_NE(line.find(" " + c.tops[i] + " "), std::string::npos) << line;
+    }
+    EXPECT_NE(report.find("\ndepth to the halfspace: " + c.bottoms[2] + " (the sum"), std::string::npos)
+        << report;
+  }
+}
+
 // The check stops where the conversion stops, with the same status, on every end-to-end case that
 // converts stackgen.ctl after Enter at the prompt (its further lines of standard input answer
 // file-name prompts), and leaves the directory exactly as it found it.
