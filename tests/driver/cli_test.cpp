@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +169,37 @@ TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
     EXPECT_EQ(c.mode, Mode::Usage) << o;
     EXPECT_EQ(c.error, o + " goes with --from-table");
   }
+}
+
+// The man page and --help list the same options: each option --help names has its entry in the
+// page's OPTIONS (".It Fl \\-name"), and each entry there is an option --help names.
+TEST(CommandLine, TheManPageListsTheOptionsOfTheHelp) {
+  std::ifstream in(std::string(STACKGEN_SOURCE_DIR) + "/docs/stackgen.1");
+  std::stringstream page;
+  page << in.rdbuf();
+  const auto names = [](const std::string& text, std::string_view dash) {
+    std::set<std::string> out;
+    for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at + 1)) {
+      const std::size_t from = at + dash.size();
+      std::string name;
+      for (std::size_t i = from; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\-") == 0 && !name.empty()) {
+          name += '-';
+          ++i;
+        } else if (std::islower(static_cast<unsigned char>(text[i])) || (text[i] == '-' && !name.empty())) {
+          name += text[i];
+        } else {
+          break;
+        }
+      }
+      if (!name.empty()) out.insert("--" + name);
+    }
+    return out;
+  };
+  const std::set<std::string> help = names(usage_text(), "--");
+  const std::set<std::string> man = names(page.str(), ".It Fl \\-");
+  EXPECT_GE(help.size(), 15u);
+  EXPECT_EQ(man, help);
 }
 
 }  // namespace
