@@ -232,14 +232,16 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
-         "8 when the picture or the table would overwrite a file of the run or a file not of its kind, 12\n"
-         "when it cannot be written. A report or text that standard output does not take: 12 (without a\n"
-         "message when its reader has left, as `| head` does).\n"
+         "8 when the picture or the table would overwrite a file of the run or a file not of its kind,\n"
+         "or --table refuses since the conversion would stop before its model is read whole; 12 when\n"
+         "the picture or table cannot be written. A report or text that standard output does not take:\n"
+         "12 (without a message when its reader has left, as `| head` does).\n"
          "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
          "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
-         "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
+         "A control file named here that does not exist fails that run with status 8 (so does a missing\n"
+         "stackgen.ctl when none is named); the next one runs.\n"
          "\"--\" ends the options: every argument after it is a control file.\n";
 }
 
