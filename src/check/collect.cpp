@@ -269,6 +269,7 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   c.model_not_read = guard.not_read();
   c.created = dry.created();
   c.touched = dry.named();
+  if (c.model_not_read) c.touched.push_back(c.model_not_read->file);  // opened on the guard, not below
 
   // The output file's name before its first record (a run that stops at once), and the model lines
   // after the last one read.
