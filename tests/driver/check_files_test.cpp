@@ -276,7 +276,9 @@ TEST(CheckKeepsFiles, AModelFileThatIsNoRegularFileIsNotRead) {
     testing_support::RunOptions opt;
     opt.args = {"--check", "x.ctl"};
     opt.alarm_seconds = 5;
-    opt.address_space = rlim_t{1} << 31;
+#if !defined(__SANITIZE_ADDRESS__)        // its shadow memory does not fit under a limit of the address space
+    opt.address_space = rlim_t{1} << 31;  // /dev/zero read as one record would pass 2 GiB in seconds
+#endif
     const Outcome o = testing_support::run_program(dir.path(), opt);
     EXPECT_EQ(o.status, 12) << model << "\n" << o.err;
     EXPECT_NE(o.out.find("\n" + model + ": the model file: not read by the check, since it is " + what +
