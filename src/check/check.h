@@ -127,6 +127,13 @@ struct Named {
   bool answered = false;
 };
 
+// A model file that is no regular file (a FIFO, a device): never opened by the check, which takes it
+// as empty; what its stat says it is ("a block device", "a FIFO, pipe, socket or character device").
+struct NotRead {
+  std::string file;
+  std::string what;
+};
+
 struct Collected {
   std::string control;  // the control file's name as given
   std::vector<Read> reads;
@@ -134,10 +141,12 @@ struct Collected {
   std::int64_t output_lines = 0;  // records a run would write to the output file
   std::string output;             // the output file's name as opened ("" when unknown)
   std::optional<Stop> stop;
-  std::vector<std::string> created;  // names a run would create
-  Unread unread;                     // non-blank model lines after the last line read (complete runs)
-  std::vector<Named> named;          // the names the OPENs took, in order
-  std::vector<std::string> touched;  // every name the run opened or created
+  std::vector<std::string> created;       // names a run would create
+  Unread unread;                          // non-blank model lines after the last line read (complete runs)
+  std::vector<Named> named;               // the names the OPENs took, in order
+  std::vector<std::string> touched;       // every name the run opened or created
+  std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
+  bool control_defaulted = false;         // no control file was named: `control` is the default
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.

@@ -19,9 +19,11 @@ using stackgen::Stmt;
 
 // Plausible values in the units the output file's columns take: Vs in km/s, density in g/cm3.
 inline constexpr float kMaxVs = static_cast<float>(sitecalc::kVsKmPerSecondMax);
+inline constexpr float kMinVs = static_cast<float>(sitecalc::kVsKmPerSecondMin);
 inline constexpr float kMinDensity = static_cast<float>(sitecalc::kDensityGPerCm3Min);
 inline constexpr float kMaxDensity = static_cast<float>(sitecalc::kDensityGPerCm3Max);
-inline constexpr std::string_view kMaxVsText = "10", kMinDensityText = "1.0", kMaxDensityText = "5.0";
+inline constexpr std::string_view kMaxVsText = "10", kMinVsText = "0.03", kMinDensityText = "1.0",
+                                  kMaxDensityText = "5.0";
 // The lengths a name entry and a title are read into: the program's variables.
 inline constexpr std::size_t kNameLength = field_info(stackgen::Field::ModelName).length;
 inline constexpr std::size_t kTitleLength = field_info(stackgen::Field::FirstTitle).length;
@@ -115,11 +117,18 @@ class Finder {
 
   void positive(const Read& r, std::size_t item);
 
+  // A real read as an infinity or NaN ("Inf", "NaN", "1e99" in a field of a float) outside the layer
+  // lines and section 8, whose values the site's check looks at (value-not-finite, damping-not-finite,
+  // override-not-finite): the conversion writes it into the output file as it is.
+  void not_finite(const Read& r);
+
   void plausible_vs(const Read& r, std::size_t item);
 
   void plausible_density(const Read& r, std::size_t item);
 
   void unread_lines();
+
+  void model_not_read();
 
   const Read* last_read(Stmt statement) const;
 

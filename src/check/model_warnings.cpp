@@ -103,9 +103,32 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
           "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
 }
 
+void Finder::not_finite(const Read& r) {
+  if (r.is(Stmt::Layer)) return;
+  for (const Field& f : r.fields) {
+    if (!f.stored || f.kind != recio::InItem::Real || std::isfinite(f.r)) continue;
+    if (f.name == stackgen::Field::DampingOverride) continue;
+    // Section 7's override is written only when above 0 (then in place of the model's third value);
+    // NaN or -Inf there keeps the model's, as any value not above 0 does.
+    if (f.name == stackgen::Field::ThirdValueOverride && !(f.r > 0.0f)) continue;
+    bool written = true;
+    if (f.name == stackgen::Field::ThirdValue) {
+      const auto [override_read, at] = last_reading(stackgen::Field::ThirdValueOverride);
+      const Field* o = override_read != nullptr ? field_of(*override_read, at) : nullptr;
+      written = !(o != nullptr && o->stored && o->r > 0.0f);
+    }
+    const std::string as = std::isnan(f.r) ? "NaN" : f.r > 0 ? "Inf" : "-Inf";
+    add("value-not-finite", r.records[f.record], f.start,
+        "the " + std::string(r.item_name(f.item)) + " " + quoted(std::string(recio::trim_blanks(f.text))) +
+            " is read as " + number_text(f.r) +
+            (written ? ", which a conversion writes into the output file as \"" + as + "\"" : "") +
+            "; write a finite value");
+  }
+}
+
 void Finder::positive(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || f->r > 0.0f) return;
+  if (f == nullptr || f->r > 0.0f || std::isnan(f->r)) return;  // NaN: not_finite says it
   const bool blank = f->text.find_first_not_of(' ') == std::string::npos;
   const std::string what = blank          ? "is blank (read as 0)"
                            : f->r == 0.0f ? "is 0 (" + quoted(f->text) + ")"
@@ -116,10 +139,17 @@ void Finder::positive(const Read& r, std::size_t item) {
 
 void Finder::plausible_vs(const Read& r, std::size_t item) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || !(f->r > kMaxVs) || !std::isfinite(f->r)) return;
-  add("vs-implausible", r.records[f->record], f->start,
-      "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
-          ": not plausible in km/s, the unit the output takes Vs in; " + site_check::vs_advice(f->r, false));
+  if (f == nullptr || !std::isfinite(f->r)) return;
+  if (f->r > kMaxVs) {
+    add("vs-implausible", r.records[f->record], f->start,
+        "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is above " + std::string(kMaxVsText) +
+            ": not plausible in km/s, the unit the output takes Vs in; " +
+            site_check::vs_advice(f->r, false));
+  } else if (f->r > 0.0f && f->r < kMinVs) {  // not above 0: positive() says so
+    add("vs-implausible", r.records[f->record], f->start,
+        "the " + std::string(r.item_name(item)) + " " + read_as(*f) + " is below " + std::string(kMinVsText) +
+            ": not plausible in km/s, the unit the output takes Vs in; " + site_check::vs_low_advice(f->r));
+  }
 }
 
 void Finder::plausible_density(const Read& r, std::size_t item) {
@@ -133,6 +163,23 @@ void Finder::plausible_density(const Read& r, std::size_t item) {
   text += f->r > kMaxDensity ? "; " + site_check::density_advice(f->r)
                              : "; check its columns and its decimal point";
   add("density-implausible", r.records[f->record], f->start, text);
+}
+
+// A model file that is no regular file is not read by the check (check/collect.cpp): said at its
+// name, with what it is, so that the end of the file the report then shows is not taken for the model's.
+void Finder::model_not_read() {
+  if (!c_.model_not_read) return;
+  const NotRead& n = *c_.model_not_read;
+  out_.push_back(Warning{n.file,
+                         0,
+                         1,
+                         "the model file: not read by the check, since it is " + n.what +
+                             ", not a regular file (a conversion reads it as it comes); the check takes it "
+                             "as empty. To check the model, copy it to a regular file and name that one in "
+                             "section 1",
+                         "model-not-read",
+                         kNoLayer,
+                         {}});
 }
 
 void Finder::unread_lines() {

@@ -1,6 +1,8 @@
 // The report of `stackgen --check`: every entry and field as read, the layer table, what a run would
 // write, the warnings, and where the conversion would stop.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "check/check.h"
@@ -66,17 +68,84 @@ std::string fields_table(const Collected& c, bool model) {
   return table(rows, 1u, "  ");
 }
 
+// A running sum of the thicknesses as written, exact: each value is its shortest decimal form (as the
+// table shows it: number_text), summed as an integer of units of the smallest decimal place met, and
+// shown with the trailing zeros of the fraction dropped. So 0.1 + 26.2 is "26.3", where the sum of
+// the two floats in double, shown in single precision, is 26.300001. A sum that would not fit the
+// integer (a place 10^-20 beside one of 10^20), or a value that is not finite, is shown as the sum in
+// double in its shortest single-precision form.
+//
+//   add(4); add(8); add(12.5) -> "4", "12", "24.5";   add(0.1); add(26.2) -> "0.1", "26.3"
+class DecimalSum {
+ public:
+  void add(float v) {
+    approx_ += v;
+    if (!exact_ || !std::isfinite(v)) {
+      exact_ = false;
+      return;
+    }
+    // number_text's form: [-]digits[.digits][e[+-]digits]
+    const std::string t = number_text(v);
+    const std::size_t e = t.find('e');
+    int exp = e == std::string::npos ? 0 : std::stoi(t.substr(e + 1));
+    std::int64_t units = 0;
+    bool negative = false;
+    for (std::size_t i = 0; i < std::min(e, t.size()); ++i) {
+      if (t[i] == '-') negative = true;
+      if (t[i] == '.') exp -= static_cast<int>(std::min(e, t.size()) - i - 1);
+      if (t[i] >= '0' && t[i] <= '9') units = units * 10 + (t[i] - '0');  // at most 9 digits
+    }
+    if (negative) units = -units;
+    if (exp < place_ && !scale(sum_, place_ - exp)) return fail();
+    if (exp < place_) place_ = exp;
+    if (exp > place_ && !scale(units, exp - place_)) return fail();
+    if ((units > 0 && sum_ > kMax - units) || (units < 0 && sum_ < -kMax - units)) return fail();
+    sum_ += units;
+  }
+
+  std::string text() const {
+    if (!exact_) return number_text(static_cast<float>(approx_));
+    std::string digits = std::to_string(sum_ < 0 ? -sum_ : sum_);
+    if (place_ >= 0) {
+      if (sum_ != 0) digits += std::string(static_cast<std::size_t>(place_), '0');
+    } else {
+      const std::size_t frac = static_cast<std::size_t>(-place_);
+      if (digits.size() <= frac) digits.insert(0, frac + 1 - digits.size(), '0');
+      digits.insert(digits.size() - frac, ".");
+      while (digits.back() == '0') digits.pop_back();
+      if (digits.back() == '.') digits.pop_back();
+    }
+    return (sum_ < 0 ? "-" : "") + digits;
+  }
+
+ private:
+  static constexpr std::int64_t kMax = std::int64_t{1} << 62;  // room to add one more value safely
+  static bool scale(std::int64_t& v, int places) {
+    for (int i = 0; i < places; ++i) {
+      if (v > kMax / 10 || v < -kMax / 10) return false;
+      v *= 10;
+    }
+    return true;
+  }
+  void fail() { exact_ = false; }
+
+  std::int64_t sum_ = 0;
+  int place_ = 0;  // the sum is sum_ x 10^place_
+  bool exact_ = true;
+  double approx_ = 0;  // the sum in double, shown where the exact one is not kept
+};
+
 std::string layers_table(const Collected& c, const Model& m) {
   if (m.layers.empty()) return "";
   std::vector<std::vector<std::string>> rows = {
       {"layer", "line", "thickness", "Vs", "density", "damping", "top", "bottom"}};
-  double depth = 0;  // the sum of the thicknesses above: each layer's top, then its bottom
+  DecimalSum depth;  // the sum of the thicknesses above: each layer's top, then its bottom
   for (const Layer& l : m.layers) {
-    const double top = depth;
-    depth += l.thickness;
+    const std::string top = depth.text();
+    depth.add(l.thickness);
     rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
-                    number_text(l.vs), number_text(l.density), number_text(l.damping_read),
-                    number_text(static_cast<float>(top)), number_text(static_cast<float>(depth))});
+                    number_text(l.vs), number_text(l.density), number_text(l.damping_read), top,
+                    depth.text()});
   }
   // Where the first layer line's fields stand, as the format cut them.
   std::string columns;
@@ -92,8 +161,7 @@ std::string layers_table(const Collected& c, const Model& m) {
                                    : "lines " + std::to_string(first) + "-" + std::to_string(last)) +
                     columns + ")\n";
   out += table(rows, ~0u, "  ");
-  out +=
-      "depth to the halfspace: " + number_text(static_cast<float>(depth)) + " (the sum of the thicknesses)\n";
+  out += "depth to the halfspace: " + depth.text() + " (the sum of the thicknesses)\n";
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
   for (const Read& r : c.reads)

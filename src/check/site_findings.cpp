@@ -32,6 +32,7 @@ constexpr double kPcf = 0.45359237 / 0.028316846592 / 1000.0;
 constexpr double kFoot = 0.3048;
 // The output takes Vs in km/s and density in g/cm3: the plausible ranges of the check's own warnings.
 constexpr double kMaxVs = finding::kMaxVs;
+constexpr double kMinVsKms = sitecalc::kVsKmPerSecondMin;  // the lowest Vs that can be km/s
 constexpr double kMinDensity = finding::kMinDensity, kMaxDensity = finding::kMaxDensity;
 // Soil, as opposed to rock: Vs below 0.76 km/s (760 m/s, the usual boundary of rock sites).
 constexpr double kSoilVs = 0.76;
@@ -679,7 +680,7 @@ class Finder {
     }
   }
 
-  static bool plausible_vs(double v) { return v > 0.03 && v <= kMaxVs; }
+  static bool plausible_vs(double v) { return v > kMinVsKms && v <= kMaxVs; }
   static bool plausible_density(double v) { return v >= kMinDensity && v <= kMaxDensity; }
   // The value in the output's unit, for Vs or density given in the units of the site logs.
   static double vs_kms(double v, bool feet) { return v > kMaxVs ? v * (feet ? kFoot / 1000.0 : 0.001) : v; }
@@ -1145,6 +1146,20 @@ std::string vs_advice(double vs, bool feet) {
   const std::string m = real_text(vs / 1000.0), ft = real_text(vs * kFoot / 1000.0);
   return feet ? "the titles say ft/s: write " + ft + " (ft/s x 0.0003048); if it is in m/s, " + m
               : "if it is in m/s, write " + m + " (m/s / 1000); if in ft/s, " + ft + " (ft/s x 0.0003048)";
+}
+
+std::string vs_low_advice(double vs) {
+  if (!(vs * 1000.0 >= kMinVsKms)) return "check its columns and its decimal point";
+  const std::string twice = real_text(vs * 1000.0);
+  for (int places = 1; places <= 2; ++places) {
+    const double moved = vs * (places == 1 ? 10.0 : 100.0);
+    if (moved < kMinVsKms) continue;
+    std::string s = "if its decimal point is misplaced, write " + real_text(moved) + " (the point " +
+                    std::to_string(places) + (places == 1 ? " place" : " places") + " to the right)";
+    if (vs * 1000.0 <= kMaxVs) s += "; if it is m/s divided by 1000 twice, write " + twice + " (x 1000)";
+    return s;
+  }
+  return "if it is m/s divided by 1000 twice (or its point is 3 places off), write " + twice + " (x 1000)";
 }
 
 std::string density_advice(double d) {

@@ -89,6 +89,11 @@ std::string count_short_text(std::int64_t count_line, std::int64_t count, std::i
 // Advice for a value in another unit than the output's: Vs above 10 km/s (m/s, or ft/s when `feet`),
 // a density above 5 g/cm3 (kg/m3, a unit weight in kN/m3 or in pcf, by its size).
 std::string vs_advice(double vs, bool feet);
+// Advice for a Vs above 0 but below 0.03 km/s: the value with its point moved one or two places
+// right, and the value x 1000 (m/s divided by 1000 twice), each where it is a plausible km/s.
+//   0.015 -> "if its decimal point is misplaced, write 0.15 (the point 1 place to the right)"
+//   0.00018 -> "if it is m/s divided by 1000 twice (or its point is 3 places off), write 0.18 (x 1000)"
+std::string vs_low_advice(double vs);
 std::string density_advice(double density);
 
 // A byte string shown without raw control or non-ASCII characters: "\x00", "U+00A0", "\t". With

@@ -83,7 +83,13 @@ std::optional<Warning> stop_of(const Collected& c) {
   const bool no_file =
       number == Diagnostic::kDirectoryNumber || (s.line == 0 && number == Diagnostic::kSystemCallNumber);
 
-  if (stopped_at(Stmt::NoControlFile)) {
+  if (stopped_at(Stmt::NoControlFile) && c.control_defaulted) {
+    // The command line named none: the diagnostic's "named on the command line" would be untrue.
+    w.text =
+        "no control file was named, and " + quoted(c.control) +
+        " (the default) does not exist in this folder; name the control file after the option (diagnostic " +
+        std::to_string(number) + ", status " + std::to_string(s.ended.status) + ")";
+  } else if (stopped_at(Stmt::NoControlFile)) {
     w.text = message;
   } else if (stopped_at(Stmt::ControlExists)) {
     w.text = "the name is not valid for a control file: " + message;

@@ -30,6 +30,7 @@ std::vector<Warning> Finder::run() {
       if (is_fixed_columns(r) && !r.records.empty()) tab_in_line(r);
       continue;
     }
+    not_finite(r);
     if (r.entry->action == stackgen::Action::ReadList) {
       free_form(r);
     } else if (!is_fixed_columns(r)) {  // a name or a title
@@ -55,6 +56,7 @@ std::vector<Warning> Finder::run() {
   }
   layer_ = kNoLayer;
   unread_lines();
+  model_not_read();
   asterisks();
   return std::move(out_);
 }

@@ -3,7 +3,6 @@
 #include "cli/check_command.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check/check.h"
 #include "check/check_picture.h"
@@ -23,14 +22,16 @@ using check::PictureResult;
 using check::Warning;
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json) {
+                const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
+                bool defaulted) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
   int status = 0;
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
-    const Collected c = check::collect(file, shared, sys);
+    Collected c = check::collect(file, shared, sys);
+    c.control_defaulted = defaulted;
     std::vector<Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
     const check::SiteOf figures = check::site_of(c, check::model_of(c), site);
     for (Warning& w : check::frequency_warnings(figures)) found.push_back(std::move(w));
@@ -38,7 +39,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     const std::string report =
         json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
     if (int err = recio::write_all(sys, console.out, recio::console_text(report)); err != 0 && !lost) {
-      say(sys, console, "standard output: the report of " + file + " is lost (" + std::strerror(err) + ")");
+      say_lost(sys, console, "the report of " + file, err);
       lost = true;
     }
     if (lost) status = std::max(status, kLostOutput);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "cli/batch.h"
@@ -21,6 +22,21 @@ namespace stackgen {
 namespace {
 
 constexpr std::string_view kDefaultControl = "stackgen.ctl";
+
+// The options of --from-table (table/from_table.h), each also as --opt=value: given without it, each
+// is a usage error that says what it goes with, as --fmax's does, rather than an unknown option.
+// tests/driver/cli_test.cpp holds this list against the lines of --help about --from-table.
+constexpr std::string_view kFromTableOptions[] = {"--units",     "--halfspace",   "--third-value",
+                                                  "--delimiter", "--decimal",     "--force",
+                                                  "--control",   "--control-from"};
+
+// The option of --from-table that `a` is (alone or as --opt=value), or "".
+std::string_view from_table_option(std::string_view a) {
+  const std::string_view name = a.substr(0, std::min(a.find('='), a.size()));
+  for (std::string_view o : kFromTableOptions)
+    if (name == o) return o;
+  return {};
+}
 
 // A number above 0 in the C locale's form ("25", "30.48", "1e1"), the whole text; nullopt otherwise.
 std::optional<double> positive_number(std::string_view text) {
@@ -125,6 +141,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
       help = true;
     } else if (a == "--version") {
       version = true;
+    } else if (const std::string_view o = from_table_option(a); !o.empty()) {
+      return usage(std::string(o) + " goes with " + std::string(table::kFromTableOption));
     } else {
       return usage("unknown option '" + std::string(a) + "'");
     }
@@ -142,12 +160,18 @@ Command parse_command_line(std::span<const std::string_view> args) {
     if (vs_depth || fmax)
       return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
     c.mode = Command::Mode::Strict;
-    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+    if (c.files.empty()) {
+      c.files.emplace_back(kDefaultControl);
+      c.defaulted = true;
+    }
   } else if (check && summary) {
     return usage("--check and --summary are two commands: give one of them");
   } else if (check) {
     c.mode = Command::Mode::Check;
-    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+    if (c.files.empty()) {
+      c.files.emplace_back(kDefaultControl);
+      c.defaulted = true;
+    }
     if (svg && c.files.size() > 1) return usage("--svg takes one control file");
     if (table && c.files.size() > 1) return usage("--table takes one control file");
   } else if (svg) {
@@ -158,7 +182,10 @@ Command parse_command_line(std::span<const std::string_view> args) {
     return usage("--json goes with --check");
   } else if (summary) {
     c.mode = Command::Mode::Summary;
-    if (c.files.empty()) c.files.emplace_back(kDefaultControl);
+    if (c.files.empty()) {
+      c.files.emplace_back(kDefaultControl);
+      c.defaulted = true;
+    }
   } else if (vs_depth || fmax) {
     return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
   } else {
@@ -193,7 +220,9 @@ std::string usage_text() {
       "                                   line of JSON\n"
       "       stackgen --summary [--vs-depth Z,...] [--fmax HZ] [FILE.ctl...]\n"
       "                                   check each control file and write one CSV line of its site\n"
-      "                                   figures, warnings and status below a header line\n"
+      "                                   figures, warnings and status below a header line (a column\n"
+      "                                   VsZ_m_s for each depth Z; no figures where the units look\n"
+      "                                   wrong)\n"
       "       stackgen --strict [FILE.ctl...]\n"
       "                                   check each control file first and convert only those that\n"
       "                                   check clean; the report of any other goes to standard error\n"
@@ -203,13 +232,16 @@ std::string usage_text() {
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
          "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
-         "8 when the picture or the table would overwrite a file of the run or a file not of its kind, 12\n"
-         "when it cannot be written. A report or text that standard output does not take: 12.\n"
+         "8 when the picture or the table would overwrite a file of the run or a file not of its kind,\n"
+         "or --table refuses since the conversion would stop before its model is read whole; 12 when\n"
+         "the picture or table cannot be written. A report or text that standard output does not take:\n"
+         "12 (without a message when its reader has left, as `| head` does).\n"
          "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
          "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
-         "A control file named here that does not exist fails that run with status 8; the next one runs.\n"
+         "A control file named here that does not exist fails that run with status 8 (so does a missing\n"
+         "stackgen.ctl when none is named); the next one runs.\n"
          "\"--\" ends the options: every argument after it is a control file.\n";
 }
 
@@ -224,16 +256,16 @@ int run_command(const Command& command, const recio::Console& console) {
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, recio::native_system(), command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json);
+                         {command.vs_depths, command.fmax}, command.json, command.defaulted);
     case Command::Mode::Strict:
-      return strict_files(command.files, console);
+      return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
       return summary_files(command.files, console, recio::native_system(), {command.vs_depths, command.fmax});
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();
       if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
-        say(sys, console, "standard output: the text is lost (" + std::string(std::strerror(err)) + ")");
+        say_lost(sys, console, "the text", err);
         return kLostOutput;
       }
       return 0;
@@ -247,6 +279,15 @@ int run_command(const Command& command, const recio::Console& console) {
 
 int main_with_args(int argc, char** argv) {
   if (argc <= 1) return run(recio::Console{});
+    // A reader of standard output that leaves (`stackgen --check big.ctl | head -1`) makes a write fail
+    // with EPIPE, which each command reports as its lost output (status 12), instead of SIGPIPE ending
+    // the process (status 141, no word): the platform holds the signal back around a write, but a
+    // write to a pipe that takes part of its bytes before the reader goes returns their count and
+    // leaves the signal pending, to be delivered after the call. With the signal ignored none is
+    // raised, and the next write reports EPIPE.
+#ifdef SIGPIPE
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::vector<std::string_view> args(argv + 1, argv + argc);
   // --from-table (before any "--") is a command of its own: src/table/.
   const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);

@@ -2,7 +2,7 @@
 //
 //   (no arguments)            -> Dialogue: the prompt, exactly the program without arguments
 //   a.ctl b.ctl               -> Convert {a.ctl, b.ctl}: one run per file, no prompt
-//   --check                   -> Check {stackgen.ctl}
+//   --check                   -> Check {stackgen.ctl}, defaulted (a missing one is said to be the default)
 //   --check a.ctl, a.ctl --check -> Check {a.ctl}
 //   --check --svg p.svg a.ctl -> Check {a.ctl}, the picture to p.svg (also --svg=p.svg)
 //   --svg p.svg a.ctl         -> Usage: "--svg goes with --check"
@@ -42,6 +42,7 @@ struct Command {
   std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
   std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
   bool json = false;              // Check: the report as JSON (--json)
+  bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
   std::string error;              // Usage: what is wrong
 };
 

@@ -2,10 +2,15 @@
 //
 //   own_line("b.ctl:")                    -> "stackgen: b.ctl:"
 //   say(sys, console, "p.svg: cannot ...") -> "stackgen: p.svg: cannot ...\n" on standard error
+//   say_lost(sys, console, "the report of a.ctl", ENOSPC)
+//                                         -> "stackgen: standard output: the report of a.ctl is lost
+//                                            (No space left on device)\n"; EPIPE: nothing
 //   SharedInput input(console);  run(input.console) ...  -> one buffer of standard input for all runs:
 //                                          an answer typed ahead for a later run's prompt stays
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +26,14 @@ inline std::string own_line(std::string_view text) { return "stackgen: " + std::
 
 inline void say(recio::System& sys, const recio::Console& console, std::string_view text) {
   (void)recio::write_all(sys, console.err, recio::console_text(own_line(text) + "\n"));
+}
+
+// What standard output did not take ("the report of a.ctl"), said on standard error, but for a reader
+// that has left (EPIPE: `stackgen --check a.ctl | head -1`), which chose to read no more: the status
+// (kLostOutput) tells a script either way.
+inline void say_lost(recio::System& sys, const recio::Console& console, std::string_view what, int err) {
+  if (err == EPIPE) return;
+  say(sys, console, "standard output: " + std::string(what) + " is lost (" + std::strerror(err) + ")");
 }
 
 struct SharedInput {

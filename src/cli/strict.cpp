@@ -27,12 +27,14 @@ void fill_answers(const check::Collected& c, recio::StdinBuffer& answers) {
 
 }  // namespace
 
-int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
+                 bool defaulted) {
   SharedInput input(console);  // one standard input for every check and run (see convert_files)
   const recio::Console& shared = input.console;
   int status = 0;
   for (const std::string& file : files) {
-    const check::Collected c = check::collect(file, shared, sys);
+    check::Collected c = check::collect(file, shared, sys);
+    c.control_defaulted = defaulted;
     const std::vector<check::Warning> found =
         check::site_check::with_site_findings(c, check::warnings(c), sys);
     const int checked = check::status_of(c, found);

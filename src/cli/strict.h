@@ -21,6 +21,6 @@
 namespace stackgen {
 
 int strict_files(const std::vector<std::string>& files, const recio::Console& console,
-                 recio::System& sys = recio::native_system());
+                 recio::System& sys = recio::native_system(), bool defaulted = false);
 
 }  // namespace stackgen

@@ -2,7 +2,6 @@
 #include "cli/summary_command.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check/site_adaptor.h"
 #include "check/site_figures.h"
@@ -21,11 +20,11 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
   auto put = [&](const std::string& text, const std::string& what) {
     if (lost) return;
     if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
-      say(sys, console, "standard output: " + what + " is lost (" + std::strerror(err) + ")");
+      say_lost(sys, console, what, err);
       lost = true;
     }
   };
-  put(sitecalc::summary_header(), "the summary's header line");
+  put(sitecalc::summary_header(site.depths), "the summary's header line");
   for (const std::string& file : files) {
     const check::Collected c = check::collect(file, shared, sys);
     // the warnings of --check, the site's findings included, so that the count and the status agree
@@ -36,7 +35,7 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
     status = std::max(status, file_status);
     const int count = static_cast<int>(std::min<std::size_t>(found.size(), 1u << 30));
     put(s.computed ? sitecalc::summary_line(file, s.figures, s.units, count, file_status)
-                   : sitecalc::summary_line_without_figures(file, count, file_status),
+                   : sitecalc::summary_line_without_figures(file, count, file_status, site.depths),
         "the summary of " + file);
   }
   return lost ? std::max(status, kLostOutput) : status;

@@ -52,6 +52,8 @@ std::string_view units_code(UnitsFlag::Kind k) {
   switch (k) {
     case UnitsFlag::kVsAboveLimit:
       return "vs-above-10";
+    case UnitsFlag::kVsBelowLimit:
+      return "vs-below-0.03";
     case UnitsFlag::kColumnUnderMetre:
       return "column-under-1-m";
     case UnitsFlag::kTitleFeet:
@@ -68,7 +70,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   w.key("trusted").boolean(units.trusted()).key("flags").begin_array();
   for (const UnitsFlag& u : units.flags) {
     w.begin_object().key("code").string(units_code(u.kind)).key("text").string(describe(u));
-    if (u.kind == UnitsFlag::kVsAboveLimit) {
+    if (u.kind == UnitsFlag::kVsAboveLimit || u.kind == UnitsFlag::kVsBelowLimit) {
       w.key("layer").integer(u.where).key("count").integer(u.count).key("value").number(u.value);
     } else if (u.kind == UnitsFlag::kColumnUnderMetre) {
       w.key("value").number(u.value);

@@ -20,7 +20,7 @@
 //   issue codes  thickness-zero thickness-negative thickness-not-finite vs-not-positive vs-not-finite
 //                density-not-positive density-not-finite depth-not-positive target-not-positive
 //                out-of-range
-//   units codes  vs-above-10 column-under-1-m title-feet title-m-per-s
+//   units codes  vs-above-10 vs-below-0.03 column-under-1-m title-feet title-m-per-s
 #pragma once
 
 #include <functional>

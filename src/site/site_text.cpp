@@ -312,8 +312,18 @@ std::string site_caption(const SiteFigures& f, const UnitsVerdict& units) {
   return out;
 }
 
-std::string summary_header() {
-  return "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
+std::vector<double> summary_depths(std::span<const double> depths) {
+  std::vector<double> out;
+  for (double z : depths)
+    if (z != 30) out.push_back(z);
+  return out;
+}
+
+std::string summary_header(std::span<const double> depths) {
+  std::string at;
+  for (double z : summary_depths(depths)) at += "," + depth_average_name(z) + "_m_s";
+  return "file,layers,H_m,Vs30_m_s" + at +
+         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
 }
 
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
@@ -324,8 +334,17 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   };
   std::string out = csv_field(file);
   out += "," + std::to_string(f.layer_count);
+  // Units that look wrong make every figure wrong in its unit (a Vs30 of 2500 km/s, a class A): the
+  // figures stay empty, as they are where the run would stop; the units column says why.
+  std::size_t at_depths = 0;
+  for (const DepthAverage& a : f.at_depths) at_depths += a.depth != 30;
+  if (!units.trusted())
+    return out + ",,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
+           std::to_string(status) + "\n";
   out += "," + fig(f.depth, format_metres);
   out += "," + fig(f.vs30.vs, format_speed);
+  for (const DepthAverage& a : f.at_depths)
+    if (a.depth != 30) out += "," + fig(a.vs, format_speed);
   out += "," + cls(Standard::kAsce7_16) + "," + cls(Standard::kAsce7_22) + "," + cls(Standard::kEc8);
   out += "," + fig(f.period, format_seconds);
   out += "," + (f.weakest >= 0 ? format_hertz(f.frequencies[f.weakest].fmax.value) : std::string());
@@ -334,8 +353,10 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   return out;
 }
 
-std::string summary_line_without_figures(std::string_view file, int warnings, int status) {
-  return csv_field(file) + ",,,,,,,,,," + std::to_string(warnings) + "," + std::to_string(status) + "\n";
+std::string summary_line_without_figures(std::string_view file, int warnings, int status,
+                                         std::span<const double> depths) {
+  return csv_field(file) + ",,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
+         std::to_string(warnings) + "," + std::to_string(status) + "\n";
 }
 
 }  // namespace stackgen::sitecalc

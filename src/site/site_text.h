@@ -17,8 +17,10 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "site/site.h"
 #include "site/units_check.h"
@@ -52,12 +54,20 @@ std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
 
 // The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled).
 // Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, T0_s, fmax_min_Hz, units,
-// warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect".
-std::string summary_header();  // ends in '\n'
+// warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect", and where it
+// is "suspect" every figure (H to fmax_min_Hz) is empty: the count of layers, the units, the warnings
+// and the status remain.
+// With --vs-depth Z,..., a column VsZ_m_s for each depth Z but 30 (Vs30 has its column) follows
+// Vs30_m_s, in the order given: "--vs-depth 10,30.48" adds Vs10_m_s,Vs30.48_m_s; the line's VsZ are
+// the figures' at_depths.
+std::string summary_header(std::span<const double> depths = {});  // ends in '\n'
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
                          int status);  // ends in '\n'
 // The line of a file whose model was not converted (the run would stop): the file, empty figures, the
 // warnings and the status.
-std::string summary_line_without_figures(std::string_view file, int warnings, int status);  // ends in '\n'
+std::string summary_line_without_figures(std::string_view file, int warnings, int status,
+                                         std::span<const double> depths = {});  // ends in '\n'
+// The depths of the summary's VsZ columns: `depths` but 30.
+std::vector<double> summary_depths(std::span<const double> depths);
 
 }  // namespace stackgen::sitecalc

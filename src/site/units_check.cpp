@@ -35,16 +35,22 @@ std::string_view find_word(std::string_view title, std::span<const std::string_v
 
 UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view> titles) {
   UnitsVerdict v;
-  // Vs above the km/s limit, layers then the halfspace.
-  UnitsFlag fast;
+  // Vs above the km/s limit, and above 0 but below the lower one, layers then the halfspace. A Vs
+  // not above 0, or NaN, is the check's business, not a unit's.
+  UnitsFlag fast, slow;
   fast.kind = UnitsFlag::kVsAboveLimit;
-  fast.count = 0;
+  slow.kind = UnitsFlag::kVsBelowLimit;
+  fast.count = slow.count = 0;
   auto look = [&](int where, double vs, Place place) {
-    if (!(vs > kVsKmPerSecondMax)) return;  // NaN is the check's business, not a unit's
-    if (fast.count++ == 0) {
-      fast.where = where;
-      fast.value = vs;
-      fast.place = place;
+    // The model's values are single precision: "0.03" as read is just below the double 0.03, so the
+    // lower limit is compared in single precision too, as the check compares it.
+    const bool below = vs > 0 && static_cast<float>(vs) < static_cast<float>(kVsKmPerSecondMin);
+    UnitsFlag* f = vs > kVsKmPerSecondMax && std::isfinite(vs) ? &fast : below ? &slow : nullptr;
+    if (f == nullptr) return;
+    if (f->count++ == 0) {
+      f->where = where;
+      f->value = vs;
+      f->place = place;
     }
   };
   for (std::size_t i = 0; i < m.layers.size(); ++i) {
@@ -52,6 +58,7 @@ UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view
   }
   look(kHalfspace, m.halfspace_vs, m.halfspace_vs_place);
   if (fast.count > 0) v.flags.push_back(fast);
+  if (slow.count > 0) v.flags.push_back(slow);
 
   // A column thinner than a metre in all (only when every thickness is a number at least 0).
   double h = 0;
@@ -98,6 +105,16 @@ std::string describe(const UnitsFlag& f) {
       if (f.count > 1) s += " (and " + std::to_string(f.count - 1) + " more)";
       s += f.count > 1 ? " are" : " is";
       return s + " above 10: no earth material is that fast in km/s; it looks like m/s";
+    }
+    case UnitsFlag::kVsBelowLimit: {
+      std::string s =
+          f.where == kHalfspace ? "the halfspace Vs " : "layer " + std::to_string(f.where) + " Vs ";
+      s += format_value(f.value);
+      if (f.count > 1) s += " (and " + std::to_string(f.count - 1) + " more)";
+      s += f.count > 1 ? " are" : " is";
+      return s +
+             " below 0.03: no earth material is that slow in km/s; a misplaced decimal point, or m/s "
+             "divided by 1000 twice";
     }
     case UnitsFlag::kColumnUnderMetre:
       return "the layers are " + format_value(f.value) + " m thick in all: the thickness looks like km";

@@ -7,6 +7,8 @@
 //   layers 0.18 0.30 0.52, halfspace 2.5; "Vs in km/s" none: the figures are trusted
 //   layer Vs 180 300 520 (and halfspace 2500)         kVsAboveLimit, layer 1, count 4: looks like m/s
 //   halfspace Vs 2500 alone                           kVsAboveLimit, the halfspace, count 1
+//   layer Vs 0.0150 (for 0.150), 0.00018 (for 0.18)   kVsBelowLimit, layer 1, count 2: a misplaced point
+//                                                     or m/s read as km/s twice
 //   thicknesses 0.004 0.008 0.0125 (H 0.0245 m)       kColumnUnderMetre: thickness in km?
 //   title "Depths in feet", "10ft", "Vs (ft/s)"       kTitleFeet ("feet", "ft", "ft")
 //   title "Vs in m/s", "300m/s"                       kTitleMetresPerSecond ("m/s"); "km/s", "cm/s" no
@@ -41,12 +43,12 @@ inline constexpr double kDensityGPerCm3Max = 5.0;
 inline constexpr double kColumnMetresMin = 1;
 
 struct UnitsFlag {
-  enum Kind { kVsAboveLimit, kColumnUnderMetre, kTitleFeet, kTitleMetresPerSecond };
+  enum Kind { kVsAboveLimit, kColumnUnderMetre, kTitleFeet, kTitleMetresPerSecond, kVsBelowLimit };
   Kind kind = kVsAboveLimit;
-  int where = -1;    // kVsAboveLimit: the first layer (1..N, kHalfspace); a title flag: the title's
-                     // number (1, 2, ...); kColumnUnderMetre: -1
-  int count = 1;     // kVsAboveLimit: how many values are above the limit
-  double value = 0;  // the first value above the limit, or H
+  int where = -1;    // kVsAboveLimit, kVsBelowLimit: the first layer (1..N, kHalfspace); a title flag:
+                     // the title's number (1, 2, ...); kColumnUnderMetre: -1
+  int count = 1;     // kVsAboveLimit, kVsBelowLimit: how many values are beyond the limit
+  double value = 0;  // the first value beyond the limit, or H
   std::string word;  // a title flag: the word as the title writes it
   Place place = kNoPlace;
 };

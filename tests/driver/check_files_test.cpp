@@ -16,6 +16,7 @@
 
 #include "check/check_picture.h"
 #include "support/faulty_system.h"
+#include "support/generated_model.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 
@@ -203,6 +204,35 @@ TEST(CheckKeepsFiles, AReportStandardOutputDoesNotTakeIsStatus12) {
   }
 }
 
+// A reader of standard output that leaves after the first byte (`| head -c 1`): each command ends
+// with status 12, as the help promises for a report standard output does not take, never by SIGPIPE
+// (status 141); the reader chose to go, so nothing is said. The report of 3000 layers is larger than
+// a pipe holds: the write that fills the pipe is cut short when the reader goes.
+TEST(CheckKeepsFiles, AReaderThatLeavesIsStatus12WithoutAWord) {
+  ScratchDir dir;
+  write_file(dir.file("big.txt"), testing_support::generated_model(3000));
+  write_file(dir.file("big.ctl"), control("big.txt", "big.out"));
+  ASSERT_EQ(::mkfifo(dir.file("out.fifo").c_str(), 0644), 0);
+  const std::vector<std::string> cases[] = {
+      {"--check", "big.ctl"},
+      {"--check", "--json", "big.ctl"},
+      {"--summary", "big.ctl", "big.ctl", "big.ctl"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    testing_support::RunOptions opt;
+    opt.args = args;
+    opt.stdout_path = dir.file("out.fifo");
+    const testing_support::Child child = testing_support::start_program(dir.path(), opt);
+    const int fd = ::open(dir.file("out.fifo").c_str(), O_RDONLY);
+    char byte = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), 1) << args[1];
+    ::close(fd);
+    const Outcome o = testing_support::finish(child);
+    EXPECT_EQ(o.status, 12) << args[1];
+    EXPECT_EQ(o.err, "") << args[1];
+  }
+}
+
 TEST(CheckKeepsFiles, AControlFileOnAPipeIsReadAsTheConversionReadsIt) {
   ScratchDir dir;
   write_file(dir.file("model.txt"), example_model());
@@ -232,6 +262,35 @@ TEST(CheckKeepsFiles, AControlFileOnAPipeIsReadAsTheConversionReadsIt) {
   expected.replace(expected.find("check of stackgen.ctl\ncontrol file stackgen.ctl"), 47,
                    "check of fifo.ctl\ncontrol file fifo.ctl");
   EXPECT_EQ(from_fifo.out, expected);
+}
+
+// A model file that is no regular file is never opened by the check: a FIFO without a writer would
+// block it, /dev/zero would fill memory with one endless record, /dev/urandom would be read. Each is
+// reported as empty, with a warning that names it and says what it is.
+TEST(CheckKeepsFiles, AModelFileThatIsNoRegularFileIsNotRead) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("model.fifo").c_str(), 0644), 0);
+  const std::string what = "a FIFO, pipe, socket or character device";
+  for (const std::string model : {"model.fifo", "/dev/zero", "/dev/urandom", "/dev/null"}) {
+    write_file(dir.file("x.ctl"), control(model, "x.out"));
+    testing_support::RunOptions opt;
+    opt.args = {"--check", "x.ctl"};
+    opt.alarm_seconds = 5;
+#if !defined(__SANITIZE_ADDRESS__)        // its shadow memory does not fit under a limit of the address space
+    opt.address_space = rlim_t{1} << 31;  // /dev/zero read as one record would pass 2 GiB in seconds
+#endif
+    const Outcome o = testing_support::run_program(dir.path(), opt);
+    EXPECT_EQ(o.status, 12) << model << "\n" << o.err;
+    EXPECT_NE(o.out.find("\n" + model + ": the model file: not read by the check, since it is " + what +
+                         ", not a regular file"),
+              std::string::npos)
+        << model << "\n"
+        << o.out;
+    EXPECT_NE(o.out.find("\n" + model + ":1:1: model line 1: the file ends before its first line"),
+              std::string::npos)
+        << model << "\n"
+        << o.out;
+  }
 }
 
 // A stat that fails for another reason than a missing file refuses the picture: of the target, and

@@ -8,7 +8,7 @@ usage: check_json_check.py STACKGEN SOURCE_DIR
 2. Titles holding every byte value but CR and LF: the entries' values decode to the titles' bytes as
    UTF-8 with U+FFFD for each maximal invalid subsequence.
 3. --summary over a folder of control files: a header and one parseable line per file, whose
-   warnings and status are the JSON report's.
+   warnings and status are the JSON report's, its figures empty where the units are suspect.
 Exit 1 on the first mismatches, naming them."""
 import csv
 import io
@@ -78,7 +78,8 @@ for name in sorted(os.listdir(cases)):
     with open(os.path.join(cases, name, "args")) as f:
         args = [a for a in f.read().split("\n") if a and a != "--json"]
     with tempfile.TemporaryDirectory() as work:
-        shutil.copytree(os.path.join(cases, name, "in"), work, dirs_exist_ok=True)
+        if os.path.isdir(os.path.join(cases, name, "in")):  # none: an empty folder
+            shutil.copytree(os.path.join(cases, name, "in"), work, dirs_exist_ok=True)
         text_status, text = run(work, args)
         json_status, out = run(work, args + ["--json"])
     texts, docs = text_reports(text), documents(out, name)
@@ -146,8 +147,10 @@ for row, d, name in zip(rows[1:], docs, files):
         fail("summary of %s: %r" % (name, row))
     elif int(row[-2]) != len(d["warnings"]) or int(row[-1]) != d["status"]:
         fail("summary of %s: warnings %s status %s, the JSON's %d %d" % (name, row[-2], row[-1], len(d["warnings"]), d["status"]))
-    elif d["site"] is not None and row[2] == "":
+    elif d["site"] is not None and d["site"]["units"]["trusted"] and row[2] == "":
         fail("summary of %s: no H" % name)
+    elif d["site"] is not None and not d["site"]["units"]["trusted"] and (row[-3] != "suspect" or any(row[2:-3])):
+        fail("summary of %s: units suspect, yet figures: %r" % (name, row))
 
 print("%d JSON reports against their text, %d titles of every byte, %d summary lines; %d wrong"
       % (checked, titles, len(rows) - 1, len(failures)))

@@ -149,6 +149,16 @@ TEST(CheckWarnings, ControlFileEntries) {
        {"stackgen.ctl:17:8: section 7: the third-value override 1000 from \"1000.0\" does not fit the 6 "
         "columns the output file gives it: line 12 of stackgen.out would hold \"******\"; check the value and "
         "its unit"}},
+      {"infinities and NaN in sections 5 to 7",
+       {{"\n  2  0.50\n", "\n  2  Inf\n"}, {"\n  1.0\n", "\n  nan\n"}, {"\n     4   0.00\n", "\n     4    inf\n"}},
+       {"stackgen.ctl:12:6: section 5: the real of the first parameter pair \"Inf\" is read as inf, which a "
+        "conversion writes into the output file as \"Inf\"; write a finite value",
+        "stackgen.ctl:14:3: section 6: the second parameter \"nan\" is read as nan, which a conversion writes into "
+        "the output file as \"NaN\"; write a finite value",
+        "stackgen.ctl:17:8: section 7: the third-value override \"inf\" is read as inf, which a conversion writes "
+        "into the output file as \"Inf\"; write a finite value"}},
+      {"NaN and -Inf in section 7 keep the model's third value",
+       {{"\n     4   0.00\n", "\n     4    NaN\n"}}, {}},
       {"a first integer too wide for the output", {{"\n  2  0.50\n", "\n  123456  0.50\n"}},
        {"stackgen.ctl:12:3: section 5: the integer of the first parameter pair 123456 from \"123456\" does not "
         "fit the 5 columns the output file gives it: line 7 of stackgen.out would hold \"*****\"; check the "
@@ -181,6 +191,29 @@ TEST(CheckWarnings, ModelFileFields) {
        {"model.txt:9:79: layer 3: the Vs 10.01 from \"     10.01\" is above 10: not plausible in km/s, the unit "
         "the output takes Vs in; if it is in m/s, write 0.01001 (m/s / 1000); if in ft/s, 0.003051 (ft/s x "
         "0.0003048)"}},
+      {"Vs 0.03, the lowest in km/s", {{8, 79, "     0.030"}}, "", {}},
+      {"Vs with its point 1 place off", {{8, 79, "    0.0150"}}, "",
+       {"model.txt:8:79: layer 2: the Vs 0.015 from \"    0.0150\" is below 0.03: not plausible in km/s, the unit "
+        "the output takes Vs in; if its decimal point is misplaced, write 0.15 (the point 1 place to the right)"}},
+      {"Vs 0.005: a point off, or m/s / 1000 twice", {{8, 79, "     0.005"}}, "",
+       {"model.txt:8:79: layer 2: the Vs 0.005 from \"     0.005\" is below 0.03: not plausible in km/s, the unit "
+        "the output takes Vs in; if its decimal point is misplaced, write 0.05 (the point 1 place to the right); "
+        "if it is m/s divided by 1000 twice, write 5. (x 1000)"}},
+      {"Vs in m/s divided by 1000 twice", {{7, 79, "   0.00018"}}, "",
+       {"model.txt:7:79: layer 1: the Vs 0.00018 from \"   0.00018\" is below 0.03: not plausible in km/s, the "
+        "unit the output takes Vs in; if it is m/s divided by 1000 twice (or its point is 3 places off), write "
+        "0.18 (x 1000)"}},
+      {"a halfspace Vs far too low", {{2, 23, " 0.0000025"}}, "",
+       {"model.txt:2:23: model line 2: the halfspace Vs 2.5e-06 from \" 0.0000025\" is below 0.03: not plausible "
+        "in km/s, the unit the output takes Vs in; check its columns and its decimal point"}},
+      {"an infinite halfspace Vs, a NaN density, an infinite third value",
+       {{2, 23, "       Inf"}, {2, 34, "       NaN"}, {2, 81, "  -Inf"}}, "",
+       {"model.txt:2:23: model line 2: the halfspace Vs \"Inf\" is read as inf, which a conversion writes into the "
+        "output file as \"Inf\"; write a finite value",
+        "model.txt:2:34: model line 2: the halfspace density \"NaN\" is read as nan, which a conversion writes into "
+        "the output file as \"NaN\"; write a finite value",
+        "model.txt:2:81: model line 2: the third value \"-Inf\" is read as -inf, which a conversion writes into the "
+        "output file as \"-Inf\"; write a finite value"}},
       {"a negative thickness", {{7, 68, "      -4.0"}}, "",
        {"model.txt:7:68: layer 1: the thickness (columns 68-77) is not above 0: -4 from \"      -4.0\"; write a "
         "value above 0 with a decimal point in these columns"}},
@@ -384,6 +417,42 @@ TEST(CheckModel, AsTheOutputFileHasIt) {
   }
   EXPECT_EQ(m.halfspace_vs, 2.5f);
   EXPECT_EQ(m.halfspace_density, 2.4f);
+}
+
+// The layer table's top and bottom are the sums of the thicknesses as written (0.1 + 26.2 is 26.3,
+// not the 26.300001 of two floats summed), as is the depth to the halfspace.
+TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {
+  struct Case {
+    std::string thickness[3];
+    std::string tops[3], bottoms[3];
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"0.1",       "26.2",      "0.001"},    {"0", "0.1",  "26.3"},    {"0.1",  "26.3",    "26.301"}},
+      {{"4.0",       "8.0",       "12.5"},     {"0", "4",    "12"},      {"4",    "12",      "24.5"}},
+      {{"0.3",       "0.3",       "0.3"},      {"0", "0.3",  "0.6"},     {"0.3",  "0.6",     "0.9"}},
+      {{"1234.567",  "0.0001",    "-0.5"},     {"0", "1234.567", "1234.5671"}, {"1234.567", "1234.5671", "1234.0671"}},
+      {{"1.0E30",    "1.0E-30",   "1.0"},      {"0", "1e+30", "1e+30"},  {"1e+30", "1e+30",  "1e+30"}},  // beyond exact
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::vector<Put> edits;
+    for (int i = 0; i < 3; ++i)
+      edits.push_back({7 + i, 68, std::string(10 - c.thickness[i].size(), ' ') + c.thickness[i]});
+    const Collected col = collected(edited_control({}), edited_model(edits));
+    const std::string report = report_text(col, warnings(col), stop_of(col));
+    for (int i = 0; i < 3; ++i) {
+      // "      1     7        0.1  0.18 ...  top  bottom": the last two cells of the layer's row
+      const std::size_t row =
+          report.find("\n      " + std::to_string(i + 1) + "     " + std::to_string(7 + i) + " ");
+      ASSERT_NE(row, std::string::npos) << c.thickness[0] << "\n" << report;
+      const std::string line = report.substr(row + 1, report.find('\n', row + 1) - row - 1);
+      EXPECT_TRUE(line.ends_with(" " + c.bottoms[i])) << line;
+      EXPECT_NE(line.find(" " + c.tops[i] + " "), std::string::npos) << line;
+    }
+    EXPECT_NE(report.find("\ndepth to the halfspace: " + c.bottoms[2] + " (the sum"), std::string::npos)
+        << report;
+  }
 }
 
 // The check stops where the conversion stops, with the same status, on every end-to-end case that

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "table/from_table.h"
 
 namespace stackgen {
 namespace {
@@ -43,6 +50,10 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--version", "--help"},         Mode::Help,     {},                 ""},
       {{"--version", "a.ctl"},          Mode::Version,  {},                 ""},
       {{"--frob"},                      Mode::Usage,    {},                 "unknown option '--frob'"},
+      {{"--units", "vs=m/s", "a.ctl"},  Mode::Usage,    {},                 "--units goes with --from-table"},
+      {{"--check", "--units=vs=m/s"},   Mode::Usage,    {},                 "--units goes with --from-table"},
+      {{"a.ctl", "--force"},            Mode::Usage,    {},                 "--force goes with --from-table"},
+      {{"--controls"},                  Mode::Usage,    {},                 "unknown option '--controls'"},
       {{"a.ctl", "-x"},                 Mode::Usage,    {},                 "unknown option '-x'"},
       {{"--check=a.ctl"},               Mode::Usage,    {},                 "unknown option '--check=a.ctl'"},
       {{"--Check"},                     Mode::Usage,    {},                 "unknown option '--Check'"},
@@ -139,6 +150,56 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
     EXPECT_EQ(got.json, c.json) << shown;
     EXPECT_EQ(got.error, c.error) << shown;
   }
+}
+
+// Every option the help lists for --from-table, given without it, says what it goes with.
+TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
+  const std::string usage = table::from_table_usage();
+  std::vector<std::string> options;
+  for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
+    const std::size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+    const std::string o = usage.substr(at, end - at);
+    if (o != "--from-table" && std::find(options.begin(), options.end(), o) == options.end())
+      options.push_back(o);
+  }
+  EXPECT_GE(options.size(), 8u);
+  for (const std::string& o : options) {
+    const std::string_view args[] = {o, "x", "a.ctl"};
+    const Command c = parse_command_line(args);
+    EXPECT_EQ(c.mode, Mode::Usage) << o;
+    EXPECT_EQ(c.error, o + " goes with --from-table");
+  }
+}
+
+// The man page and --help list the same options: each option --help names has its entry in the
+// page's OPTIONS (".It Fl \\-name"), and each entry there is an option --help names.
+TEST(CommandLine, TheManPageListsTheOptionsOfTheHelp) {
+  std::ifstream in(std::string(STACKGEN_SOURCE_DIR) + "/docs/stackgen.1");
+  std::stringstream page;
+  page << in.rdbuf();
+  const auto names = [](const std::string& text, std::string_view dash) {
+    std::set<std::string> out;
+    for (std::size_t at = text.find(dash); at != std::string::npos; at = text.find(dash, at + 1)) {
+      const std::size_t from = at + dash.size();
+      std::string name;
+      for (std::size_t i = from; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\-") == 0 && !name.empty()) {
+          name += '-';
+          ++i;
+        } else if (std::islower(static_cast<unsigned char>(text[i])) || (text[i] == '-' && !name.empty())) {
+          name += text[i];
+        } else {
+          break;
+        }
+      }
+      if (!name.empty()) out.insert("--" + name);
+    }
+    return out;
+  };
+  const std::set<std::string> help = names(usage_text(), "--");
+  const std::set<std::string> man = names(page.str(), ".It Fl \\-");
+  EXPECT_GE(help.size(), 15u);
+  EXPECT_EQ(man, help);
 }
 
 }  // namespace

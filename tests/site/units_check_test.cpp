@@ -20,6 +20,7 @@ Model model(std::vector<std::pair<double, double>> layers, double hs_vs) {
 
 TEST(UnitsPlausibility, Values) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   struct {
     const char* name;
     Model m;
@@ -30,6 +31,15 @@ TEST(UnitsPlausibility, Values) {
       {"m/s", model({{4, 180}, {8, 300}, {12.5, 520}}, 2500), {UnitsFlag::kVsAboveLimit}, 1, 4},
       {"halfspace m/s", model({{4, 0.18}}, 2500), {UnitsFlag::kVsAboveLimit}, kHalfspace, 1},
       {"at the limit", model({{4, 10}}, 10), {}, 0, 0},
+      {"a point misplaced", model({{4, 0.18}, {8, 0.0150f}}, 2.5), {UnitsFlag::kVsBelowLimit}, 2, 1},
+      {"m/s / 1000 twice", model({{4, 0.00018}, {8, 0.0003}}, 0.0025), {UnitsFlag::kVsBelowLimit}, 1, 3},
+      {"both limits",
+       model({{4, 180}, {8, 0.0003}}, 2.5),
+       {UnitsFlag::kVsAboveLimit, UnitsFlag::kVsBelowLimit},
+       2,
+       1},
+      {"at the lower limit", model({{4, 0.03f}}, 0.03), {}, 0, 0},
+      {"not above 0", model({{4, 0}, {8, -0.2}}, 2.5), {}, 0, 0},  // the check warns of these
       {"km",
        model({{0.004, 0.18}, {0.008, 0.3}, {0.0125, 0.52}}, 2.5),
        {UnitsFlag::kColumnUnderMetre},
@@ -37,7 +47,8 @@ TEST(UnitsPlausibility, Values) {
        1},
       {"one metre", model({{1, 0.18}}, 2.5), {}, 0, 0},
       {"no layers", model({}, 2.5), {}, 0, 0},
-      {"nan", model({{nan, nan}}, nan), {}, 0, 0},  // the check warns of these; no unit is suggested
+      {"nan", model({{nan, nan}}, nan), {}, 0, 0},
+      {"inf", model({{4, inf}}, inf), {}, 0, 0},  // the check warns of these; no unit is suggested
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,9 +57,9 @@ TEST(UnitsPlausibility, Values) {
     for (const UnitsFlag& f : v.flags) kinds.push_back(f.kind);
     EXPECT_EQ(kinds, c.kinds);
     EXPECT_EQ(v.trusted(), c.kinds.empty());
-    if (!v.flags.empty() && v.flags[0].kind == UnitsFlag::kVsAboveLimit) {
-      EXPECT_EQ(v.flags[0].where, c.where);
-      EXPECT_EQ(v.flags[0].count, c.count);
+    if (!v.flags.empty() && v.flags.back().kind != UnitsFlag::kColumnUnderMetre) {
+      EXPECT_EQ(v.flags.back().where, c.where);
+      EXPECT_EQ(v.flags.back().count, c.count);
     }
   }
 }
@@ -93,6 +104,12 @@ TEST(UnitsPlausibility, Describe) {
   EXPECT_EQ(
       describe(v.flags[0]),
       "layer 1 Vs 180 (and 1 more) are above 10: no earth material is that fast in km/s; it looks like m/s");
+  const UnitsVerdict slow = units_plausibility(model({{4, 0.18}, {8, 0.015}}, 2.5), {});
+  ASSERT_EQ(slow.flags.size(), 1u);
+  EXPECT_EQ(
+      describe(slow.flags[0]),
+      "layer 2 Vs 0.015 is below 0.03: no earth material is that slow in km/s; a misplaced decimal point, "
+      "or m/s divided by 1000 twice");
   const std::string_view titles[] = {"depth in feet"};
   const UnitsVerdict t = units_plausibility(model({{0.5, 0.18}}, 2.5), titles);
   ASSERT_EQ(t.flags.size(), 2u);
