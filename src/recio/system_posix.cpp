@@ -174,7 +174,10 @@ class PosixSystem final : public System {
 
   // A write to a pipe or FIFO whose reader has gone fails with EPIPE, which the caller reports,
   // instead of ending the process with SIGPIPE before anyone is told which record was lost: the signal
-  // is held back around the call and, when the call raised it, taken away again.
+  // is held back around the call and, when the call raised it, taken away again. A reader that goes
+  // while the call waits for room raises it too, and the call returns the bytes it put (the caller
+  // writes the rest and meets EPIPE then): whenever the call put less than asked, a pending SIGPIPE is
+  // taken away, so that unblocking it does not end the process.
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
     sigset_t pipe, before;
     sigemptyset(&pipe);
@@ -182,9 +185,12 @@ class PosixSystem final : public System {
     pthread_sigmask(SIG_BLOCK, &pipe, &before);
     const ssize_t r = ::write(h, buf, n);
     const int err = r < 0 ? errno : 0;
-    if (err == EPIPE && !sigismember(&before, SIGPIPE)) {
-      const timespec now{0, 0};
-      sigtimedwait(&pipe, nullptr, &now);
+    if (static_cast<std::size_t>(r) != n && !sigismember(&before, SIGPIPE)) {
+      sigset_t pending;
+      if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+        const timespec now{0, 0};
+        sigtimedwait(&pipe, nullptr, &now);
+      }
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     put = r < 0 ? 0 : static_cast<std::size_t>(r);

@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "recio/dry_run.h"
 #include "recio/run.h"
 #include "recio/statements.h"
+#include "recio/system.h"
 #include "support/diagnostic.h"
 #include "support/faulty_system.h"
 #include "support/scratch_dir.h"
@@ -240,6 +243,39 @@ TEST(Open, RefusesAFileThatIsOneOfTheInputs) {
   EXPECT_EQ(read_file(dir.file("ctl")), "keep\n");
   io.open(98, dir.file("other"), "unknown", kAt, {inputs, &kRefused});
   EXPECT_TRUE(io.opened(98));
+}
+
+// A reader that leaves while a write waits for room in the pipe: the write returns the bytes it put
+// and the kernel raises SIGPIPE, which must not end the process once the platform unblocks it; the
+// next write meets EPIPE, which the caller reports.
+TEST(Write, AReaderThatLeavesDuringAWriteIsEpipeNotTheSignal) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {  // takes one page, then goes while the writer waits for room
+    ::close(fds[1]);
+    char page[4096];
+    std::size_t got = 0;
+    while (got < sizeof page) {
+      const ssize_t r = ::read(fds[0], page + got, sizeof page - got);
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[0]);
+  const std::string bytes(std::size_t{1} << 20, 'x');  // far more than a pipe holds
+  recio::System& sys = recio::native_system();
+  std::size_t put = 0;
+  const int first = sys.write(fds[1], bytes.data(), bytes.size(), put);
+  EXPECT_TRUE(first == 0 || first == EPIPE) << first;
+  EXPECT_LT(put, bytes.size());
+  std::size_t again = 0;
+  EXPECT_EQ(sys.write(fds[1], bytes.data(), bytes.size(), again), EPIPE);
+  EXPECT_EQ(again, 0u);
+  ::close(fds[1]);
+  int ws = 0;
+  ::waitpid(reader, &ws, 0);
 }
 
 TEST(Write, FullDeviceIsSystemCallWriteAtTheWrite) {
