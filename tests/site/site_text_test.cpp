@@ -259,7 +259,7 @@ TEST(SiteText, GuideShowsWhatIsWritten) {
   const UnitsVerdict units = units_plausibility(m, kTitles);
   EXPECT_EQ(code_after("### The site block"), site_block(f, units));
   EXPECT_EQ(code_after("### The summary and the JSON report"),
-            summary_header() + summary_line("examples/stackgen.ctl", f, units, 0, 0));
+            summary_header() + summary_line("stackgen.ctl", f, units, 0, 0));
 }
 
 }  // namespace
