@@ -55,6 +55,14 @@ struct Slot {
   int scale = 0;
   bool dollar_after = false;  // what Walker::dollar() gives when the statement's items end here
   int run = 1;  // E: this field and the E fields of the same w.d and scale factor right after it
+  // The READ's short path (recio/real_scan.h: scan_short, for a field of 1 to kShortWidth characters
+  // with the kShortWindow bytes before its end inside the record): this field and the fields right
+  // after it that are E or F, at most kShortWidth wide and end at or after column kShortWindow, so
+  // that what remains to check for each is its item's type and that the record reaches its end.
+  static constexpr int kShortWidth = 16;
+  static constexpr int kShortWindow = 32;
+  int reals = 0;
+  int end = 0;  // column + w: one past the field's last column
 };
 
 class Format {
@@ -357,6 +365,13 @@ consteval void Format::lay_out() {
     const Item& b = items_[slots_[k + 1].item];
     if (a.op == Op::E && b.op == Op::E && a.w == b.w && a.d == b.d && slots_[k].scale == slots_[k + 1].scale)
       slots_[k].run = slots_[k + 1].run + 1;
+  }
+  for (int k = slot_count_ - 1; k >= 0; --k) {
+    Slot& s = slots_[k];
+    s.end = s.column + s.w;
+    const bool short_real =
+        (s.op == Op::E || s.op == Op::F) && s.w <= Slot::kShortWidth && s.end >= Slot::kShortWindow;
+    s.reals = !short_real ? 0 : k + 1 < slot_count_ ? slots_[k + 1].reals + 1 : 1;
   }
 }
 
