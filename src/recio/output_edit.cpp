@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recio/digit_lanes.h"
 #include "recio/digits.h"
 
 #if defined(__SSE2__)
@@ -332,23 +333,31 @@ bool ordinary_four(const float* x) {
 template <int D>
 int edit_e1_words(char* const* out, int count, int w, const float* x) {
   static_assert(D >= 1 && D <= 5);  // and a little-endian machine, which edit_e_many checks
+#if !defined(__SSE2__)
   const DigitsFour four = kDigitsFour[D + 1];
+#endif
   const int lead = w - (D + 7);  // blanks before the sign position
   int i = 0;
   for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
-    DigitString ds[4];
-    four(x + i, ds);
     std::uint64_t words[4];
+    alignas(16) int es[4];
 #if defined(__SSE2__)
-    // The four words in two registers: byte i of a value's `digit` is its digit i ('0' beyond the
-    // digits produced, recio/digits.h); the first goes to byte 1, the others two bytes up, over the
-    // blank and the point at bytes 0 and 2; the blank becomes '-' (' ' + 13) for a negative value.
-    const __m128i digit01 =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[0].digit)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[1].digit)));
-    const __m128i digit23 =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[2].digit)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[3].digit)));
+    // The digit procedure inline (recio/digit_lanes.h), its digits left in registers: byte i of a
+    // value's word is its digit i ('0' beyond the digits produced). Where step 8 asks for the carry
+    // fix (rarely), the digit strings are made and fixed, and the words read back from them.
+    digit_detail::FourLanes lanes = digit_detail::four_lanes_in_registers<D + 1>(x + i);
+    if (lanes.carry != 0) {
+      DigitString ds[4];
+      digit_detail::store_four<D + 1>(lanes, ds);
+      lanes.words01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[0].digit)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[1].digit)));
+      lanes.words23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[2].digit)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[3].digit)));
+      lanes.e = _mm_set_epi32(ds[3].e, ds[2].e, ds[1].e, ds[0].e);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(es), lanes.e);
+    // The four words in two registers: the first digit goes to byte 1, the others two bytes up, over
+    // the blank and the point at bytes 0 and 2; the blank becomes '-' (' ' + 13) for a negative value.
     const __m128i minus =
         _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(x + i)), 31), _mm_set1_epi32('-' - ' '));
     const __m128i base = _mm_set1_epi64x(' ' | '.' << 16);
@@ -359,15 +368,18 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
                                        _mm_slli_epi64(_mm_srli_epi64(digit, 8), 24)));
     };
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words),
-                     place(digit01, _mm_unpacklo_epi32(minus, _mm_setzero_si128())));
+                     place(lanes.words01, _mm_unpacklo_epi32(minus, _mm_setzero_si128())));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 2),
-                     place(digit23, _mm_unpackhi_epi32(minus, _mm_setzero_si128())));
+                     place(lanes.words23, _mm_unpackhi_epi32(minus, _mm_setzero_si128())));
 #else
+    DigitString ds[4];
+    four(x + i, ds);
     for (int j = 0; j < 4; ++j) {
       std::uint64_t digit;  // byte i is digit i ('0' beyond the digits produced, recio/digits.h)
       std::memcpy(&digit, ds[j].digit, 8);
       const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[i + j]) >> 31 != 0 ? '-' : ' ';
       words[j] = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
+      es[j] = ds[j].e;
     }
 #endif
     GCC_UNROLL_FOUR
@@ -375,7 +387,7 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
       char* field = out[i + j];
       if (lead > 0) lead_blanks(field, lead, w);
       std::memcpy(field + lead, &words[j], 8);
-      std::memcpy(field + w - 4, kExponentTexts.c[ds[j].e - 1 + 99], 4);
+      std::memcpy(field + w - 4, kExponentTexts.c[es[j] - 1 + 99], 4);
     }
   }
   return i;
