@@ -320,18 +320,20 @@ bool ordinary_four(const float* x) {
 #endif
 
 // The fields of 1P,Ew.D, 1 <= D <= 5, with a position for the sign (w >= D + 7), for groups of four
-// ordinary values in a row: their digits together (recio/digits.h), then each field as the blanks
-// before its mantissa, one 8-byte word (the sign position, the first digit, the point and digits 1 to
+// ordinary values in a row: their digits together (recio/digit_lanes.h, inline), then each field as the
+// blanks before its mantissa, one 8-byte word (the sign position, the first digit, the point and digits 1 to
 // D; the bytes after them land on the exponent part) and the exponent part in one 4-byte store:
 //
 //   1P,E11.4  -41.303 -> word "-4.1303.." at 0, exponent "E+01" at 7: |-4.1303E+01|
 //
 // The same characters as place_e_scale_1. The exponent shown, e - 1, lies between -45 and 41 (e is
 // -44 to 38 after step 2 of the digit procedure, and steps 4, 6 and 8 add at most 4): always two
-// digits. Returns the values edited, a multiple of four: it stops before the first group that holds
-// a value not ordinary, or fewer than four values.
+// digits. From the first group that holds a value not ordinary, or fewer than four values, on, the
+// values go to edit_e_gathered (edit_e_many hands on to this with nothing left to do after it).
+void edit_e_gathered(char* const* out, int count, int w, int d, int k, const float* x);
+
 template <int D>
-int edit_e1_words(char* const* out, int count, int w, const float* x) {
+void edit_e1_words(char* const* out, int count, int w, const float* x) {
   static_assert(D >= 1 && D <= 5);  // and a little-endian machine, which edit_e_many checks
 #if !defined(__SSE2__)
   const DigitsFour four = kDigitsFour[D + 1];
@@ -390,10 +392,10 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
       std::memcpy(field + w - 4, kExponentTexts.c[es[j] - 1 + 99], 4);
     }
   }
-  return i;
+  if (i < count) edit_e_gathered(out + i, count - i, w, D, 1, x + i);
 }
 
-using EditWords = int (*)(char* const*, int, int, const float*);
+using EditWords = void (*)(char* const*, int, int, const float*);
 constexpr EditWords kEditE1Words[6] = {nullptr,          edit_e1_words<1>, edit_e1_words<2>,
                                        edit_e1_words<3>, edit_e1_words<4>, edit_e1_words<5>};
 
@@ -491,12 +493,10 @@ void edit_e_many(char* const* out, int count, int w, int d, int k, const float* 
   // Groups of four ordinary values (finite and not zero) in a row, in a field that shows digits, go
   // straight through the digit procedure together and into their fields; from the first group that
   // holds another value on, edit_e_gathered.
+  if (k == 1 && d >= 1 && d <= 5 && w >= d + 7 && std::endian::native == std::endian::little)
+    return kEditE1Words[d](out, count, w, x);  // the values after the groups too
   int i = 0;
-  if (k == 1 && d >= 1 && d <= 5 && w >= d + 7 && std::endian::native == std::endian::little) {
-    i = kEditE1Words[d](out, count, w, x);
-  } else if (w >= 4 && k > -d && k <= d + 1) {
-    i = edit_e_groups(out, count, w, d, k, x);
-  }
+  if (w >= 4 && k > -d && k <= d + 1) i = edit_e_groups(out, count, w, d, k, x);
   if (i < count) edit_e_gathered(out + i, count - i, w, d, k, x + i);
 }
 
