@@ -42,6 +42,7 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
 
 // The longest record built by write_laid_out (the program's longest is a copied comment line of 80).
 constexpr int kLaidOutMax = 256;
+constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
 
 // The statement over the format's layout (recio/format.h), with no observer: the record is built
 // whole in place in the unit's buffer (no copy), blanks up to the last field's column (every gap of an
@@ -57,10 +58,13 @@ constexpr int kLaidOutMax = 256;
   // Only the last field can be an A (the layout stops after one); the fields before it end in turn.
   const Slot& last = format.slot(count - 1);
   if ((last.op == Op::A ? last.column : last.end) > kLaidOutMax) return false;
-  // The record, with room for the 16-blank stores beyond the last field's column.
+  // The record, with room for the blank stores beyond the last field's column: 64 blanks at a time
+  // (four 16-byte stores; the layer line's fields start before column 64).
   RecordOut record = io.begin_record(unit, site);
-  char* const line = record.room(kLaidOutMax + 16);
-  for (int p = 0; p < last.column; p += 16) std::memcpy(line + p, "                ", 16);
+  char* const line = record.room(kLaidOutMax + kBlankStore);
+  static constexpr char kBlanks[kBlankStore + 1] =
+      "                                                                ";
+  for (int p = 0; p < last.column; p += kBlankStore) std::memcpy(line + p, kBlanks, kBlankStore);
   int end = last.end;  // the record: to the end of the last field written
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
