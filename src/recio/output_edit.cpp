@@ -139,9 +139,10 @@ void edit_i(char* out, int w, std::int32_t v) {
     std::uint16_t low;
     std::memcpy(&high, kTwoDigits.c + 2 * (mag / 100), 2);
     std::memcpy(&low, kTwoDigits.c + 2 * (mag % 100), 2);
-    // The first character at the lowest address; the leading zeros but the last (0 to 3) become blanks.
+    // The first character at the lowest address; the leading zeros but the last (0 to 3) become blanks:
+    // the bytes below the lowest that is not '0', with byte 3 counted as not '0' (its bit 24 set).
     const std::uint32_t digits = high | std::uint32_t{low} << 16;
-    const int zeros = (mag < 10) + (mag < 100) + (mag < 1000);
+    const int zeros = std::countr_zero((digits ^ 0x30303030u) | 0x01000000u) >> 3;
     const std::uint32_t blanked = (std::uint32_t{1} << (8 * zeros)) - 1;
     const std::uint32_t word = (digits & ~blanked) | (0x20202020u & blanked);
     std::memcpy(out, "    ", 4);
