@@ -87,10 +87,13 @@ constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
       case Op::A: {
         if (item.kind != OutItem::Text) return false;
         const int width = static_cast<int>(item.t.size());
+        if (width == 0) {  // A with a text of length 0 writes nothing: the record ends with the field before
+          end = k > 0 ? format.slot(k - 1).end : 0;
+          break;
+        }
         if (width > kLaidOutMax - slot.column) return false;
         std::memcpy(line + slot.column, item.t.data(), item.t.size());
-        // A with a text of length 0 writes nothing: the record ends with the field before.
-        end = width > 0 ? slot.column + width : k > 0 ? format.slot(k - 1).end : 0;
+        end = slot.column + width;
         break;
       }
       case Op::I:
