@@ -193,8 +193,8 @@ void FileUnit::start_collecting() {
   wbuf_off_ = pos_;
   // Room for the records up to kFlushAt and the one that passes it, so that no reallocation comes in
   // between: the program's longest record is 82 bytes with its line end (a copied comment line), and
-  // a laid-out WRITE asks for room for 264 before it knows its length (write.cpp: kLaidOutMax and
-  // the 8 bytes its blank stores may pass the end by); 1 KiB after kFlushAt holds either.
+  // a laid-out WRITE asks for room for 320 before it knows its length (write.cpp: kLaidOutMax and
+  // the 64 bytes its blank stores may pass the end by); 1 KiB after kFlushAt holds either.
   wbuf_.reserve(kFlushAt + 1024);
 }
 

@@ -46,16 +46,26 @@ struct Item {
 // One field of a format's first record as the walk hands it out: the data descriptor, the column it
 // starts at (counted from 0), the scale factor in effect, and whether the control descriptors after
 // it up to the next data descriptor (or the end) executed $.
+// (32 bytes: the statements index the layout by the item's number.)
 struct Slot {
-  int item = 0;     // the data descriptor's index in the format
-  Op op = Op::End;  // the data descriptor's, w and d too
+  std::int16_t item = 0;      // the data descriptor's index in the format
+  Op op = Op::End;            // the data descriptor's, w and d too
+  bool dollar_after = false;  // what Walker::dollar() gives when the statement's items end here
   int w = 0;
   int d = 0;
   int column = 0;
   int scale = 0;
-  bool dollar_after = false;  // what Walker::dollar() gives when the statement's items end here
   int run = 1;  // E: this field and the E fields of the same w.d and scale factor right after it
+  // The READ's short path (recio/real_scan.h: scan_short, for a field of 1 to kShortWidth characters
+  // with the kShortWindow bytes before its end inside the record): this field and the fields right
+  // after it that are E or F, at most kShortWidth wide and end at or after column kShortWindow, so
+  // that what remains to check for each is its item's type and that the record reaches its end.
+  static constexpr int kShortWidth = 16;
+  static constexpr int kShortWindow = 32;
+  int reals = 0;
+  int end = 0;  // column + w: one past the field's last column
 };
+static_assert(sizeof(Slot) == 32);
 
 class Format {
  public:
@@ -341,13 +351,13 @@ consteval void Format::lay_out() {
     if (f.new_record) break;
     Walker rest = walk;
     rest.finish();
-    slots_[slot_count_++] = Slot{static_cast<int>(f.data - items_),
+    slots_[slot_count_++] = Slot{static_cast<std::int16_t>(f.data - items_),
                                  f.data->op,
+                                 rest.dollar(),
                                  f.data->w,
                                  f.data->d,
                                  f.column,
-                                 walk.scale(),
-                                 rest.dollar()};
+                                 walk.scale()};
     if (f.column < end) ordered_ = false;
     end = f.column + f.width;
     if (f.data->op == Op::A) break;
@@ -357,6 +367,13 @@ consteval void Format::lay_out() {
     const Item& b = items_[slots_[k + 1].item];
     if (a.op == Op::E && b.op == Op::E && a.w == b.w && a.d == b.d && slots_[k].scale == slots_[k + 1].scale)
       slots_[k].run = slots_[k + 1].run + 1;
+  }
+  for (int k = slot_count_ - 1; k >= 0; --k) {
+    Slot& s = slots_[k];
+    s.end = s.column + s.w;
+    const bool short_real =
+        (s.op == Op::E || s.op == Op::F) && s.w <= Slot::kShortWidth && s.end >= Slot::kShortWindow;
+    s.reals = !short_real ? 0 : k + 1 < slot_count_ ? slots_[k + 1].reals + 1 : 1;
   }
 }
 

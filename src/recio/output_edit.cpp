@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "recio/digit_lanes.h"
 #include "recio/digits.h"
 
 #if defined(__SSE2__)
@@ -138,9 +139,10 @@ void edit_i(char* out, int w, std::int32_t v) {
     std::uint16_t low;
     std::memcpy(&high, kTwoDigits.c + 2 * (mag / 100), 2);
     std::memcpy(&low, kTwoDigits.c + 2 * (mag % 100), 2);
-    // The first character at the lowest address; the leading zeros but the last (0 to 3) become blanks.
+    // The first character at the lowest address; the leading zeros but the last (0 to 3) become blanks:
+    // the bytes below the lowest that is not '0', with byte 3 counted as not '0' (its bit 24 set).
     const std::uint32_t digits = high | std::uint32_t{low} << 16;
-    const int zeros = (mag < 10) + (mag < 100) + (mag < 1000);
+    const int zeros = std::countr_zero((digits ^ 0x30303030u) | 0x01000000u) >> 3;
     const std::uint32_t blanked = (std::uint32_t{1} << (8 * zeros)) - 1;
     const std::uint32_t word = (digits & ~blanked) | (0x20202020u & blanked);
     std::memcpy(out, "    ", 4);
@@ -319,36 +321,46 @@ bool ordinary_four(const float* x) {
 #endif
 
 // The fields of 1P,Ew.D, 1 <= D <= 5, with a position for the sign (w >= D + 7), for groups of four
-// ordinary values in a row: their digits together (recio/digits.h), then each field as the blanks
-// before its mantissa, one 8-byte word (the sign position, the first digit, the point and digits 1 to
+// ordinary values in a row: their digits together (recio/digit_lanes.h, inline), then each field as the
+// blanks before its mantissa, one 8-byte word (the sign position, the first digit, the point and digits 1 to
 // D; the bytes after them land on the exponent part) and the exponent part in one 4-byte store:
 //
 //   1P,E11.4  -41.303 -> word "-4.1303.." at 0, exponent "E+01" at 7: |-4.1303E+01|
 //
 // The same characters as place_e_scale_1. The exponent shown, e - 1, lies between -45 and 41 (e is
 // -44 to 38 after step 2 of the digit procedure, and steps 4, 6 and 8 add at most 4): always two
-// digits. Returns the values edited, a multiple of four: it stops before the first group that holds
-// a value not ordinary, or fewer than four values.
+// digits. From the first group that holds a value not ordinary, or fewer than four values, on, the
+// values go to edit_e_gathered (edit_e_many hands on to this with nothing left to do after it).
+void edit_e_gathered(char* const* out, int count, int w, int d, int k, const float* x);
+
 template <int D>
-int edit_e1_words(char* const* out, int count, int w, const float* x) {
+void edit_e1_words(char* const* out, int count, int w, const float* x) {
   static_assert(D >= 1 && D <= 5);  // and a little-endian machine, which edit_e_many checks
+#if !defined(__SSE2__)
   const DigitsFour four = kDigitsFour[D + 1];
+#endif
   const int lead = w - (D + 7);  // blanks before the sign position
   int i = 0;
   for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
-    DigitString ds[4];
-    four(x + i, ds);
     std::uint64_t words[4];
+    alignas(16) int es[4];
 #if defined(__SSE2__)
-    // The four words in two registers: byte i of a value's `digit` is its digit i ('0' beyond the
-    // digits produced, recio/digits.h); the first goes to byte 1, the others two bytes up, over the
-    // blank and the point at bytes 0 and 2; the blank becomes '-' (' ' + 13) for a negative value.
-    const __m128i digit01 =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[0].digit)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[1].digit)));
-    const __m128i digit23 =
-        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[2].digit)),
-                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[3].digit)));
+    // The digit procedure inline (recio/digit_lanes.h), its digits left in registers: byte i of a
+    // value's word is its digit i ('0' beyond the digits produced). Where step 8 asks for the carry
+    // fix (rarely), the digit strings are made and fixed, and the words read back from them.
+    digit_detail::FourLanes lanes = digit_detail::four_lanes_in_registers<D + 1>(x + i);
+    if (lanes.carry != 0) {
+      DigitString ds[4];
+      digit_detail::store_four<D + 1>(lanes, ds);
+      lanes.words01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[0].digit)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[1].digit)));
+      lanes.words23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[2].digit)),
+                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[3].digit)));
+      lanes.e = _mm_set_epi32(ds[3].e, ds[2].e, ds[1].e, ds[0].e);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(es), lanes.e);
+    // The four words in two registers: the first digit goes to byte 1, the others two bytes up, over
+    // the blank and the point at bytes 0 and 2; the blank becomes '-' (' ' + 13) for a negative value.
     const __m128i minus =
         _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(x + i)), 31), _mm_set1_epi32('-' - ' '));
     const __m128i base = _mm_set1_epi64x(' ' | '.' << 16);
@@ -359,15 +371,18 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
                                        _mm_slli_epi64(_mm_srli_epi64(digit, 8), 24)));
     };
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words),
-                     place(digit01, _mm_unpacklo_epi32(minus, _mm_setzero_si128())));
+                     place(lanes.words01, _mm_unpacklo_epi32(minus, _mm_setzero_si128())));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 2),
-                     place(digit23, _mm_unpackhi_epi32(minus, _mm_setzero_si128())));
+                     place(lanes.words23, _mm_unpackhi_epi32(minus, _mm_setzero_si128())));
 #else
+    DigitString ds[4];
+    four(x + i, ds);
     for (int j = 0; j < 4; ++j) {
       std::uint64_t digit;  // byte i is digit i ('0' beyond the digits produced, recio/digits.h)
       std::memcpy(&digit, ds[j].digit, 8);
       const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[i + j]) >> 31 != 0 ? '-' : ' ';
       words[j] = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
+      es[j] = ds[j].e;
     }
 #endif
     GCC_UNROLL_FOUR
@@ -375,13 +390,13 @@ int edit_e1_words(char* const* out, int count, int w, const float* x) {
       char* field = out[i + j];
       if (lead > 0) lead_blanks(field, lead, w);
       std::memcpy(field + lead, &words[j], 8);
-      std::memcpy(field + w - 4, kExponentTexts.c[ds[j].e - 1 + 99], 4);
+      std::memcpy(field + w - 4, kExponentTexts.c[es[j] - 1 + 99], 4);
     }
   }
-  return i;
+  if (i < count) edit_e_gathered(out + i, count - i, w, D, 1, x + i);
 }
 
-using EditWords = int (*)(char* const*, int, int, const float*);
+using EditWords = void (*)(char* const*, int, int, const float*);
 constexpr EditWords kEditE1Words[6] = {nullptr,          edit_e1_words<1>, edit_e1_words<2>,
                                        edit_e1_words<3>, edit_e1_words<4>, edit_e1_words<5>};
 
@@ -479,12 +494,10 @@ void edit_e_many(char* const* out, int count, int w, int d, int k, const float* 
   // Groups of four ordinary values (finite and not zero) in a row, in a field that shows digits, go
   // straight through the digit procedure together and into their fields; from the first group that
   // holds another value on, edit_e_gathered.
+  if (k == 1 && d >= 1 && d <= 5 && w >= d + 7 && std::endian::native == std::endian::little)
+    return kEditE1Words[d](out, count, w, x);  // the values after the groups too
   int i = 0;
-  if (k == 1 && d >= 1 && d <= 5 && w >= d + 7 && std::endian::native == std::endian::little) {
-    i = kEditE1Words[d](out, count, w, x);
-  } else if (w >= 4 && k > -d && k <= d + 1) {
-    i = edit_e_groups(out, count, w, d, k, x);
-  }
+  if (w >= 4 && k > -d && k <= d + 1) i = edit_e_groups(out, count, w, d, k, x);
   if (i < count) edit_e_gathered(out + i, count - i, w, d, k, x + i);
 }
 

@@ -68,20 +68,22 @@ namespace {
 
 // The real items from `index` on whose fields the short path scans where they lie and which convert,
 // each stored as read_real would store it; returns the index of the first item it leaves to the
-// general editors (another type, a field cut by the record's end or ending less than 32 characters
-// into the record, zero, INF, a condition), or the end. A loop of its own, so that the scan's masks
-// stay in registers: among the statement's variables they would not.
+// general editors (another type, a field the layout leaves out of the short path (Slot::reals: not E
+// or F, wider than 16, ending less than 32 characters into the record), a field cut by the record's
+// end, zero, INF, a condition), or the end. A loop of its own, so that the scan's masks stay in
+// registers: among the statement's variables they would not.
 [[gnu::noinline]] std::size_t read_reals(std::string_view record, const Format& format,
                                          std::span<const InItem> items, std::size_t index) {
-  if (index == items.size() || record.size() < 32) return index;  // (slot(index) exists below)
-  for (const Slot* slot = &format.slot(static_cast<int>(index)); index < items.size(); ++index, ++slot) {
+  static_assert(Slot::kShortWidth == 16 && Slot::kShortWindow == 32, "scan_short's field and window");
+  if (index == items.size()) return index;  // (slot(index) exists below)
+  const Slot* slot = &format.slot(static_cast<int>(index));
+  const std::size_t last = std::min(items.size(), index + static_cast<std::size_t>(slot->reals));
+  for (; index < last; ++index, ++slot) {
     const InItem& item = items[index];
-    if (item.kind != InItem::Real || (slot->op != Op::E && slot->op != Op::F)) break;
-    // scan_short reads the 32 bytes before the field's end, all within the record: 32 <= stop <= size
-    // (stop - 32 wraps round when stop is below 32).
-    const std::size_t stop = static_cast<std::size_t>(slot->column) + static_cast<std::size_t>(slot->w);
-    if (stop - 32 > record.size() - 32) break;
-    if (slot->w > 16) break;
+    // scan_short reads the 32 bytes before the field's end, all within the record: 32 <= end (the
+    // layout's part) and end <= size.
+    const std::size_t stop = static_cast<std::size_t>(slot->end);
+    if (item.kind != InItem::Real || stop > record.size()) break;
     ShortScan s;
     if (!scan_short(record.data() + stop, slot->w, slot->d, s) ||
         !convert_digits(s.n, s.kept, s.b, s.negative, *static_cast<float*>(item.p)))

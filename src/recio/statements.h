@@ -27,17 +27,32 @@ namespace recio {
 
 // ---- WRITE ---------------------------------------------------------------------------------------
 
-// One item of a WRITE statement.
+// One item of a WRITE statement: the member its kind names holds the value (24 bytes, made with two
+// stores for a number).
 struct OutItem {
   enum Kind : std::uint8_t { Int, Real, Text } kind;
-  std::int32_t i = 0;
-  float r = 0;
-  std::string_view t;
+  union {
+    std::int32_t i = 0;
+    float r;
+    std::string_view t;
+  };
 };
 
-inline OutItem out_item(std::int32_t v) { return {OutItem::Int, v, 0, {}}; }
-inline OutItem out_item(float v) { return {OutItem::Real, 0, v, {}}; }
-inline OutItem out_item(std::string_view v) { return {OutItem::Text, 0, 0, v}; }
+inline OutItem out_item(std::int32_t v) {
+  OutItem item{OutItem::Int, {}};
+  item.i = v;
+  return item;
+}
+inline OutItem out_item(float v) {
+  OutItem item{OutItem::Real, {}};
+  item.r = v;
+  return item;
+}
+inline OutItem out_item(std::string_view v) {
+  OutItem item{OutItem::Text, {}};
+  item.t = v;
+  return item;
+}
 
 // The formatted WRITE statement: the items edited under the format into one record, handed to the
 // unit (left open when the format executed $).
@@ -45,8 +60,12 @@ void write_items(Io& io, int unit, const Format& format, const Site& site, std::
 
 template <class... T>
 void write(Io& io, int unit, const Format& format, const Site& site, const T&... items) {
-  const OutItem list[] = {out_item(items)..., OutItem{OutItem::Text, 0, 0, {}}};  // never empty
-  write_items(io, unit, format, site, std::span<const OutItem>(list, sizeof...(T)));
+  if constexpr (sizeof...(T) == 0) {
+    write_items(io, unit, format, site, {});
+  } else {
+    const OutItem list[] = {out_item(items)...};
+    write_items(io, unit, format, site, list);
+  }
 }
 
 // ---- READ ----------------------------------------------------------------------------------------
@@ -94,8 +113,12 @@ void read_items(Io& io, int unit, const Format& format, const Site& site, std::s
 
 template <class... T>
 void read(Io& io, int unit, const Format& format, const Site& site, T&&... items) {
-  const InItem list[] = {in_item(items)..., InItem{InItem::Int, nullptr}};
-  read_items(io, unit, format, site, std::span<const InItem>(list, sizeof...(T)));
+  if constexpr (sizeof...(T) == 0) {
+    read_items(io, unit, format, site, {});
+  } else {
+    const InItem list[] = {in_item(items)...};
+    read_items(io, unit, format, site, list);
+  }
 }
 
 // ---- List-directed READ ---------------------------------------------------------------------------
@@ -107,8 +130,12 @@ void read_list_items(Io& io, int unit, const Site& site, std::span<const InItem>
 
 template <class... T>
 void read_list(Io& io, int unit, const Site& site, T&&... items) {
-  const InItem list[] = {in_item(items)..., InItem{InItem::Int, nullptr}};
-  read_list_items(io, unit, site, std::span<const InItem>(list, sizeof...(T)));
+  if constexpr (sizeof...(T) == 0) {
+    read_list_items(io, unit, site, {});
+  } else {
+    const InItem list[] = {in_item(items)...};
+    read_list_items(io, unit, site, list);
+  }
 }
 
 }  // namespace recio

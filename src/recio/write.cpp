@@ -42,46 +42,43 @@ void edit(RecordOut& record, const Walker::Field& f, int scale, const OutItem& i
 
 // The longest record built by write_laid_out (the program's longest is a copied comment line of 80).
 constexpr int kLaidOutMax = 256;
+constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
 
 // The statement over the format's layout (recio/format.h), with no observer: the record is built
-// whole in place in the unit's buffer (no copy), the blanks between the fields and each field once.
-// Consecutive E fields of the same w.d and scale factor are edited together. False, with nothing
-// made a record, where the layout does not apply (an item of a kind its descriptor does not edit, a
-// record longer than kLaidOutMax): the walk below then does the statement.
+// whole in place in the unit's buffer (no copy), blanks up to the last field's column (every gap of an
+// ordered layout lies before it) and then each field once over them (every editor writes all of its
+// field's positions). Consecutive E fields of the same w.d and scale factor are edited together.
+// False, with nothing made a record, where the layout does not apply (an item of a kind its
+// descriptor does not edit, a record longer than kLaidOutMax): the walk below then does the statement.
 [[gnu::always_inline]] inline bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
                                                   std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
     return false;
   const int count = static_cast<int>(items.size());
-  // The record, with room for the 8-blank stores of blanks_to() beyond its end.
+  // Only the last field can be an A (the layout stops after one); the fields before it end in turn.
+  const Slot& last = format.slot(count - 1);
+  if ((last.op == Op::A ? last.column : last.end) > kLaidOutMax) return false;
+  // The record, with room for the blank stores beyond the last field's column: 64 blanks at a time
+  // (four 16-byte stores; the layer line's fields start before column 64).
   RecordOut record = io.begin_record(unit, site);
-  char* const line = record.room(kLaidOutMax + 8);
-  int end = 0;  // the record so far: to the end of the last field written
-  // Blanks from the end of the record so far up to `column`, which the layout being ordered puts at or
-  // after it, 8 at a time: the last store may reach up to 7 positions past `column`, which are written
-  // next or lie beyond the record (and within the 8 spare bytes of `line`).
-  auto blanks_to = [&](int column) {
-    if (column <= end) return;
-    std::memcpy(line + end, "        ", 8);
-    for (int p = end + 8; p < column; p += 8) std::memcpy(line + p, "        ", 8);
-  };
+  char* const line = record.room(kLaidOutMax + kBlankStore);
+  static constexpr char kBlanks[kBlankStore + 1] =
+      "                                                                ";
+  for (int p = 0; p < last.column; p += kBlankStore) std::memcpy(line + p, kBlanks, kBlankStore);
+  int end = last.end;  // the record: to the end of the last field written
   for (int k = 0; k < count;) {
     const Slot& slot = format.slot(k);
     const OutItem& item = items[k];
     switch (slot.op) {
       case Op::E: {  // this field and the E fields of the same kind right after it, together
         const int m = std::min(slot.run, count - k);
-        if (format.slot(k + m - 1).column + slot.w > kLaidOutMax) return false;
         char* outs[Format::kMaxSlots];
         float values[Format::kMaxSlots];
         for (int j = 0; j < m; ++j) {
           const OutItem& real = items[k + j];
           if (real.kind != OutItem::Real) return false;
-          const int column = format.slot(k + j).column;
-          blanks_to(column);
-          outs[j] = line + column;
+          outs[j] = line + format.slot(k + j).column;
           values[j] = real.r;
-          end = column + slot.w;
         }
         edit_e_many(outs, m, slot.w, slot.d, slot.scale, values);
         k += m;
@@ -90,25 +87,23 @@ constexpr int kLaidOutMax = 256;
       case Op::A: {
         if (item.kind != OutItem::Text) return false;
         const int width = static_cast<int>(item.t.size());
-        if (width == 0) break;  // A with a text of length 0 writes nothing
+        if (width == 0) {  // A with a text of length 0 writes nothing: the record ends with the field before
+          end = k > 0 ? format.slot(k - 1).end : 0;
+          break;
+        }
         if (width > kLaidOutMax - slot.column) return false;
-        blanks_to(slot.column);
         std::memcpy(line + slot.column, item.t.data(), item.t.size());
         end = slot.column + width;
         break;
       }
       case Op::I:
       case Op::F:
-        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real) ||
-            slot.column + slot.w > kLaidOutMax)
-          return false;
-        blanks_to(slot.column);
+        if (item.kind != (slot.op == Op::I ? OutItem::Int : OutItem::Real)) return false;
         if (slot.op == Op::I) {
           edit_i(line + slot.column, slot.w, item.i);
         } else {
           edit_f(line + slot.column, slot.w, slot.d, slot.scale, item.r);
         }
-        end = slot.column + slot.w;
         break;
       default:
         return false;
@@ -116,7 +111,7 @@ constexpr int kLaidOutMax = 256;
     ++k;
   }
   record.commit(static_cast<std::size_t>(end));
-  io.end_record(unit, format.slot(count - 1).dollar_after, site);
+  io.end_record(unit, last.dollar_after, site);
   return true;
 }
 

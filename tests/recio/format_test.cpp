@@ -121,6 +121,15 @@ TEST(Layout, AsTheWalkPutsTheFields) {
   EXPECT_EQ(mixed.slot(1).run, 1);  // the scale factor changes after it
   EXPECT_EQ(mixed.slot(2).run, 2);
   EXPECT_EQ(mixed.slot(4).run, 1);
+  // The READ's short path: E and F fields of at most 16 characters that end at column 32 or after.
+  EXPECT_EQ(kLayerIn.slot(0).reals, 4);
+  EXPECT_EQ(kLayerIn.slot(3).end, 110);
+  EXPECT_EQ(kModelHead.slot(0).reals, 3);                     // E10.3 at 22 ends at 32
+  EXPECT_EQ(kLayerIndexPair.slot(1).reals, 0);                // ends at 13
+  constexpr Format wide{"(T30, E10.3, E17.3, F8.2, I3, F8.2)"};
+  EXPECT_EQ(wide.slot(0).reals, 1);                           // E17.3 after it is too wide
+  EXPECT_EQ(wide.slot(2).reals, 1);                           // I3 after it is not real
+  EXPECT_EQ(wide.slot(4).reals, 1);
   // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(c.f.slot_count(), c.slots);
