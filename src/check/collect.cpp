@@ -1,8 +1,6 @@
 // The check's collection: the conversion run on a platform that writes nothing, an observer that
 // keeps what every statement read and wrote, and the model lines the conversion never reads.
 #include <algorithm>
-#include <cerrno>
-#include <optional>
 
 #include "check/check.h"
 #include "program/reading.h"
@@ -25,89 +23,10 @@ std::string not_regular_kind(const recio::FileInfo& info) {
   return info.seekable ? "a block device" : "a FIFO, pipe, socket or character device";
 }
 
-// The platform of the check's run (wrapping the one that writes nothing), which never opens nor reads
-// a model file that is no regular file: a FIFO would block the check until some writer comes, a
-// device such as /dev/zero or /dev/urandom would be read without end. The model file's OPEN names it
-// first (Collector::file_named); from then on that name opens as a file that reads as empty, and
-// every other call goes to the base. The control file on a pipe is read as the conversion reads it.
-//
-//   model_named("model.fifo")  (a FIFO)     -> not_read() = {"model.fifo", "a FIFO, pipe, ..."}
-//   open("model.fifo", ...)                  -> a handle of this platform's own: read gives 0 bytes
-//   model_named("model.txt")   (regular)     -> nothing changes
-class ModelGuard final : public recio::System {
- public:
-  explicit ModelGuard(recio::System& base) : base_(base) {}
-
-  void model_named(std::string_view name) {
-    recio::FileInfo info;
-    if (base_.stat(std::string(name).c_str(), info) != 0 || info.regular || info.directory) return;
-    not_read_ = NotRead{std::string(name), not_regular_kind(info)};
-    info_ = info;
-  }
-  const std::optional<NotRead>& not_read() const { return not_read_; }
-
-  int open(const char* name, recio::Access access, recio::Handle& h) override {
-    if (!not_read_ || not_read_->file != name) return base_.open(name, access, h);
-    h = next_++;
-    open_.push_back(h);
-    return 0;
-  }
-  int read(recio::Handle h, char* buf, std::size_t n, std::size_t& got) override {
-    if (!mine(h)) return base_.read(h, buf, n, got);
-    got = 0;
-    return 0;
-  }
-  int write(recio::Handle h, const char* buf, std::size_t n, std::size_t& put) override {
-    if (!mine(h)) return base_.write(h, buf, n, put);
-    put = n;
-    return 0;
-  }
-  int seek(recio::Handle h, std::int64_t offset) override {
-    return mine(h) ? ESPIPE : base_.seek(h, offset);  // as a pipe answers
-  }
-  int truncate(recio::Handle h, std::int64_t size) override { return mine(h) ? 0 : base_.truncate(h, size); }
-  int sync(recio::Handle h) override { return mine(h) ? 0 : base_.sync(h); }
-  int close(recio::Handle h) override {
-    if (!mine(h)) return base_.close(h);
-    open_.erase(std::find(open_.begin(), open_.end(), h));
-    return 0;
-  }
-  int fstat(recio::Handle h, recio::FileInfo& info) override {
-    if (!mine(h)) return base_.fstat(h, info);
-    info = info_;
-    return 0;
-  }
-  int set_owner(recio::Handle h, const recio::FileInfo& like) override {
-    return mine(h) ? 0 : base_.set_owner(h, like);
-  }
-  int set_mode(recio::Handle h, const recio::FileInfo& like) override {
-    return mine(h) ? 0 : base_.set_mode(h, like);
-  }
-  int create(const char* name) override { return base_.create(name); }
-  int create_new(const char* name, recio::Handle& h) override { return base_.create_new(name, h); }
-  int resolve(const char* name, std::string& path) override { return base_.resolve(name, path); }
-  int rename(const char* from, const char* to) override { return base_.rename(from, to); }
-  int remove(const char* name) override { return base_.remove(name); }
-  int stat(const char* name, recio::FileInfo& info) override { return base_.stat(name, info); }
-  bool is_terminal(recio::Handle h) override { return !mine(h) && base_.is_terminal(h); }
-  int fill_standard_streams() override { return base_.fill_standard_streams(); }
-
- private:
-  bool mine(recio::Handle h) const { return std::find(open_.begin(), open_.end(), h) != open_.end(); }
-  // Above the handles of the platform below (recio::DryRunSystem's begin at 1 << 29).
-  static constexpr recio::Handle kFirstHandle = 1 << 30;
-
-  recio::System& base_;
-  std::optional<NotRead> not_read_;
-  recio::FileInfo info_;
-  std::vector<recio::Handle> open_;
-  recio::Handle next_ = kFirstHandle;
-};
-
 // What the run reads and writes, by meaning (program/reading.h), into the check's model of it.
 class Collector final : public Reading {
  public:
-  Collector(Collected& c, ModelGuard& guard) : c_(c), guard_(guard) {}
+  Collector(Collected& c, recio::DryRunSystem& dry) : c_(c), dry_(dry) {}
 
   void record(const StatementAt& at, int unit, Place place, std::string_view text, bool continued) override {
     // One utility READ after another from the same call (the lines of a comment block passed over,
@@ -198,12 +117,22 @@ class Collector final : public Reading {
 
   void file_named(const StatementAt& at, int unit, std::string_view name, bool answered) override {
     c_.named.push_back(Named{at.number, at.entry, unit, std::string(name), answered});
-    if (at.entry != nullptr && at.entry->file == FileKind::Model) guard_.model_named(name);
+    if (at.entry != nullptr && at.entry->file == FileKind::Model) model_named(std::string(name));
   }
 
  private:
+  // A model file that is no regular file is never read by the check: it reads as empty (its OPEN
+  // comes before its first read), and the warnings say so. The control file on a pipe is read as the
+  // conversion reads it.
+  void model_named(const std::string& name) {
+    recio::FileInfo info;
+    if (dry_.stat(name.c_str(), info) != 0 || info.regular || info.directory) return;
+    c_.model_not_read = NotRead{name, not_regular_kind(info)};
+    dry_.keep_closed(name);
+  }
+
   Collected& c_;
-  ModelGuard& guard_;
+  recio::DryRunSystem& dry_;
 };
 
 // The check's own pass over the model file, as a traceback would name it (no traceback is shown).
@@ -256,8 +185,7 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   Collected c;
   c.control = control;
   recio::DryRunSystem dry(sys);
-  ModelGuard guard(dry);
-  Collector collector(c, guard);
+  Collector collector(c, dry);
   run_observed(
       console, control, collector,
       [&](const recio::Ended& e, const Io& io) {
@@ -265,11 +193,9 @@ Collected collect(const std::string& control, const recio::Console& console, rec
         c.stop = Stop{e, std::string(io.file_name(unit)), io.file_line(unit)};
         return std::vector<std::string>{};
       },
-      guard);
-  c.model_not_read = guard.not_read();
+      dry);
   c.created = dry.created();
   c.touched = dry.named();
-  if (c.model_not_read) c.touched.push_back(c.model_not_read->file);  // opened on the guard, not below
 
   // The output file's name before its first record (a run that stops at once), and the model lines
   // after the last one read.

@@ -1,5 +1,6 @@
 #include "recio/dry_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -116,6 +117,7 @@ int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
   got = 0;
   Open& f = it->second;
   if (f.base == kNoHandle && !f.later.empty()) {
+    if (std::find(kept_closed_.begin(), kept_closed_.end(), f.later) != kept_closed_.end()) return 0;
     if (int err = base_.open(f.later.c_str(), Access::ReadOnly, f.base); err != 0) return err;
     f.later.clear();
   }

@@ -41,6 +41,10 @@ class DryRunSystem final : public System {
   const std::vector<std::string>& created() const { return created_; }
   // Every name the run opened or created, in order (a file the run reads or would write).
   const std::vector<std::string>& named() const { return named_; }
+  // A pipe, FIFO or device of this name is never opened: it reads as empty from here on (a FIFO
+  // would block until some writer came, /dev/zero would be read without end). A regular file of the
+  // name is read as before.
+  void keep_closed(const std::string& name) { kept_closed_.push_back(name); }
 
   int create(const char* name) override;
   int create_new(const char* name, Handle& h) override;
@@ -67,7 +71,8 @@ class DryRunSystem final : public System {
     Handle base = kNoHandle;
     std::int64_t offset = 0;       // of this handle
     std::int64_t base_offset = 0;  // of the base handle, which a write here does not move
-    std::string later;             // a pipe, FIFO or device opened at its first read ("" for none)
+    std::string later;             // a pipe, FIFO or device opened at its first read ("" for none,
+                                   // and never for a name kept closed)
     FileInfo info;                 // ... and what its stat said
     bool sequential = false;       // read as it comes: no position is set
   };
@@ -82,6 +87,7 @@ class DryRunSystem final : public System {
   System& base_;
   std::vector<std::string> created_;
   std::vector<std::string> named_;
+  std::vector<std::string> kept_closed_;
   std::map<Key, int> created_keys_;
   std::map<Handle, Open> open_;
   Handle next_ = kFirstHandle;
