@@ -78,15 +78,19 @@ Command parse_command_line(std::span<const std::string_view> args) {
   bool check = false, strict = false, help = false, version = false, files_only = false, svg = false,
        table = false;
   bool summary = false, vs_depth = false, fmax = false;
-  auto usage = [&](std::string error) {
-    c.mode = Command::Mode::Usage;
-    c.error = std::move(error);
+  // A usage error, help and the version ask for nothing else: what the other options set is dropped.
+  auto nothing_else = [&] {
     c.files.clear();
     c.svg.clear();
     c.table.clear();
     c.vs_depths.clear();
     c.fmax.reset();
     c.json = false;
+  };
+  auto usage = [&](std::string error) {
+    c.mode = Command::Mode::Usage;
+    c.error = std::move(error);
+    nothing_else();
     return c;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -191,14 +195,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
   } else {
     c.mode = c.files.empty() ? Command::Mode::Dialogue : Command::Mode::Convert;
   }
-  if (c.mode == Command::Mode::Help || c.mode == Command::Mode::Version) {
-    c.files.clear();
-    c.svg.clear();
-    c.table.clear();
-    c.vs_depths.clear();
-    c.fmax.reset();
-    c.json = false;
-  }
+  if (c.mode == Command::Mode::Help || c.mode == Command::Mode::Version) nothing_else();
   return c;
 }
 

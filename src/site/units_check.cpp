@@ -97,25 +97,20 @@ std::string describe(const UnitsFlag& f) {
   const std::string title = f.where == 1   ? "the first title"
                             : f.where == 2 ? "the second title"
                                            : "title " + std::to_string(f.where);
+  // "layer 1 Vs 180 (and 3 more) are", "the halfspace Vs 2500 is"
+  const auto values = [&f] {
+    std::string s = f.where == kHalfspace ? "the halfspace Vs " : "layer " + std::to_string(f.where) + " Vs ";
+    s += format_value(f.value);
+    if (f.count > 1) s += " (and " + std::to_string(f.count - 1) + " more)";
+    return s + (f.count > 1 ? " are" : " is");
+  };
   switch (f.kind) {
-    case UnitsFlag::kVsAboveLimit: {
-      std::string s =
-          f.where == kHalfspace ? "the halfspace Vs " : "layer " + std::to_string(f.where) + " Vs ";
-      s += format_value(f.value);
-      if (f.count > 1) s += " (and " + std::to_string(f.count - 1) + " more)";
-      s += f.count > 1 ? " are" : " is";
-      return s + " above 10: no earth material is that fast in km/s; it looks like m/s";
-    }
-    case UnitsFlag::kVsBelowLimit: {
-      std::string s =
-          f.where == kHalfspace ? "the halfspace Vs " : "layer " + std::to_string(f.where) + " Vs ";
-      s += format_value(f.value);
-      if (f.count > 1) s += " (and " + std::to_string(f.count - 1) + " more)";
-      s += f.count > 1 ? " are" : " is";
-      return s +
+    case UnitsFlag::kVsAboveLimit:
+      return values() + " above 10: no earth material is that fast in km/s; it looks like m/s";
+    case UnitsFlag::kVsBelowLimit:
+      return values() +
              " below 0.03: no earth material is that slow in km/s; a misplaced decimal point, or m/s "
              "divided by 1000 twice";
-    }
     case UnitsFlag::kColumnUnderMetre:
       return "the layers are " + format_value(f.value) + " m thick in all: the thickness looks like km";
     case UnitsFlag::kTitleFeet:
