@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "site/powers_of_ten.h"
 #include "site/utf8.h"
 #include "site/vs_axis.h"
 
@@ -174,8 +175,9 @@ ProfileAxis round_axis(double lo, double hi, double pic_lo, double pic_hi, doubl
   a.pic_hi = pic_hi;
   const double length = std::fabs(pic_hi - pic_lo);
   // From a step of a hundredth of the range on: a finer one would never leave room for the labels.
-  double mag = std::pow(10.0, std::floor(std::log10((hi - lo) / 100)));
-  for (int k = 0; k < 40; ++k, mag *= 10) {
+  const int first = sitecalc::decimal_exponent((hi - lo) / 100);
+  for (int k = 0; k < 40; ++k) {
+    const double mag = sitecalc::pow10(first + k);
     for (double f : {1.0, 2.0, 5.0}) {
       a.step = f * mag;
       // 1e-9 of a step: lo or hi that is a multiple of the step up to rounding stays that tick.

@@ -17,6 +17,7 @@
 
 #include "check/finder.h"
 #include "program/statement_table.h"
+#include "site/powers_of_ten.h"
 #include "site/utf8.h"
 
 namespace stackgen::check::site_check {
@@ -241,7 +242,7 @@ std::vector<Token> tokens(std::string_view s, std::size_t from = 1, std::size_t 
 }
 
 bool close_to(double a, double b, int decimals) {
-  const double tol = std::max(0.5 * std::pow(10.0, -decimals) + 1e-9, 1e-3 * std::fabs(b));
+  const double tol = std::max(0.5 * sitecalc::pow10(-decimals) + 1e-9, 1e-3 * std::fabs(b));
   return std::fabs(a - b) <= tol;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "site/powers_of_ten.h"
 #include "site/utf8.h"
 
 namespace table {
@@ -331,7 +332,7 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value)) return std::nullopt;
   // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
   const bool integer = plain.find_first_of(".e") == std::string::npos;
-  n.half_unit = integer ? 0 : 0.5 * std::pow(10.0, static_cast<double>(exponent - decimals));
+  n.half_unit = integer ? 0 : 0.5 * stackgen::sitecalc::pow10(exponent - decimals);
   return n;
 }
 
