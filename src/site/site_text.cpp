@@ -168,6 +168,10 @@ std::string describe(const Issue& i) {
       return "the target frequency " + v + " is not above 0; the layers are not checked against it";
     case Fault::kOutOfRange:
       return "the values are too large or too small for a figure to be computed";
+    case Fault::kDampingNegative:
+      return who + "damping " + v + " is below 0; no transfer function";
+    case Fault::kDampingNotFinite:
+      return who + "damping " + v + not_number + "; no transfer function";
   }
   return "";
 }
@@ -192,6 +196,22 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
   std::string t0 = figure_text(f.period, format_seconds, "s", f, no_column);
   if (f.period.known) t0 += "  an estimate, high where Vs grows with depth";
   rows.push_back({"T0 = 4 H / Vs,avg", t0});
+  // f0 and the second peak of the transfer function (step 9).
+  const std::string top = format_value(f.transfer.high_hz) + " Hz";
+  auto peak = [&](const Figure& hz, const Figure& amplification, bool first) {
+    if (hz.known) {
+      return format_hertz(hz.value) + " Hz" + (first ? " (1/f0 = " + format_seconds(1 / hz.value) + " s)" : "") +
+             ", amplification " + (amplification.known ? format_ratio(amplification.value) : std::string("-")) +
+             (first ? " (surface over outcrop)" : "");
+    }
+    if (hz.issue >= 0) return "not computed: " + describe(f.issues[hz.issue]);
+    if (f.frequencies.empty() || f.transfer.points.empty()) return no_column;
+    if (f.no_peak == SiteFigures::NoPeak::kBelowGrid)
+      return "below " + format_value(kTransferLowHz) + " Hz: the amplification falls from there on";
+    return "none from " + format_value(kTransferLowHz) + " to " + top;
+  };
+  rows.push_back({"f0, 1-D SH transfer function", peak(f.f0, f.f0_amplification, true)});
+  if (f.f0.known) rows.push_back({"second peak", peak(f.second_peak, f.second_amplification, false)});
   auto average = [&](const DepthAverage& a) {
     const std::string name = depth_average_name(a.depth);
     std::string text = figure_text(a.vs, format_speed, "m/s", f, "");
@@ -323,7 +343,7 @@ std::string summary_header(std::span<const double> depths) {
   std::string at;
   for (double z : summary_depths(depths)) at += "," + depth_average_name(z) + "_m_s";
   return "file,layers,H_m,Vs30_m_s" + at +
-         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
+         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,f0_Hz,f0_amplification,second_peak_Hz,fmax_min_Hz,units,warnings,status\n";
 }
 
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
@@ -339,7 +359,7 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   std::size_t at_depths = 0;
   for (const DepthAverage& a : f.at_depths) at_depths += a.depth != 30;
   if (!units.trusted())
-    return out + ",,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
+    return out + ",,,,,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
            std::to_string(status) + "\n";
   out += "," + fig(f.depth, format_metres);
   out += "," + fig(f.vs30.vs, format_speed);
@@ -347,6 +367,8 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
     if (a.depth != 30) out += "," + fig(a.vs, format_speed);
   out += "," + cls(Standard::kAsce7_16) + "," + cls(Standard::kAsce7_22) + "," + cls(Standard::kEc8);
   out += "," + fig(f.period, format_seconds);
+  out += "," + fig(f.f0, format_hertz) + "," + fig(f.f0_amplification, format_ratio) + "," +
+         fig(f.second_peak, format_hertz);
   out += "," + (f.weakest >= 0 ? format_hertz(f.frequencies[f.weakest].fmax.value) : std::string());
   out += std::string(",") + (units.trusted() ? "trusted" : "suspect");
   out += "," + std::to_string(warnings) + "," + std::to_string(status) + "\n";
@@ -355,7 +377,7 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
 
 std::string summary_line_without_figures(std::string_view file, int warnings, int status,
                                          std::span<const double> depths) {
-  return csv_field(file) + ",,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
+  return csv_field(file) + ",,,,,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
          std::to_string(warnings) + "," + std::to_string(status) + "\n";
 }
 

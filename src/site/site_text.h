@@ -13,6 +13,8 @@
 //   a value as read 0.18f  "0.18"        7 significant digits, the shortest form (as read in
 //                                        single precision: 0.180000007 is 0.18)
 //
+//   f0 2.4999998          "2.50"        Hz, 2 decimals; its amplification 10.0000 "10.00"
+//
 // Every figure is printed with the C locale's digits and point whatever the process locale.
 #pragma once
 
@@ -53,8 +55,8 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
 std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
 
 // The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled).
-// Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, T0_s, fmax_min_Hz, units,
-// warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect", and where it
+// Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, T0_s, f0_Hz, f0_amplification,
+// second_peak_Hz (the transfer function's), fmax_min_Hz, units, warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect", and where it
 // is "suspect" every figure (H to fmax_min_Hz) is empty: the count of layers, the units, the warnings
 // and the status remain.
 // With --vs-depth Z,..., a column VsZ_m_s for each depth Z but 30 (Vs30 has its column) follows
