@@ -7,6 +7,7 @@
 
 #include "check/finder.h"
 #include "site/site_text.h"
+#include "site/transfer.h"
 
 namespace stackgen::check {
 namespace {
@@ -72,9 +73,23 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   return s;
 }
 
-std::vector<Warning> frequency_warnings(const SiteOf& s) {
+std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& options) {
   std::vector<Warning> out;
-  if (!s.computed || !s.figures.target) return out;
+  if (!s.computed) return out;
+  // --f0: the measured f0 against the profile's, at the halfspace's Vs (site/transfer.h).
+  if (options.f0 && s.figures.f0.known) {
+    Warning w;
+    w.text = sitecalc::f0_mismatch(s.figures.f0.value, *options.f0, options.f0_tolerance);
+    if (const ValuePlace* at = s.place(s.model.halfspace_vs_place); at != nullptr) {
+      w.file = at->file;
+      w.line = at->line;
+      w.column = at->first;
+    }
+    w.code = "f0-mismatch";
+    w.layer = kHalfspace;
+    if (!w.text.empty()) out.push_back(std::move(w));
+  }
+  if (!s.figures.target) return out;
   const std::string hz = shortest(*s.figures.target) + " Hz";
   for (const sitecalc::LayerFrequency& lf : s.figures.frequencies) {
     if (!lf.too_thick) continue;

@@ -11,6 +11,7 @@
 #include "cli/check_table.h"
 #include "cli/file_names.h"
 #include "cli/messages.h"
+#include "cli/split_layers.h"
 #include "cli/strict.h"
 #include "cli/summary_command.h"
 #include "program/stackgen.h"
@@ -46,6 +47,14 @@ std::optional<double> positive_number(std::string_view text) {
   return v;
 }
 
+// A frequency for --f0: above 0 and at most 1000 Hz, twenty times the 50 Hz an analysis of a site
+// asks for at most.
+std::optional<double> frequency(std::string_view text) {
+  const std::optional<double> hz = positive_number(text);
+  if (!hz || *hz > 1000) return {};
+  return hz;
+}
+
 // The file of an option that writes one beside a check (--svg FILE or --svg=FILE, once, with its
 // extension): what is wrong with it, or nothing. `i` moves past a separate file name.
 std::optional<std::string> file_option(std::span<const std::string_view> args, std::size_t& i,
@@ -77,7 +86,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
   bool check = false, strict = false, help = false, version = false, files_only = false, svg = false,
        table = false;
-  bool summary = false, vs_depth = false, fmax = false;
+  bool summary = false, vs_depth = false, fmax = false, transfer = false, f0 = false;
   // A usage error, help and the version ask for nothing else: what the other options set is dropped.
   auto nothing_else = [&] {
     c.files.clear();
@@ -86,6 +95,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.vs_depths.clear();
     c.fmax.reset();
     c.json = false;
+    c.transfer.clear();
+    c.f0.reset();
   };
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
@@ -141,10 +152,34 @@ Command parse_command_line(std::span<const std::string_view> args) {
         if (!c.fmax)
           return usage("option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'");
       }
+    } else if (a == "--transfer" || a.starts_with("--transfer=") || a == "--f0" || a.starts_with("--f0=")) {
+      // --transfer FILE.csv (as --table) and --f0 HZ[,TOL] (TOL a fraction, 0.2 by default).
+      if (a.starts_with("--transfer")) {
+        if (auto error =
+                file_option(args, i, "--transfer", ".csv", "transfer function", transfer, c.transfer))
+          return usage(*error);
+        continue;
+      }
+      if (f0) return usage("option '--f0' is given twice");
+      f0 = true;
+      if (a == "--f0" && i + 1 == args.size()) return usage("option '--f0' needs a value");
+      const std::string_view value = a == "--f0" ? args[++i] : a.substr(5);
+      const std::size_t comma = std::min(value.find(','), value.size());
+      c.f0 = frequency(value.substr(0, comma));
+      const std::optional<double> tol =
+          comma == value.size() ? std::optional<double>(0.2) : positive_number(value.substr(comma + 1));
+      if (!c.f0 || !tol || *tol > 1)
+        return usage(
+            "option '--f0' takes a frequency in Hz above 0 and at most 1000, and after a comma a "
+            "tolerance above 0 and at most 1 (0.2 for 20 %): '" +
+            std::string(value) + "'");
+      c.f0_tolerance = *tol;
     } else if (a == "--help") {
       help = true;
     } else if (a == "--version") {
       version = true;
+    } else if (a == kWaveFractionOption || a.starts_with(std::string(kWaveFractionOption) + "=")) {
+      return usage(std::string(kWaveFractionOption) + " goes with " + std::string(kSplitLayersOption));
     } else if (const std::string_view o = from_table_option(a); !o.empty()) {
       return usage(std::string(o) + " goes with " + std::string(table::kFromTableOption));
     } else {
@@ -161,8 +196,12 @@ Command parse_command_line(std::span<const std::string_view> args) {
     if (svg) return usage("--svg goes with --check");
     if (table) return usage("--table goes with --check");
     if (c.json) return usage("--json goes with --check");
-    if (vs_depth || fmax)
-      return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
+    if (vs_depth || fmax || f0)
+      return usage(std::string(vs_depth ? "--vs-depth"
+                               : fmax   ? "--fmax"
+                                        : "--f0") +
+                   " goes with --check or --summary");
+    if (transfer) return usage("--transfer goes with --check");
     c.mode = Command::Mode::Strict;
     if (c.files.empty()) {
       c.files.emplace_back(kDefaultControl);
@@ -178,6 +217,9 @@ Command parse_command_line(std::span<const std::string_view> args) {
     }
     if (svg && c.files.size() > 1) return usage("--svg takes one control file");
     if (table && c.files.size() > 1) return usage("--table takes one control file");
+    if (transfer && c.files.size() > 1) return usage("--transfer takes one control file");
+  } else if (transfer) {
+    return usage("--transfer goes with --check");
   } else if (svg) {
     return usage("--svg goes with --check");
   } else if (table) {
@@ -190,8 +232,11 @@ Command parse_command_line(std::span<const std::string_view> args) {
       c.files.emplace_back(kDefaultControl);
       c.defaulted = true;
     }
-  } else if (vs_depth || fmax) {
-    return usage(std::string(vs_depth ? "--vs-depth" : "--fmax") + " goes with --check or --summary");
+  } else if (vs_depth || fmax || f0) {
+    return usage(std::string(vs_depth ? "--vs-depth"
+                             : fmax   ? "--fmax"
+                                      : "--f0") +
+                 " goes with --check or --summary");
   } else {
     c.mode = c.files.empty() ? Command::Mode::Dialogue : Command::Mode::Convert;
   }
@@ -224,7 +269,7 @@ std::string usage_text() {
       "                                   check each control file first and convert only those that\n"
       "                                   check clean; the report of any other goes to standard error\n"
       "                                   and its output file is left as it was (for scripts)\n";
-  return conversion + table::from_table_usage() +
+  return conversion + table::from_table_usage() + split_layers_usage() +
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
@@ -253,11 +298,13 @@ int run_command(const Command& command, const recio::Console& console) {
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, recio::native_system(), command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json, command.defaulted);
+                         {command.vs_depths, command.fmax, command.f0, command.f0_tolerance}, command.json,
+                         command.defaulted, command.transfer);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
-      return summary_files(command.files, console, recio::native_system(), {command.vs_depths, command.fmax});
+      return summary_files(command.files, console, recio::native_system(),
+                           {command.vs_depths, command.fmax, command.f0, command.f0_tolerance});
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();
@@ -286,6 +333,10 @@ int main_with_args(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  // --split-layers (before any "--") is a command of its own: cli/split_layers.h.
+  const auto split = std::find(args.begin(), args.end(), kSplitLayersOption);
+  if (split != args.end() && std::find(args.begin(), split, "--") == split)
+    return split_layers_command(args, recio::Console{}, recio::native_system());
   // --from-table (before any "--") is a command of its own: src/table/.
   const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);
   if (from_table != args.end() && std::find(args.begin(), from_table, "--") == from_table)

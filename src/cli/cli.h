@@ -17,6 +17,9 @@
 //   --check --json a.ctl b.ctl -> Check {a.ctl, b.ctl}, one JSON document each
 //   --summary a.ctl b.ctl     -> Summary {a.ctl, b.ctl}: one CSV line each below a header
 //   --json a.ctl              -> Usage: "--json goes with --check"
+//   --check --transfer tf.csv --f0 2.5,0.1 a.ctl -> Check {a.ctl}, the transfer function to tf.csv (as
+//                                --table), a warning where f0 differs from 2.5 Hz by more than 10 %
+//   --check --f0 1001         -> Usage: "option '--f0' takes a frequency in Hz above 0 and at most 1000, ..."
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
 //
@@ -42,6 +45,9 @@ struct Command {
   std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
   std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
   bool json = false;              // Check: the report as JSON (--json)
+  std::string transfer;           // Check: where the transfer function goes (--transfer, "" for none)
+  std::optional<double> f0;       // Check, Summary: --f0 HZ[,TOL], a measured f0 in Hz
+  double f0_tolerance = 0.2;      // its tolerance, a fraction
   bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
   std::string error;              // Usage: what is wrong
 };

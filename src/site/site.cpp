@@ -264,7 +264,10 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
 
   // Step 9: the transfer function (site/transfer.h) up to the target, else 50 Hz, of the layers with
   // thickness: every value must be good, each damping finite and not below 0.
-  int transfer_issue = depth_issue >= 0 ? depth_issue : time_issue >= 0 ? time_issue : hs.vs >= 0 ? hs.vs : hs.density;
+  int transfer_issue = depth_issue >= 0  ? depth_issue
+                       : time_issue >= 0 ? time_issue
+                       : hs.vs >= 0      ? hs.vs
+                                         : hs.density;
   Column column;
   column.halfspace_vs = m.halfspace_vs * kMetresPerKilometre;
   column.halfspace_density = m.halfspace_density;

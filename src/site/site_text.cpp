@@ -200,8 +200,9 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
   const std::string top = format_value(f.transfer.high_hz) + " Hz";
   auto peak = [&](const Figure& hz, const Figure& amplification, bool first) {
     if (hz.known) {
-      return format_hertz(hz.value) + " Hz" + (first ? " (1/f0 = " + format_seconds(1 / hz.value) + " s)" : "") +
-             ", amplification " + (amplification.known ? format_ratio(amplification.value) : std::string("-")) +
+      return format_hertz(hz.value) + " Hz" +
+             (first ? " (1/f0 = " + format_seconds(1 / hz.value) + " s)" : "") + ", amplification " +
+             (amplification.known ? format_ratio(amplification.value) : std::string("-")) +
              (first ? " (surface over outcrop)" : "");
     }
     if (hz.issue >= 0) return "not computed: " + describe(f.issues[hz.issue]);
@@ -343,7 +344,8 @@ std::string summary_header(std::span<const double> depths) {
   std::string at;
   for (double z : summary_depths(depths)) at += "," + depth_average_name(z) + "_m_s";
   return "file,layers,H_m,Vs30_m_s" + at +
-         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,f0_Hz,f0_amplification,second_peak_Hz,fmax_min_Hz,units,warnings,status\n";
+         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,f0_Hz,f0_amplification,second_peak_Hz,fmax_min_Hz,units,warnings,"
+         "status\n";
 }
 
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,

@@ -68,8 +68,8 @@ Response at_omega(const std::vector<Prepared>& layers, double z_base, double ome
     // cos(theta) = (e^{i theta} + e^{-i theta}) / 2; e^{i theta} = e^{b} e^{i a}.
     const Complex p = std::polar(1.0, a);
     const Complex q = std::exp(-2 * b) * std::conj(p);  // e^{-2b} e^{-i a}
-    const Complex cos_s = (p + q) * 0.5;                 // cos(theta) / e^b
-    const Complex sin_s = (p - q) * Complex(0, -0.5);    // sin(theta) / e^b: (p - q) / (2i)
+    const Complex cos_s = (p + q) * 0.5;                // cos(theta) / e^b
+    const Complex sin_s = (p - q) * Complex(0, -0.5);   // sin(theta) / e^b: (p - q) / (2i)
     const Complex nu = cos_s * u + sin_s / l.impedance * s;
     const Complex ns = -l.impedance * sin_s * u + cos_s * s;
     u = nu;
@@ -222,11 +222,13 @@ std::string f0_mismatch(double f0, double measured, double tolerance) {
   auto near = [&](double factor) { return ratio > factor / 1.1 && ratio < factor * 1.1; };
   std::string why;
   if (near(kFeetPerMetre)) {
-    why = "a ratio of about 3.28, feet to metres: are the Vs in ft/s (divided by 1000) rather than m/s? (f0 "
-          "grows with Vs)";
+    why =
+        "a ratio of about 3.28, feet to metres: are the Vs in ft/s (divided by 1000) rather than m/s? (f0 "
+        "grows with Vs)";
   } else if (near(1 / kFeetPerMetre)) {
-    why = "a ratio of about 0.305, metres to feet: are the thicknesses in ft rather than m? (f0 falls as "
-          "the layers deepen)";
+    why =
+        "a ratio of about 0.305, metres to feet: are the thicknesses in ft rather than m? (f0 falls as "
+        "the layers deepen)";
   } else if (near(1000) || near(0.001)) {
     why = "a ratio of about " + std::string(ratio > 1 ? "1000" : "0.001") +
           ": a unit of Vs (m/s where km/s are read)?";
@@ -235,7 +237,8 @@ std::string f0_mismatch(double f0, double measured, double tolerance) {
           "check the depth to the halfspace (f0 falls as it deepens) and the Vs of the layers and the "
           "halfspace";
   }
-  return "the profile's f0 " + format_hertz(f0) + " Hz is " + (ratio >= 0.1 ? format_ratio(ratio) : shortest(ratio, 3)) + " times the measured f0 " +
+  return "the profile's f0 " + format_hertz(f0) + " Hz is " +
+         (ratio >= 0.1 ? format_ratio(ratio) : shortest(ratio, 3)) + " times the measured f0 " +
          shortest(measured, 7) + " Hz (--f0, tolerance " + shortest(tolerance * 100, 6) + " %): " + why;
 }
 

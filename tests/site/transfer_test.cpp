@@ -128,7 +128,8 @@ TEST(TransferFunction, SplitLayersGiveTheSameFunction) {
     const Transfer t = transfer_function(parts, 50);
     ASSERT_EQ(t.peaks.size(), whole.peaks.size());
     for (std::size_t i = 0; i < whole.peaks.size(); ++i) {
-      EXPECT_NEAR(t.peaks[i].amplification, whole.peaks[i].amplification, 1e-9 * whole.peaks[i].amplification);
+      EXPECT_NEAR(t.peaks[i].amplification, whole.peaks[i].amplification,
+                  1e-9 * whole.peaks[i].amplification);
       EXPECT_NEAR(t.peaks[i].hz, whole.peaks[i].hz, 1e-7 * whole.peaks[i].hz);
     }
   }
@@ -207,7 +208,8 @@ TEST(TransferFunction, InTheSiteFigures) {
   EXPECT_EQ(format_hertz(f.f0.value), "2.50");
   EXPECT_EQ(format_hertz(f.second_peak.value), "7.50");
   EXPECT_EQ(format_ratio(f.f0_amplification.value), "10.00");
-  EXPECT_NE(site_block(f, {}).find("  f0, 1-D SH transfer function    2.50 Hz (1/f0 = 0.400 s), amplification 10.00"),
+  EXPECT_NE(site_block(f, {}).find(
+                "  f0, 1-D SH transfer function    2.50 Hz (1/f0 = 0.400 s), amplification 10.00"),
             std::string::npos);
   m.layers[0].damping = -0.05;
   m.layers[0].damping_place = 7;
