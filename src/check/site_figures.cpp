@@ -120,7 +120,10 @@ std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& opti
 
 std::string site_text(const SiteOf& s) {
   if (!s.computed) return "";
-  return sitecalc::site_block(s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); });
+  const ValuePlace* model = s.model.layers.empty() ? nullptr : s.place(s.model.layers[0].thickness_place);
+  return sitecalc::site_block(
+      s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); },
+      model != nullptr ? std::string_view(model->file) : std::string_view());
 }
 
 }  // namespace stackgen::check

@@ -176,7 +176,18 @@ std::string describe(const Issue& i) {
   return "";
 }
 
-std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place) {
+std::string shell_word(std::string_view name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789._-/+,:@%=") == std::string_view::npos;
+  if (plain && name.front() != '-') return std::string(name);
+  std::string out = "'";
+  for (char c : name) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return (name.front() == '-' ? "./" : "") + out + "'";
+}
+
+std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place,
+                       std::string_view model_file) {
   std::string out = "site (thickness in m and Vs in km/s assumed; figures in m, m/s, s and Hz)\n";
   if (!units.trusted()) {
     out += "  the units look wrong, so the figures cannot be trusted:\n";
@@ -304,6 +315,18 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
     } else {
       out += "  " + std::to_string(f.too_thick) + (f.too_thick == 1 ? " layer is" : " layers are") +
              " too thick for " + hz + ": split each into the sub-layers the table gives\n";
+      if (!model_file.empty()) {
+        // The same rule (a quarter wavelength at the target): cli/split_layers.h.
+        const std::size_t slash = model_file.find_last_of("/\\");
+        const std::size_t dot = model_file.rfind('.');
+        const bool ext =
+            dot != std::string_view::npos && dot > (slash == std::string_view::npos ? 0 : slash + 1);
+        const std::string split = std::string(model_file.substr(0, ext ? dot : model_file.size())) +
+                                  "-split" +
+                                  std::string(ext ? model_file.substr(dot) : std::string_view(".txt"));
+        out += "  stackgen --split-layers " + chars(*f.target, std::chars_format::general, 7) + " " +
+               shell_word(model_file) + " " + shell_word(split) + " writes the model with them\n";
+      }
     }
   }
 

@@ -45,8 +45,14 @@ std::string describe(const Issue& i);
 // Maps a place to its text ("model.txt:8:79"); empty: no place is shown.
 using PlaceText = std::function<std::string(Place)>;
 
-// The "site" block: lines ending in '\n', each indented by two blanks below the heading line.
-std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place = {});
+// The "site" block: lines ending in '\n', each indented by two blanks below the heading line. With the
+// model file's name, layers too thick for the target are followed by the command that splits them:
+//   "  stackgen --split-layers 25 model.txt model-split.txt writes the model with them"
+std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place = {},
+                       std::string_view model_file = {});
+// A name as a POSIX shell takes it: as it is when it holds only letters, digits and "._-/+,:@%=",
+// else in single quotes ("it's" as 'it'\''s').
+std::string shell_word(std::string_view name);
 
 // The picture's caption, one line:
 //   "H 24.50 m  Vs30 399.3 m/s  T0 0.292 s  ASCE 7-16 C  ASCE 7-22 CD  EN 1998-1 B"

@@ -245,6 +245,27 @@ TEST(SiteText, SummaryCsv) {
     EXPECT_EQ(commas(line), commas(header)) << line;
 }
 
+// The command the block gives for layers too thick: the names as a shell takes them.
+TEST(SiteText, SplitCommandNamesAsAShellTakesThem) {
+  const Model m = example();
+  const SiteFigures f = site_figures(m, {}, 25.0);
+  struct Case {
+    std::string_view model, line;
+  };
+  const Case cases[] = {
+      {"model.txt", "  stackgen --split-layers 25 model.txt model-split.txt writes the model with them\n"},
+      {"site a/m.txt",
+       "  stackgen --split-layers 25 'site a/m.txt' 'site a/m-split.txt' writes the model with them\n"},
+      {"it's", "  stackgen --split-layers 25 'it'\\''s' 'it'\\''s-split.txt' writes the model with them\n"},
+      {"-m.dat", "  stackgen --split-layers 25 ./'-m.dat' ./'-m-split.dat' writes the model with them\n"},
+      {"d.x/model",
+       "  stackgen --split-layers 25 d.x/model d.x/model-split.txt writes the model with them\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(site_block(f, {}, {}, c.model).find(c.line), std::string::npos) << c.model;
+  EXPECT_EQ(site_block(f, {}).find("--split-layers"), std::string::npos);
+}
+
 // The guide shows the block and the summary of the example: they are what the library writes.
 TEST(SiteText, GuideShowsWhatIsWritten) {
   std::ifstream in(std::string(STACKGEN_SOURCE_DIR) + "/docs/guide.md");
@@ -260,7 +281,7 @@ TEST(SiteText, GuideShowsWhatIsWritten) {
   const Model m = example();
   const SiteFigures f = site_figures(m, {}, 25.0);
   const UnitsVerdict units = units_plausibility(m, kTitles);
-  EXPECT_EQ(code_after("### The site block"), site_block(f, units));
+  EXPECT_EQ(code_after("### The site block"), site_block(f, units, {}, "model.txt"));
   EXPECT_EQ(code_after("### The summary and the JSON report"),
             summary_header() + summary_line("stackgen.ctl", f, units, 0, 0));
 }
