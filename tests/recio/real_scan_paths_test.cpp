@@ -148,7 +148,9 @@ constexpr PathCase kPathCases[] = {
 TEST(RealScanPaths, EachFieldOfTheTableScansAsTheStateTable) {
   for (const PathCase& c : kPathCases) {
     ShortScan s;
-    if (!c.short_path) EXPECT_FALSE(scan_short(c.field, 3, s)) << "|" << c.field << "| " << c.why;
+    if (!c.short_path) {
+      EXPECT_FALSE(scan_short(c.field, 3, s)) << "|" << c.field << "| " << c.why;
+    }
     EXPECT_TRUE(check(c.field)) << c.why;
   }
 }
