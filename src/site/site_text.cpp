@@ -323,7 +323,7 @@ std::string summary_header(std::span<const double> depths) {
   std::string at;
   for (double z : summary_depths(depths)) at += "," + depth_average_name(z) + "_m_s";
   return "file,layers,H_m,Vs30_m_s" + at +
-         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
+         ",ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,fmax_min_Hz,units,warnings,status\n";
 }
 
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
@@ -339,13 +339,15 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   std::size_t at_depths = 0;
   for (const DepthAverage& a : f.at_depths) at_depths += a.depth != 30;
   if (!units.trusted())
-    return out + ",,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
+    return out + ",,,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
            std::to_string(status) + "\n";
   out += "," + fig(f.depth, format_metres);
   out += "," + fig(f.vs30.vs, format_speed);
   for (const DepthAverage& a : f.at_depths)
     if (a.depth != 30) out += "," + fig(a.vs, format_speed);
   out += "," + cls(Standard::kAsce7_16) + "," + cls(Standard::kAsce7_22) + "," + cls(Standard::kEc8);
+  // Ground type E beside the class by Vs30 (which cannot be E): yes, no, or empty where not decided.
+  out += std::string(",") + (!f.ec8_e.decided ? "" : f.ec8_e.flagged ? "yes" : "no");
   out += "," + fig(f.period, format_seconds);
   out += "," + (f.weakest >= 0 ? format_hertz(f.frequencies[f.weakest].fmax.value) : std::string());
   out += std::string(",") + (units.trusted() ? "trusted" : "suspect");
@@ -355,7 +357,7 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
 
 std::string summary_line_without_figures(std::string_view file, int warnings, int status,
                                          std::span<const double> depths) {
-  return csv_field(file) + ",,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
+  return csv_field(file) + ",,,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
          std::to_string(warnings) + "," + std::to_string(status) + "\n";
 }
 
