@@ -180,6 +180,8 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
       const std::string at = place && u.place != kNoPlace ? place(u.place) : "";
       out += wrapped("    " + (at.empty() ? "" : at + ": "), describe(u), 6);
     }
+    if (units.no_figures())
+      return out + "  no figures: with no layer thickness they would be the halfspace's\n";
   }
 
   // The figures, labels padded to one column.
@@ -302,6 +304,7 @@ std::string site_caption(const SiteFigures& f, const UnitsVerdict& units) {
     return x.known ? format(x.value) + " " + std::string(unit) : std::string("-");
   };
   std::string out = units.trusted() ? "" : "units suspect: ";
+  if (units.no_figures()) return out + "H -  Vs30 -  T0 -  ASCE 7-16 -  ASCE 7-22 -  EN 1998-1 -";
   out += "H " + fig(f.depth, format_metres, "m") + "  Vs30 " + fig(f.vs30.vs, format_speed, "m/s") + "  T0 " +
          fig(f.period, format_seconds, "s");
   for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
