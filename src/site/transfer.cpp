@@ -53,38 +53,52 @@ constexpr double kFlat = 1e-9;
 constexpr double kRescaleHigh = 1e150, kRescaleLow = 1e-150;
 
 struct Prepared {
-  double thickness;
-  Complex slowness;   // 1 / v*, s/m
-  Complex impedance;  // Z* = rho v*
+  double delay_re, delay_im;  // h / v*, s: theta = omega h / v*
+  double z_re, z_im;          // Z* = rho v*
+  double inv_z_re, inv_z_im;  // 1 / Z*
 };
 
-// The surface / outcrop and surface / within amplitudes at angular frequency omega.
+// The surface / outcrop and surface / within amplitudes at angular frequency omega. Complex
+// arithmetic written out in doubles (the library's complex product checks for infinities and NaNs at
+// every step, three times the cost over thousands of layers); u = (ur, ui), s = (sr, si).
 Response at_omega(const std::vector<Prepared>& layers, double z_base, double omega) {
-  Complex u = 1, s = 0;
+  double ur = 1, ui = 0, sr = 0, si = 0;
   double log_scale = 0;  // the state is (u, s) e^{log_scale}
   for (const Prepared& l : layers) {
-    const Complex theta = omega * l.thickness * l.slowness;  // a - i b
-    const double a = theta.real(), b = -theta.imag();
-    // cos(theta) = (e^{i theta} + e^{-i theta}) / 2; e^{i theta} = e^{b} e^{i a}.
-    const Complex p = std::polar(1.0, a);
-    const Complex q = std::exp(-2 * b) * std::conj(p);  // e^{-2b} e^{-i a}
-    const Complex cos_s = (p + q) * 0.5;                // cos(theta) / e^b
-    const Complex sin_s = (p - q) * Complex(0, -0.5);   // sin(theta) / e^b: (p - q) / (2i)
-    const Complex nu = cos_s * u + sin_s / l.impedance * s;
-    const Complex ns = -l.impedance * sin_s * u + cos_s * s;
-    u = nu;
-    s = ns;
+    // theta = a - i b; cos(theta) = (e^{i theta} + e^{-i theta}) / 2 with e^{i theta} = e^{b} e^{i a}:
+    // over e^b, cos = ((1 + e) c + i (1 - e) s) / 2 and sin = ((1 + e) s - i (1 - e) c) / 2, where
+    // c = cos a, s = sin a, e = e^{-2b}.
+    const double a = omega * l.delay_re, b = -omega * l.delay_im;
+    const double c = std::cos(a), sn = std::sin(a), e = std::exp(-2 * b);
+    const double cos_r = 0.5 * (1 + e) * c, cos_i = 0.5 * (1 - e) * sn;
+    const double sin_r = 0.5 * (1 + e) * sn, sin_i = -0.5 * (1 - e) * c;
+    // s / Z* and Z* u.
+    const double tr = sr * l.inv_z_re - si * l.inv_z_im, ti = sr * l.inv_z_im + si * l.inv_z_re;
+    const double zr = l.z_re * ur - l.z_im * ui, zi = l.z_re * ui + l.z_im * ur;
+    // u' = cos u + sin (s / Z*);  s' = -sin (Z* u) + cos s.
+    const double nur = cos_r * ur - cos_i * ui + sin_r * tr - sin_i * ti;
+    const double nui = cos_r * ui + cos_i * ur + sin_r * ti + sin_i * tr;
+    const double nsr = -(sin_r * zr - sin_i * zi) + cos_r * sr - cos_i * si;
+    const double nsi = -(sin_r * zi + sin_i * zr) + cos_r * si + cos_i * sr;
+    ur = nur;
+    ui = nui;
+    sr = nsr;
+    si = nsi;
     log_scale += b;
-    const double size = std::abs(u) + std::abs(s / l.impedance);
+    const double size = std::fabs(ur) + std::fabs(ui) +
+                        (std::fabs(sr) + std::fabs(si)) * (std::fabs(l.inv_z_re) + std::fabs(l.inv_z_im));
     if (size > kRescaleHigh || (size < kRescaleLow && size > 0)) {
-      u /= size;
-      s /= size;
+      ur /= size;
+      ui /= size;
+      sr /= size;
+      si /= size;
       log_scale += std::log(size);
     }
   }
   const double scale = std::exp(-log_scale);
-  const Complex upgoing2 = u - Complex(0, 1) * s / z_base;  // 2A e^{-log_scale}
-  return {scale / std::abs(upgoing2), scale / std::abs(u)};
+  // 2A e^{-log_scale} = u - i s / Z_b.
+  const double ar = ur + si / z_base, ai = ui - sr / z_base;
+  return {scale / std::hypot(ar, ai), scale / std::hypot(ur, ui)};
 }
 
 std::vector<Prepared> prepare(const Column& c) {
@@ -92,7 +106,8 @@ std::vector<Prepared> prepare(const Column& c) {
   out.reserve(c.layers.size());
   for (const SoilLayer& l : c.layers) {
     const Complex v = l.vs * std::sqrt(Complex(1, 2 * l.xi));  // v* = Vs sqrt(1 + 2 i xi)
-    out.push_back({l.thickness, 1.0 / v, l.density * v});
+    const Complex delay = l.thickness / v, z = l.density * v, inv_z = 1.0 / z;
+    out.push_back({delay.real(), delay.imag(), z.real(), z.imag(), inv_z.real(), inv_z.imag()});
   }
   return out;
 }
