@@ -238,15 +238,15 @@ std::string f0_mismatch(double f0, double measured, double tolerance) {
   std::string why;
   if (near(kFeetPerMetre)) {
     why =
-        "a ratio of about 3.28, feet to metres: are the Vs in ft/s (divided by 1000) rather than m/s? (f0 "
-        "grows with Vs)";
+        "a ratio of about 3.28, feet to metres: are the Vs in ft/s divided by 1000 where km/s are read? "
+        "(f0 grows with Vs)";
   } else if (near(1 / kFeetPerMetre)) {
     why =
-        "a ratio of about 0.305, metres to feet: are the thicknesses in ft rather than m? (f0 falls as "
-        "the layers deepen)";
+        "a ratio of about 0.305, metres to feet: are the thicknesses in ft where m are read? (f0 falls "
+        "as the layers thicken)";
   } else if (near(1000) || near(0.001)) {
     why = "a ratio of about " + std::string(ratio > 1 ? "1000" : "0.001") +
-          ": a unit of Vs (m/s where km/s are read)?";
+          ": a unit of Vs (m/s and km/s mixed)?";
   } else {
     why = std::string(ratio > 1 ? "the profile resonates high: " : "the profile resonates low: ") +
           "check the depth to the halfspace (f0 falls as it deepens) and the Vs of the layers and the "
