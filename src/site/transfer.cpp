@@ -41,9 +41,10 @@ using Complex = std::complex<double>;
 // 2 pi: omega = 2 pi f.
 constexpr double kTwoPi = 6.283185307179586;
 // 10^(1/240), the grid's step: the double nearest to it (1.00964 ...).
-constexpr double kGridStep = 1.0096401756368843;
-// The scan below the grid: 0.001 Hz (a halfspace some 50 km down) by 10^(1/60) = 1.0391.
-constexpr double kBelowFrom = 0.001, kBelowStep = 1.0391409633455818;
+constexpr double kGridStep = 1.0096402755134488;
+// The scan below the grid: from 0.001 Hz (a halfspace some 50 km down) by 10^(1/60) = 1.0391, the
+// double nearest to it.
+constexpr double kBelowFrom = 0.001, kBelowStep = 1.0391223038351691;
 // The golden section's ratio (3 - sqrt(5)) / 2 for the bracket's inner points.
 constexpr double kGolden = 0.3819660112501051;
 // A peak's height over its neighbours, relative, below which two values count as equal: a flat

@@ -6,7 +6,8 @@
 //   -----------------------------------------  ---------------------------------------------------
 //   20 m, Vs 0.2 km/s, rho 2, 1/Q 0            peaks at (2n - 1) Vs / 4H = 2.5, 7.5, 12.5 ... Hz,
 //     over Vs 2.0 km/s, rho 2                    each of height 1 / alpha = rho2 Vs2 / rho1 Vs1 = 10
-//   the same, 1/Q 0.1 (xi 5 %)                 f0 2.49 Hz, amplification 5.0 (near 1 / (alpha + xi pi / 2))
+//   the same, 1/Q 0.1 (xi 5 %)                 f0 2.49 Hz, amplification 5.61 (1 / (alpha + xi pi / 2)
+//                                                = 5.60 for small xi)
 //   the same split into 2, 5 or 50 layers      the same function (to 1e-9)
 //   no layer above the halfspace               not computed ("no layer above the halfspace")
 //   layer 2 damping -0.05                      not computed: a damping below 0 is no material's
