@@ -142,6 +142,48 @@ TEST(SplitLayers, TheSplitModelChecksCleanConvertsAndKeepsTheSite) {
   }
 }
 
+// The lines around the layers stay byte for byte: CR LF line ends, a name that fills its columns (cut
+// for the suffix), no depth column (columns 58-66 left as they are), a line after the layers.
+TEST(SplitLayers, EverythingButTheLayerLinesStaysAsItWas) {
+  std::string model = slurp(kExamples / "model.txt");
+  const std::string name49(49, 'n');
+  const std::string first = "silty sand" + std::string(40, ' ') + "0.0";  // columns 8-60 of layer 1
+  ASSERT_NE(model.find(first), std::string::npos);
+  model.replace(model.find(first), first.size(), name49 + "    ");  // and no depth in 58-66
+  for (std::size_t at = 0; (at = model.find('\n', at)) != std::string::npos; at += 2) model.insert(at, "\r");
+  model += "\r\n";  // a blank line after the layers (a line of text there is a warning of the check)
+  ScratchDir dir;
+  put(dir.path() / "model.txt", model);
+  const Outcome o = run(dir, {"--split-layers", "25", "model.txt", "split.txt"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string split = slurp(dir.path() / "split.txt");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < split.size();) {
+    const std::size_t end = split.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF at byte " << at;
+    lines.push_back(split.substr(at, end - at));
+    at = end + 2;
+  }
+  // At 25 Hz each layer in 3 (1.80, 3.00 and 5.20 m at most): 6 + 9 + 1 lines.
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[4], "Number of layers:                   9");
+  EXPECT_EQ(lines[6].substr(7, 49), std::string(43, 'n') + " (1/3)");  // cut for its suffix
+  EXPECT_EQ(lines[6].substr(56, 4), "    ");
+  EXPECT_EQ(lines[9].substr(0, 23), "    4  dense sand (1/3)");
+  EXPECT_EQ(lines[10].substr(57, 9), "4.0      ");  // no depth column: the layer's own bytes
+  EXPECT_EQ(lines[10].substr(67, 10), " 2.6666667");
+  EXPECT_EQ(lines[10].substr(77), "      0.300       1.90       15.0");
+  EXPECT_EQ(lines[15], "");
+  std::stringstream in(model);
+  for (std::size_t i = 0; i < 6; ++i) {
+    std::string line;
+    std::getline(in, line);
+    if (i != 4) {
+      EXPECT_EQ(lines[i] + "\r", line) << "line " << i + 1;
+    }
+  }
+}
+
 // Each refusal and usage error writes nothing and leaves the model as it was.
 TEST(SplitLayers, RefusalsAndUsageErrorsWriteNothing) {
   const std::string example = slurp(kExamples / "model.txt");
