@@ -208,7 +208,8 @@ std::vector<Warning> warnings(const Collected& c);
 std::optional<Warning> stop_of(const Collected& c);
 Model model_of(const Collected& c);
 
-// The check's options for the site quantities (check/site_figures.h): --vs-depth Z,... and --fmax HZ.
+// The check's options for the site quantities (check/site_figures.h): --vs-depth Z,..., --fmax HZ and
+// --f0 HZ[,TOL].
 struct SiteOptions {
   std::vector<double> depths;               // m: VsZ beside Vs30
   std::optional<double> fmax;               // Hz

@@ -7,7 +7,6 @@
 
 #include "check/finder.h"
 #include "site/site_text.h"
-#include "site/transfer.h"
 
 namespace stackgen::check {
 namespace {
@@ -76,27 +75,16 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
 std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& options) {
   std::vector<Warning> out;
   if (!s.computed) return out;
-  // --f0: the measured f0 against the profile's, at the halfspace's Vs (site/transfer.h).
+  // --f0: the measured f0 against the profile's, at the halfspace's Vs (site/site_text.h).
   if (options.f0) {
     Warning w;
-    const sitecalc::SiteFigures& f = s.figures;
-    // No f0 to compare: said, not passed over as if it agreed (code "f0-not-compared").
-    const std::string why =
-        f.f0.known              ? ""
-        : f.f0.issue >= 0       ? sitecalc::describe(f.issues[f.f0.issue])
-        : f.frequencies.empty() ? "there is no layer above the halfspace"
-        : f.no_peak == sitecalc::SiteFigures::NoPeak::kBelowGrid
-            ? "its first peak lies below 0.1 Hz"
-            : "its transfer function has no peak up to " + shortest(f.transfer.high_hz) + " Hz";
-    w.text = f.f0.known ? sitecalc::f0_mismatch(f.f0.value, *options.f0, options.f0_tolerance)
-                        : "the measured f0 " + shortest(*options.f0) +
-                              " Hz (--f0) is not compared: the profile has no f0, since " + why;
+    w.text = sitecalc::measured_f0_text(s.figures, *options.f0, options.f0_tolerance);
     if (const ValuePlace* at = s.place(s.model.halfspace_vs_place); at != nullptr) {
       w.file = at->file;
       w.line = at->line;
       w.column = at->first;
     }
-    w.code = f.f0.known ? "f0-mismatch" : "f0-not-compared";
+    w.code = s.figures.f0.known ? "f0-mismatch" : "f0-not-compared";
     w.layer = kHalfspace;
     if (!w.text.empty()) out.push_back(std::move(w));
   }

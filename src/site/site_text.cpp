@@ -176,6 +176,19 @@ std::string describe(const Issue& i) {
   return "";
 }
 
+std::string measured_f0_text(const SiteFigures& f, double measured, double tolerance) {
+  if (f.f0.known) return f0_mismatch(f.f0.value, measured, tolerance);
+  // No f0 to compare: said, not passed over as if it agreed.
+  const std::string why =
+      f.f0.issue >= 0         ? describe(f.issues[f.f0.issue])
+      : f.frequencies.empty() ? "there is no layer above the halfspace"
+      : f.no_peak == SiteFigures::NoPeak::kBelowGrid
+          ? "its first peak lies below " + format_value(kTransferLowHz) + " Hz"
+          : "its transfer function has no peak up to " + format_value(f.transfer.high_hz) + " Hz";
+  return "the measured f0 " + format_value(measured) +
+         " Hz (--f0) is not compared: the profile has no f0, since " + why;
+}
+
 std::string shell_word(std::string_view name) {
   const bool plain = !name.empty() && name.find_first_not_of(
                                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"

@@ -50,6 +50,12 @@ using PlaceText = std::function<std::string(Place)>;
 //   "  stackgen --split-layers 25 model.txt model-split.txt writes the model with them"
 std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place = {},
                        std::string_view model_file = {});
+// --f0: a measured f0 against the profile's (site/transfer.h's f0_mismatch): "" when they agree,
+// else the warning's text; where the profile has no f0, that it is not compared and why:
+//   "the measured f0 2 Hz (--f0) is not compared: the profile has no f0, since its transfer function
+//    has no peak up to 50 Hz"
+std::string measured_f0_text(const SiteFigures& f, double measured, double tolerance);
+
 // A name as a POSIX shell takes it: as it is when it holds only letters, digits and "._-/+,:@%=",
 // else in single quotes ("it's" as 'it'\''s').
 std::string shell_word(std::string_view name);

@@ -218,6 +218,16 @@ TEST(TransferFunction, InTheSiteFigures) {
   ASSERT_GE(f.f0.issue, 0);
   EXPECT_EQ(f.issues[f.f0.issue].fault, Fault::kDampingNegative);
   EXPECT_EQ(f.issues[f.f0.issue].place, 7);
+  // --f0 without an f0: said, with why.
+  EXPECT_EQ(
+      measured_f0_text(f, 2.5, 0.2),
+      "the measured f0 2.5 Hz (--f0) is not compared: the profile has no f0, since layer 1: damping -0.05 "
+      "is below 0; no transfer function");
+  m.layers[0] = {20, 2.0, 2.0, 0};  // the halfspace's own rock: flat, no peak
+  EXPECT_NE(measured_f0_text(site_figures(m), 2.5, 0.2).find("has no peak up to 50 Hz"), std::string::npos);
+  m.layers[0] = {1000, 0.2, 2.0, 0.05};  // f0 0.05 Hz
+  EXPECT_NE(measured_f0_text(site_figures(m), 0.05, 0.2).find("its first peak lies below 0.1 Hz"),
+            std::string::npos);
 }
 
 TEST(TransferFunction, MeasuredF0AgainstTheProfile) {
