@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kUsage = 2, kRefused = 8, kFailed = 12;
 constexpr long long kMaxLayers = 9999;  // the count's four columns (34-37, I4)
-constexpr std::size_t kMaxName = 60;    // a control file's name entry holds 60 characters
 constexpr double kLowestFraction = 0.05, kHighestFraction = 0.5;
 constexpr double kHighestHz = 1000;
 
@@ -33,6 +32,16 @@ constexpr double kHighestHz = 1000;
 // written (the check writes nothing), titles without a unit word, the shipped example's entries,
 // and -1 in section 8 so that every layer keeps its own damping.
 constexpr std::string_view kControlName = "stackgen-split-layers.ctl";
+// The names the model and the split model are held under for their checks.
+constexpr std::string_view kModelName = "stackgen-split-layers.model";
+constexpr std::string_view kSplitName = "stackgen-split-layers.split";
+
+// A line of the check with the held name replaced by the user's.
+std::string renamed(std::string line, std::string_view held, const std::string& name) {
+  for (std::size_t at = 0; (at = line.find(held, at)) != std::string::npos; at += name.size())
+    line.replace(at, held.size(), name);
+  return line;
+}
 std::string control_text(const std::string& model) {
   return "! stackgen --split-layers: the check of a model file\n" + model +
          "\n! output (never written)\nstackgen-split-layers.out\n! titles\nsplit-layers check\n!\n"
@@ -289,25 +298,9 @@ int split_layers_command(const std::vector<std::string_view>& args, const recio:
   const double f = fraction.value_or(kDefaultWaveFraction);
   const std::string model(positional[1]), target(positional[2]);
   if (model.empty() || target.empty()) return usage(sys, console, "--split-layers needs two file names");
-  if (model.size() > kMaxName)
-    return usage(sys, console,
-                 model + ": the model file's name is longer than the 60 characters a control " +
-                     "file holds: run --split-layers in its folder");
 
-  // 1. The model checks clean, as --check would check it with --fmax HZ (whose warnings of layers too
-  // thick are what the split mends, so they do not count).
-  HeldFiles held(sys);
-  const Checked before = check_model(held, model, console);
-  if (before.status != 0) {
-    std::string text = model +
-                       ": the model does not check clean, so no layer is split (stackgen --check "
-                       "shows the whole report):";
-    for (const std::string& l : before.lines) text += "\n  " + l;
-    say(sys, console, text);
-    return before.status >= kFailed ? kFailed : kRefused;
-  }
-
-  // 2. The model's bytes, as the check read them.
+  // 1. The model's bytes, read once: the check reads them held in memory under a name of the
+  // command's own (so that no name is too long for a control file), and its lines say the model's.
   std::string bytes;
   {
     recio::Handle h = recio::kNoHandle;
@@ -323,6 +316,19 @@ int split_layers_command(const std::vector<std::string_view>& args, const recio:
       say(sys, console, model + ": cannot be read (" + std::string(std::strerror(err)) + ")");
       return kFailed;
     }
+  }
+  HeldFiles held(sys);
+  held.files[std::string(kModelName)] = bytes;
+
+  // 2. The model checks clean, as --check would check it.
+  Checked before = check_model(held, std::string(kModelName), console);
+  if (before.status != 0) {
+    std::string text = model +
+                       ": the model does not check clean, so no layer is split (stackgen --check "
+                       "shows the whole report):";
+    for (const std::string& l : before.lines) text += "\n  " + renamed(l, kModelName, model);
+    say(sys, console, text);
+    return before.status >= kFailed ? kFailed : kRefused;
   }
   const std::vector<Line> lines = lines_of(bytes);
   const std::vector<check::Layer>& layers = before.model.layers;
@@ -411,9 +417,8 @@ int split_layers_command(const std::vector<std::string_view>& args, const recio:
 
   // 5. The written model checks clean too, and gives the same H, Vs30 and T0 (as printed) and the
   // same f0: else nothing is written (a fault of this command, said as such).
-  held.files[target] = out;
-  const Checked after = check_model(held, target, console);
-  held.files.erase(target);
+  held.files[std::string(kSplitName)] = out;
+  const Checked after = check_model(held, std::string(kSplitName), console);
   const sitecalc::SiteFigures &a = before.site.figures, &b = after.site.figures;
   const bool same = a.depth.known == b.depth.known &&
                     sitecalc::format_metres(a.depth.value) == sitecalc::format_metres(b.depth.value) &&
@@ -424,7 +429,7 @@ int split_layers_command(const std::vector<std::string_view>& args, const recio:
     std::string text = target +
                        ": the split model would not check clean or keep the model's figures, so "
                        "it is not written (please report this):";
-    for (const std::string& l : after.lines) text += "\n  " + l;
+    for (const std::string& l : after.lines) text += "\n  " + renamed(l, kSplitName, target);
     say(sys, console, text);
     return kFailed;
   }

@@ -184,6 +184,23 @@ TEST(SplitLayers, EverythingButTheLayerLinesStaysAsItWas) {
   }
 }
 
+// Names beyond the 60 characters of a control file's name entry: the check holds the model under a
+// name of its own, and its lines name the user's file.
+TEST(SplitLayers, NamesLongerThanAControlFileHolds) {
+  ScratchDir dir;
+  const std::string model(70, 'm'), split(70, 's');
+  put(dir.path() / model, slurp(kExamples / "model.txt"));
+  const Outcome o = run(dir, {"--split-layers", "25", model, split});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(fs::exists(dir.path() / split));
+  std::string warned = slurp(kExamples / "model.txt");
+  warned.replace(warned.find("     0.300"), 10, "     300.0");
+  put(dir.path() / model, warned);
+  const Outcome w = run(dir, {"--split-layers", "25", model, "other.txt"});
+  EXPECT_EQ(w.status, 8);
+  EXPECT_NE(w.err.find("\n  " + model + ":8:79: layer 2: the Vs 300"), std::string::npos) << w.err;
+}
+
 // Each refusal and usage error writes nothing and leaves the model as it was.
 TEST(SplitLayers, RefusalsAndUsageErrorsWriteNothing) {
   const std::string example = slurp(kExamples / "model.txt");
@@ -237,7 +254,7 @@ TEST(SplitLayers, RefusalsAndUsageErrorsWriteNothing) {
       {"a model missing",
        {"--split-layers", "25", "none.txt", "s.txt"},
        12,
-       "none.txt: the model does not check clean"},
+       "none.txt: cannot be read (No such file or directory)"},
       {"beyond 9999 layers",
        {"--split-layers", "1000", "thick.txt", "s.txt", "--wave-fraction", "0.05"},
        8,
