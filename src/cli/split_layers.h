@@ -18,10 +18,12 @@
 // numbered anew, the name (columns 8-56) gets " (k/n)", the depth (58-66, where the file has a depth
 // column: every layer's top there) is the sub-layer's top, the thickness (68-77) is h / n as the
 // model writer of --from-table writes a value (table/model_writer.h), and Vs, density, damping and
-// whatever follows are the layer's own bytes. The model is checked first as --check checks it (with a
-// control file of the command's own, held in memory, that keeps the model's damping), and the written
-// model is checked again before it replaces SPLIT.txt (through recio/replace_file.h, whole or not at
-// all; an existing SPLIT.txt only when it is empty or a model file).
+// whatever follows are the layer's own bytes. The model is read once and checked as --check checks it,
+// held in memory under a name of the command's own with a control file of its own that keeps the
+// model's damping (so no name is too long for a control file; the check's lines name the user's
+// file), and the written model is checked again, and must give the same H, Vs30, T0 and f0, before it
+// replaces SPLIT.txt (through recio/replace_file.h, whole or not at all; an existing SPLIT.txt only
+// when it is empty or a model file).
 #pragma once
 
 #include <string>
