@@ -268,6 +268,10 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
                        : time_issue >= 0 ? time_issue
                        : hs.vs >= 0      ? hs.vs
                                          : hs.density;
+  // The top frequency: the target (at most kTransferTopHz, and at least the grid's lowest), else 50 Hz.
+  const double top =
+      f.target ? std::max(std::min(*f.target, kTransferTopHz), kTransferLowHz) : kTransferHighHz;
+  f.transfer.high_hz = top;
   Column column;
   column.halfspace_vs = m.halfspace_vs * kMetresPerKilometre;
   column.halfspace_density = m.halfspace_density;
@@ -287,7 +291,7 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
   if (transfer_issue >= 0) {
     f.f0 = f.f0_amplification = f.second_peak = f.second_amplification = Builder::unknown(transfer_issue);
   } else if (!column.layers.empty()) {
-    f.transfer = transfer_function(column, f.target ? std::min(*f.target, kTransferTopHz) : kTransferHighHz);
+    f.transfer = transfer_function(column, top);
     if (!f.transfer.computed) {
       f.f0 = f.f0_amplification = f.second_peak = f.second_amplification = b.out_of_range(0);
     } else if (f.transfer.peak_below_low) {
