@@ -218,6 +218,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
     if (svg && c.files.size() > 1) return usage("--svg takes one control file");
     if (table && c.files.size() > 1) return usage("--table takes one control file");
     if (transfer && c.files.size() > 1) return usage("--transfer takes one control file");
+    if (transfer && table && c.transfer == c.table)
+      return usage("--table and --transfer name the same file '" + c.table + "': give each its own");
   } else if (transfer) {
     return usage("--transfer goes with --check");
   } else if (svg) {

@@ -188,6 +188,7 @@ TEST(CommandLine, TransferAndMeasuredF0ValuesAndErrors) {
       {{"--summary", "--transfer", "tf.csv"},     Mode::Usage,   "",       none, 0.2,  "--transfer goes with --check"},
       {{"--check", "--transfer", "tf.csv", "a", "b"}, Mode::Usage, "",     none, 0.2,  "--transfer takes one control file"},
       {{"--check", "--transfer", "a.ctl"},        Mode::Usage,   "",       none, 0.2,  "the transfer function's name 'a.ctl' does not end in .csv: --transfer writes only a file named *.csv"},
+      {{"--check", "--table=t.csv", "--transfer", "t.csv"}, Mode::Usage, "", none, 0.2, "--table and --transfer name the same file 't.csv': give each its own"},
       {{"--wave-fraction", "0.2"},                Mode::Usage,   "",       none, 0.2,  "--wave-fraction goes with --split-layers"},
   };
   // clang-format on
