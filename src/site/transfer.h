@@ -11,6 +11,8 @@
 //   the same split into 2, 5 or 50 layers      the same function (to 1e-9)
 //   no layer above the halfspace               not computed ("no layer above the halfspace")
 //   layer 2 damping -0.05                      not computed: a damping below 0 is no material's
+//   1000 m of 0.2 km/s over 2.0 km/s           f0 0.05 Hz: below the grid, found by a scan of 60 points
+//                                                a decade from 0.001 Hz (peak_below_low), not taken for f0
 //
 // The grid: 0.1 Hz to the top frequency (--fmax, else 50 Hz), 240 points a decade (a step of
 // 10^(1/240) = 1.0096, so that every frequency lies within 0.48 % of a point), each peak then placed
