@@ -92,13 +92,13 @@ namespace {
   return index;
 }
 
-// The statement over the format's layout (recio/format.h), with no observer: the same fields as the
-// walk below cuts, at the columns the compiler found, each edited into its item.
-void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
-  const std::string_view record = io.read_record(unit, site);
+}  // namespace
+
+void read_laid_out_from(std::string_view record, int unit, const Format& format, const Site& site,
+                        std::span<const InItem> items, std::size_t index) {
   // The layer record's four fields go through read_reals; each item it leaves, through the field
   // editors here, and read_reals goes on after it: every item in order.
-  for (std::size_t index = 0; (index = read_reals(record, format, items, index)) < items.size(); ++index) {
+  for (; (index = read_reals(record, format, items, index)) < items.size(); ++index) {
     const InItem& item = items[index];
     const Slot& slot = format.slot(static_cast<int>(index));
     const int d = slot.op == Op::I ? 0 : slot.d;
@@ -115,6 +115,14 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
     }
     edit_item(item, field, d, FieldPlace{unit, record, start, width, site});  // also reports
   }
+}
+
+namespace {
+
+// The statement over the format's layout (recio/format.h), with no observer: the same fields as the
+// walk below cuts, at the columns the compiler found, each edited into its item.
+void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
+  read_laid_out_from(io.read_record(unit, site), unit, format, site, items, 0);
 }
 
 }  // namespace
