@@ -448,6 +448,17 @@ namespace {
 
 }  // namespace
 
+template <int D>
+void edit_e1_many(char* const* out, int count, int w, const float* x) {
+  static_assert(std::endian::native == std::endian::little);
+  edit_e1_words<D>(out, count, w, x);
+}
+template void edit_e1_many<1>(char* const*, int, int, const float*);
+template void edit_e1_many<2>(char* const*, int, int, const float*);
+template void edit_e1_many<3>(char* const*, int, int, const float*);
+template void edit_e1_many<4>(char* const*, int, int, const float*);
+template void edit_e1_many<5>(char* const*, int, int, const float*);
+
 void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x) {
   // Groups of four ordinary values (finite and not zero) in a row, in a field that shows digits, go
   // straight through the digit procedure together and into their fields; from the first group that

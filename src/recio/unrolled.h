@@ -19,12 +19,14 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "recio/format.h"
 #include "recio/output_edit.h"
@@ -74,9 +76,17 @@ template <const Format& F, int K, int N>
       edit_fields<F, K + 1, N>(line, ints, reals);
     } else {
       constexpr int m = std::min(s.run, N - K);
-      char* outs[m];
-      for (int j = 0; j < m; ++j) outs[j] = line + F.slot(K + j).column;
-      edit_e_many(outs, m, s.w, s.d, s.scale, reals + K);
+      [&]<int... J>(std::integer_sequence<int, J...>) {
+        char* const outs[] = {line + F.slot(K + J).column...};
+        // edit_e_many's own choice, made by the compiler.
+        if constexpr (s.scale == 1 && s.d >= 1 && s.d <= 5 && s.w >= s.d + 7 &&
+                      std::endian::native == std::endian::little) {
+          edit_e1_many<s.d>(outs, m, s.w, reals + K);
+        } else {
+          edit_e_many(outs, m, s.w, s.d, s.scale, reals + K);
+        }
+      }
+      (std::make_integer_sequence<int, m>{});
       edit_fields<F, K + m, N>(line, ints, reals);
     }
   }
