@@ -88,10 +88,4 @@ void edit_e(char* out, int w, int d, int k, float x);
 // edit_e(out[i], w, d, k, x[i]) writes; their digits are produced together (recio/digits.h).
 void edit_e_many(char* const* out, int count, int w, int d, int k, const float* x);
 
-// The same under 1P with d = D known to the compiler, 1 <= D <= 5, w >= D + 7, on a little-endian
-// machine: the case edit_e_many hands to the digit procedure's four lanes inline (recio/digit_lanes.h),
-// called directly by a statement whose format is a constant (recio/unrolled.h).
-template <int D>
-void edit_e1_many(char* const* out, int count, int w, const float* x);
-
 }  // namespace recio

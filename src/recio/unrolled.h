@@ -5,8 +5,8 @@
 // other, without a loop over the layout.
 //
 //   recio::write<kLayerOut>(io, 98, site, layer, thickness, vs, density, damping)
-//       -> blanks to column 42, I4 at 1, the four E11.4 fields at 6, 18, 30, 42 (one call of the
-//          digit procedure's four lanes), the record of 53 characters: the bytes write() makes
+//       -> blanks to column 42, I4 at 1, the four E11.4 fields at 6, 18, 30, 42 (the digit
+//          procedure's four lanes inline), the record of 53 characters: the bytes write() makes
 //   recio::read<kLayerIn>(io, 99, site, thickness, vs, density, damping)
 //       -> the record, then scan_short and the conversion of each field at 67, 78, 89, 100
 //
@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "recio/edit_e_lanes.h"
 #include "recio/format.h"
 #include "recio/output_edit.h"
 #include "recio/real_convert.h"
@@ -81,7 +82,7 @@ template <const Format& F, int K, int N>
         // edit_e_many's own choice, made by the compiler.
         if constexpr (s.scale == 1 && s.d >= 1 && s.d <= 5 && s.w >= s.d + 7 &&
                       std::endian::native == std::endian::little) {
-          edit_e1_many<s.d>(outs, m, s.w, reals + K);
+          edit_e_detail::edit_e1_words<s.d>(outs, m, s.w, reals + K);  // inline: every constant known
         } else {
           edit_e_many(outs, m, s.w, s.d, s.scale, reals + K);
         }
