@@ -7,7 +7,7 @@
  *                              the test generate: every entry where the program reads it, no
  *                              diagnostics, no repeat counts or slashes in the free-form entries)
  *
- * It does what a programmer would write by hand for this one job, in plain C: the files read in 64 KiB
+ * It does what a programmer would write by hand for this one job, in the style of C: the files read in 64 KiB
  * reads, each layer record's four fields scanned where they lie (columns 68-77, 79-88, 90-99,
  * 101-110) into a float by one pass over their characters, each layer line's five fields placed
  * directly into a 64 KiB output buffer, written out when full; the output written beside its name,
@@ -205,7 +205,12 @@ static void e11_4(char* out, float x) {
   while (e < 38 && v >= POW10(e + 1)) ++e;
   while (e > -45 && v < POW10(e)) --e;
   const int s = 4 - e;
-  const double scaled = s >= 0 ? (s <= 22 ? v * kPow10[s] : v * POW10(s)) : v / kPow10[-s];
+  // s lies between -34 and 49 (e between -45 and 38): 10^|s| beyond 10^22 (not exact) in the table of
+  // all the powers, for magnitudes above 10^26 or below 10^-18 that no model holds.
+  const double scaled = s < -22   ? v / POW10(-s)
+                        : s < 0   ? v / kPow10[-s]
+                        : s <= 22 ? v * kPow10[s]
+                                  : v * kPow10[22] * POW10(s - 22);
   uint32_t digits = (uint32_t)(scaled + 0.5);
   if (digits >= 100000) {
     digits = 10000;
