@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
 #include "site/units_check.h"
 
 namespace table {
@@ -16,7 +17,6 @@ namespace {
 // or in km/s under "Vs (m/s)") would otherwise become a model file that converts without a word and
 // checks with warnings. A cell that reads as a whole number with a thousands separator ("1.800" in a
 // table of decimal points) is named too: the spreadsheet wrote 1800, the table reads 1.8.
-std::string shown(double v);
 // A value to 9 digits, as a float holds it: 0.00018, not 0.00017999999999999998 (0.18 / 1000).
 std::string rounded(double v) {
   char buf[32];
@@ -33,7 +33,7 @@ std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, ch
   using stackgen::sitecalc::kVsKmPerSecondMax, stackgen::sitecalc::kVsKmPerSecondMin;
   if (km_per_s > kVsKmPerSecondMax)
     return " is " + rounded(km_per_s) + " km/s as read from the column '" + col.header + "', above " +
-           shown(kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
+           stackgen::text::shortest(kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
            (col.unit == Unit::KmPerS ? ": is the column in m/s? name its unit in the header (for example "
                                        "'Vs [m/s]')"
                                      : ": check the value");
@@ -43,7 +43,7 @@ std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, ch
   const bool in_km_per_s =
       col.unit != Unit::KmPerS && as_km_per_s >= kVsKmPerSecondMin && as_km_per_s <= kVsKmPerSecondMax;
   return " is " + rounded(km_per_s) + " km/s as read from the column '" + col.header + "', below " +
-         shown(kVsKmPerSecondMin) + " km/s, slower than the softest soil" +
+         stackgen::text::shortest(kVsKmPerSecondMin) + " km/s, slower than the softest soil" +
          (in_km_per_s ? ": is the column in km/s? name its unit in the header (for example 'Vs [km/s]')"
                       : ": check the value") +
          thousands_hint(c, decimal);
@@ -52,7 +52,8 @@ std::string implausible_density(double g_per_cm3, const Column& col, const Cell&
   using stackgen::sitecalc::kDensityGPerCm3Max, stackgen::sitecalc::kDensityGPerCm3Min;
   if (g_per_cm3 >= kDensityGPerCm3Min && g_per_cm3 <= kDensityGPerCm3Max) return "";
   return " is " + rounded(g_per_cm3) + " g/cm3 as read from the column '" + col.header + "', outside " +
-         shown(kDensityGPerCm3Min) + " to " + shown(kDensityGPerCm3Max) + " g/cm3" +
+         stackgen::text::shortest(kDensityGPerCm3Min) + " to " +
+         stackgen::text::shortest(kDensityGPerCm3Max) + " g/cm3" +
          (col.unit == Unit::GPerCm3 && g_per_cm3 > kDensityGPerCm3Max
               ? ": is the column in kg/m3, kN/m3 or pcf? name its unit in the header (for example "
                 "'density [kg/m3]' or 'unit weight (kN/m3)')"
@@ -73,12 +74,6 @@ std::string lower(std::string_view s) {
 bool names_halfspace(std::string_view name) {
   const std::string n = lower(name);
   return n == "halfspace" || n == "half-space" || n == "half space" || n == "bedrock" || n == "rock";
-}
-
-std::string shown(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : "?";
 }
 
 // A name for the passed-over columns: control characters, line breaks and tabs as blanks.
@@ -504,8 +499,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         upper = *u;
       }
       h = Value{lower->value - upper.value, lower->tolerance + upper.tolerance, lower->line, lower->column};
-      why_not_positive = "the depths do not increase: layer " + n + " would run from " + shown(upper.value) +
-                         " m to " + shown(lower->value) + " m";
+      why_not_positive = "the depths do not increase: layer " + n + " would run from " +
+                         stackgen::text::shortest(upper.value) + " m to " +
+                         stackgen::text::shortest(lower->value) + " m";
     }
     if (h->value <= 0) {
       cv.fail(Cell{"", h->line, h->column}, why_not_positive);
@@ -530,7 +526,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
                              c.text + "' of layer " + n +
                              " does not agree with the layers above it, which give " +
-                             shown(expected / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
+                             stackgen::text::shortest(expected / factor_of(col.unit)) + " " +
+                             std::string(unit_name(col.unit)));
         return failed();
       }
     }
@@ -571,7 +568,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         cv.fail(cv.cell(row, col),
                 "the top depth '" + cv.cell(row, col).text +
                     "' of the halfspace does not agree with the layers above it, which end at " +
-                    shown(sum / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
+                    stackgen::text::shortest(sum / factor_of(col.unit)) + " " +
+                    std::string(unit_name(col.unit)));
         return failed();
       }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "recio/input_edit.h"
 
 namespace table {
@@ -70,13 +71,6 @@ std::string label(double v, int width) {
   return "";
 }
 
-// A value in a message: its shortest text ("1234567890123", "0.18").
-std::string shown(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : "?";
-}
-
 std::string unit_note(const Profile& p) {
   std::string s;
   auto add = [&](const std::string& t) { s += (s.empty() ? "" : ", ") + t; };
@@ -125,8 +119,9 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
     if (!t) {
       if (!out.error)
         out.error = TableError{v.line, v.column,
-                               "the " + what + " (" + shown(v.value) + unit + ") does not fit columns " +
-                                   std::to_string(first) + "-" + std::to_string(first + width - 1) +
+                               "the " + what + " (" + stackgen::text::shortest(v.value) + unit +
+                                   ") does not fit columns " + std::to_string(first) + "-" +
+                                   std::to_string(first + width - 1) +
                                    " with the digits the table gives it; the model file would hold a rounded "
                                    "or cut value"};
       return std::string(static_cast<std::size_t>(width), '*');
@@ -140,7 +135,8 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
   const std::string hs_rho = field(p.halfspace_density, 34, 10, 3, "density of the halfspace", " g/cm3");
   std::optional<std::string> third = field_text(third_value, 0, 6, 1);
   if (!third && !out.error)
-    out.error = TableError{0, 0, "--third-value " + shown(third_value) + " does not fit columns 81-86"};
+    out.error = TableError{
+        0, 0, "--third-value " + stackgen::text::shortest(third_value) + " does not fit columns 81-86"};
   s += padded("Halfspace Vs, density " + hs_vs + " " + hs_rho + " third value (cols 81-86):", 80) +
        third.value_or("******") + "\n";
   s += "\nLayers above the halfspace\n";
