@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/from_table.h"
+#include "cli/options.h"
 
 namespace stackgen {
 namespace {
@@ -154,7 +154,7 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
 
 // Every option the help lists for --from-table, given without it, says what it goes with.
 TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
-  const std::string usage = table::from_table_usage();
+  const std::string usage = from_table_usage_text();
   std::vector<std::string> options;
   for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
     const std::size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);

@@ -2,8 +2,6 @@
 // nothing written on an error), on a platform that fails, through the round trip table -> model ->
 // (read back by the check, as a conversion reads it) -> table, and end to end with the built program
 // on the hand-written spreadsheet exports of tests/table/fixtures/.
-#include "table/from_table.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,12 +14,14 @@
 #include <vector>
 
 #include "check/check.h"
+#include "cli/from_table_command.h"
 #include "recio/input_edit.h"
 #include "support/faulty_system.h"
 #include "support/memory_system.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "table/control_file.h"
+#include "table/model_writer.h"
 #include "table/table_writer.h"
 
 namespace table {
@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fuzz_support::MemorySystem;
+using stackgen::from_table_command;
 using testing_support::read_file;
 
 const fs::path kFixtures = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "table" / "fixtures";

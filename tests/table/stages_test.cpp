@@ -13,7 +13,6 @@
 #include "table/columns.h"
 #include "table/convert.h"
 #include "table/dialect.h"
-#include "table/from_table.h"
 #include "table/model_writer.h"
 #include "table/table_writer.h"
 
