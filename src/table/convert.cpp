@@ -377,12 +377,31 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         return failed();
       }
 
-  // The halfspace row: named so, or the last row without a thickness (or bottom depth); with top
-  // depths alone, the last row.
+  // The halfspace row: the one whose layer-number cell says "halfspace" (the row --check --table
+  // writes: its layers' names then mark nothing, a layer may be named rock); else one named so
+  // (halfspace, bedrock, rock), which must be the last; else the last row without a thickness (or
+  // bottom depth); with top depths alone, the last row.
   const std::size_t last = rows.size() - 1;
-  auto name_of_row = [&](const Row& r) { return name_col ? cv.cell(r, *name_col).text : std::string(); };
+  auto name_of_row = [&](const Row& r) {
+    return name_col ? std::string(stackgen::text::csv_cell_text(cv.cell(r, *name_col).text)) : std::string();
+  };
+  const Column* number_col = first_of(columns, Quantity::Number);
+  auto marked = [&](std::size_t r) {
+    return number_col && lower(cv.cell(rows[r], *number_col).text) == "halfspace";
+  };
   std::size_t halfspace_row = 0;  // 0: none
+  bool by_cell = false;
   for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (!marked(r)) continue;
+    if (r != last) {
+      cv.fail(cv.cell(rows[r], *number_col),
+              "this row is marked as the halfspace, but rows follow it; the halfspace is the last row");
+      return failed();
+    }
+    halfspace_row = r;
+    by_cell = true;
+  }
+  for (std::size_t r = 1; r < rows.size() && !by_cell; ++r) {
     if (!names_halfspace(name_of_row(rows[r]))) continue;
     if (r != last) {
       cv.fail(cv.cell(rows[r], *name_col),
@@ -400,7 +419,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   if (halfspace.given && halfspace_row != 0) {
     cv.fail(rows[halfspace_row].cells.front(),
             "this row is the halfspace (" +
-                std::string(names_halfspace(name_of_row(rows[halfspace_row])) ? "named so"
+                std::string(by_cell                                             ? "marked so"
+                            : names_halfspace(name_of_row(rows[halfspace_row])) ? "named so"
                             : length_source == nullptr ? "the last row, with top depths only"
                                                        : "no thickness") +
                 "), and --halfspace gives one too; give only one of them");
@@ -414,9 +434,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   }
   const std::size_t end_of_layers = halfspace_row != 0 ? halfspace_row : rows.size();  // rows 1 .. end-1
   if (end_of_layers - 1 > kMaxLayers) {
-    cv.fail(rows[kMaxLayers + 1].cells.front(), "layer " + std::to_string(kMaxLayers + 1) +
-                                                    ": a model file holds at most 9999 layers (the layer "
-                                                    "count has columns 34-37)");
+    cv.fail(rows[kMaxLayers + 1].cells.front(),
+            "layer " + std::to_string(kMaxLayers + 1) + ": a model file holds at most " +
+                std::to_string(kMaxLayers) + " layers (the layer count has columns " +
+                table::columns(kLayerCountField) + ")");
     return failed();
   }
 

@@ -502,5 +502,47 @@ TEST(FromTableEndToEnd, AControlFileThatIsTheModelFileByAnotherNameIsRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 2);
 }
 
+// A model the check's table must carry whole through --from-table: names a spreadsheet would
+// evaluate (=, @), layers named as a halfspace is, depths of 10^9 m with a quarter metre, and the
+// extremes of a float (a thickness of 3.4e38 and of 1e-31, a damping of 1e-35). The table holds each
+// value, each name guarded, the halfspace its own row; read back, every field of every layer line is
+// the float it was; the summary's name cell is guarded the same way.
+TEST(FromTableEndToEnd, TheChecksTableCarriesFormulasHalfspaceNamesAndTheExtremesOfAFloat) {
+  Program p;
+  std::string model =
+      "Site X\nHalfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+      "\nLayers above the halfspace\nNumber of layers:                   6\nlayer  material\n";
+  const char* layers[][5] = {
+      {"=1+1", "4.0", "0.18", "1.8", "1.0E-35"},      {"rock", "1.2346E+09", "0.3", "1.9", "15.0"},
+      {"half-space", "0.25", "0.4", "2.0", "20.0"},   {"@SUM(1)", "1.000E-31", "0.5", "2.1", "25.0"},
+      {"bedrock", "3.402E+38", "0.6", "2.2", "30.0"}, {"'=x", "1.0", "0.7", "2.3", "1.0E+38"}};
+  int n = 0;
+  for (const auto& l : layers) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d  %-50s%-10s%10s %10s %10s %10s\n", ++n, l[0], "0.0", l[1], l[2],
+                  l[3], l[4]);
+    model += line;
+  }
+  testing_support::write_file(p.dir.file("model.txt"), model);
+  testing_support::write_file(p.dir.file("=2+5.ctl"),
+                              control_text(kExampleControl, "model.txt", "out.out", std::nullopt).text);
+  std::string out;
+  ASSERT_LE(p.run({"--check", "--table", "t.csv", "=2+5.ctl"}, &out), 1) << out;
+  const std::string t = read_file(p.dir.file("t.csv"));
+  for (const char* cell :
+       {"\r\n1,'=1+1,0,4,4,0.18,180,1.8,1800,0.00000000000000000000000000000000001,5e-34\r\n",
+        "\r\n4,'@SUM(1),", "\r\n2,rock,", "\r\n5,bedrock,", "\r\n6,''=x,", "\r\nhalfspace,halfspace,"})
+    EXPECT_NE(t.find(cell), std::string::npos) << cell << "\n" << t;
+  ASSERT_EQ(p.run({"--from-table", "t.csv", "m2.txt"}, &out), 0) << out << t;
+  const std::string m2 = read_file(p.dir.file("m2.txt"));
+  for (std::size_t column : {68, 79, 90, 101})
+    EXPECT_EQ(layer_values(m2, column), layer_values(model, column)) << m2;
+  EXPECT_NE(m2.find("    1  =1+1 "), std::string::npos) << m2;
+  EXPECT_NE(m2.find("    6  '=x "), std::string::npos) << m2;
+
+  ASSERT_LE(p.run({"--summary", "=2+5.ctl"}, &out), 1) << out;
+  EXPECT_NE(out.find("\n'=2+5.ctl,6,"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace table
