@@ -24,8 +24,7 @@ static_assert(static_cast<int>(recio::Severity::Warning) == status(ExitStatus::W
 
 std::string version_text() { return "stackgen " + std::string(kVersion) + "\n"; }
 
-int run_command(const Command& command, const recio::Console& console) {
-  recio::System& sys = recio::native_system();
+int run_command(const Command& command, const recio::Console& console, recio::System& sys) {
   if (command.from_table) return run_from_table(command, console, sys);
   switch (command.mode) {
     case Command::Mode::Dialogue:
@@ -33,12 +32,12 @@ int run_command(const Command& command, const recio::Console& console) {
     case Command::Mode::Convert:
       return convert_files(command.files, console);
     case Command::Mode::Check:
-      return check_files(command.files, console, recio::native_system(), command.svg, command.table,
+      return check_files(command.files, console, sys, command.svg, command.table,
                          {command.vs_depths, command.fmax}, command.json, command.defaulted);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
-      return summary_files(command.files, console, recio::native_system(), {command.vs_depths, command.fmax});
+      return summary_files(command.files, console, sys, {command.vs_depths, command.fmax});
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();

@@ -28,14 +28,17 @@
 
 #include "cli/options.h"
 #include "recio/console.h"
+#include "recio/system.h"
 
 namespace stackgen {
 
 // The text of --version (--help's is usage_text, cli/options.h).
 std::string version_text();
 
-// Runs what the command asks for on the console's streams; returns the exit status.
-int run_command(const Command& command, const recio::Console& console);
+// Runs what the command asks for on the console's streams; returns the exit status. `sys` is the
+// platform of --check, --summary, --strict and --from-table (the conversion's is the native one).
+int run_command(const Command& command, const recio::Console& console,
+                recio::System& sys = recio::native_system());
 
 // The program: without arguments exactly stackgen::run(recio::Console{}).
 int main_with_args(int argc, char** argv);

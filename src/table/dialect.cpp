@@ -255,8 +255,20 @@ void scan_utf8(std::string_view text, Good good, Bad bad_byte) {
 
 std::string escaped(std::string_view text) {
   std::string out;
+  // A control character (C0, DEL, C1: U+0080 to U+009F) is shown by its bytes too: a line break or
+  // an escape sequence of a cell never reaches the terminal as such.
+  auto control = [](std::string_view seq) {
+    const auto b0 = static_cast<unsigned char>(seq[0]);
+    return (seq.size() == 1 && (b0 < 0x20 || b0 == 0x7F)) ||
+           (seq.size() == 2 && b0 == 0xC2 && static_cast<unsigned char>(seq[1]) < 0xA0);
+  };
   scan_utf8(
-      text, [&](std::string_view seq) { out += seq; }, [&](unsigned char b) { out += hex_byte(b); });
+      text,
+      [&](std::string_view seq) {
+        if (!control(seq)) return void(out += seq);
+        for (char c : seq) out += hex_byte(static_cast<unsigned char>(c));
+      },
+      [&](unsigned char b) { out += hex_byte(b); });
   return out;
 }
 
