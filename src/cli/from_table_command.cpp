@@ -1,5 +1,6 @@
 #include "cli/from_table_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -234,9 +235,13 @@ int run_from_table(const Command& command, const recio::Console& console, recio:
     recio::discard_file(sys, staged_control);
     return fail(kIoError, o.model + ": cannot be written (rename: " + std::strerror(e.err) + ")");
   }
+  // The columns passed over, the first few by name, then how many more (a header of 10^5 empty
+  // cells is one count, not a line of 800 KB).
+  constexpr std::size_t kNamed = 5;
   std::string note;
-  for (const std::string& h : p.ignored)
-    note += (note.empty() ? "; columns passed over: " : ", ") + escaped(h);
+  for (std::size_t i = 0; i < std::min(p.ignored.size(), kNamed); ++i)
+    note += (note.empty() ? "; columns passed over: " : ", ") + escaped(p.ignored[i]);
+  if (p.ignored.size() > kNamed) note += ", and " + std::to_string(p.ignored.size() - kNamed) + " more";
   say(console.out, "stackgen: " + o.model + ": " + std::to_string(p.layers.size()) + " layer" +
                        (p.layers.size() == 1 ? "" : "s") + " and the halfspace from " + o.table + " (" +
                        dialect_name(cells.dialect) + ")" + note + "\n");

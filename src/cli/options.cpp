@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "cli/file_names.h"
 
@@ -57,6 +58,12 @@ Error set_table(std::string_view v, Command& c) {
   c.table = v;
   return file_with_extension("--table", ".csv", "table", v);
 }
+// The depths a model can hold: from the smallest thickness a float holds to the largest. Below the
+// smallest, a depth is a subnormal double, whose quotients lose their digits (1e-320 m gave a VsZ of
+// 184.0 m/s in a layer of 180); above, it is deeper than any layer's bottom can be told apart from.
+constexpr double kLeastDepth = static_cast<double>(std::numeric_limits<float>::denorm_min());  // 1.4e-45
+constexpr double kMostDepth = static_cast<double>(std::numeric_limits<float>::max());          // 3.4e38
+
 Error set_vs_depth(std::string_view value, Command& c) {
   for (std::size_t at = 0;;) {
     const std::size_t comma = std::min(value.find(',', at), value.size());
@@ -64,6 +71,9 @@ Error set_vs_depth(std::string_view value, Command& c) {
     if (!z)
       return "option '--vs-depth' takes depths in m above 0, separated by commas: '" + std::string(value) +
              "'";
+    if (*z < kLeastDepth || *z > kMostDepth)
+      return "option '--vs-depth' takes depths in m that a model holds, from 1.4e-45 to 3.4e+38: '" +
+             std::string(value.substr(at, comma - at)) + "'";
     c.vs_depths.push_back(*z);
     if (comma == value.size()) return std::nullopt;
     at = comma + 1;

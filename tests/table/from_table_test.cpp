@@ -273,6 +273,16 @@ TEST(FromTable, TheSummaryShowsNoByteThatIsNotUtf8) {
   EXPECT_EQ(o.out,
             "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
             "Bemerkung \\xFCber, Notes\n");
+
+  // A header of 10^5 columns passed over: five named, then the count.
+  std::string header = "h [m],Vs [m/s],rho [kg/m3],Q", row = "4,180,1800,10", last = ",2500,2400,";
+  for (int i = 1; i <= 100000; ++i) header += ",c" + std::to_string(i);
+  sys.files["t.csv"] = header + "\n" + row + "\n" + last + "\n";
+  const Outcome wide = run(sys, {"t.csv", "m.txt"});
+  EXPECT_EQ(wide.status, 0) << wide.err.substr(0, 200);
+  EXPECT_EQ(wide.out,
+            "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
+            "c1, c2, c3, c4, c5, and 99995 more\n");
 }
 
 TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
