@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/exit_status.h"
+#include "recio/names.h"
 #include "recio/replace_file.h"
 #include "table/columns.h"
 #include "table/control_file.h"
@@ -108,6 +109,10 @@ std::string entry_refusal(const std::string& name) {
            "', which a control file reads as a comment";
   if (name.front() == ' ' || name.back() == ' ')
     return "the name '" + name + "' begins or ends with a blank, which a control file drops";
+  if (!recio::valid_name(name))
+    return "the name '" + escaped(name) +
+           "' is not one the conversion opens (a slash may not end it, nor follow a slash or a blank, and a "
+           "name holds no NUL)";
   return "";
 }
 
@@ -162,6 +167,12 @@ int run_from_table(const Command& command, const recio::Console& console, recio:
       return fail(err == EFBIG ? kRefused : kIoError,
                   o.control_from + ": cannot be read (" + std::strerror(err) + ")");
     inputs.push_back({"the template", o.control_from, info.id});
+    // A control file is 8-bit text: a template saved as UTF-16 has its sections found but would not
+    // convert.
+    if (template_text.find('\0') != std::string::npos)
+      return fail(kRefused, o.control_from +
+                                ": it holds NUL bytes (saved as UTF-16?); a template is a control file of "
+                                "8-bit text: save it as UTF-8 or ASCII");
   }
 
   // The table, stage by stage; a refusal at its cell.
@@ -196,6 +207,16 @@ int run_from_table(const Command& command, const recio::Console& console, recio:
     if (output == o.model || control_name == o.model)
       return fail(kRefused,
                   control_name + ": the control file or its output file would be the model file " + o.model);
+    if (output == control_name)
+      return fail(kRefused, control_name +
+                                ": the control file would be its own output file (give --control a " +
+                                "name that does not end in .out)");
+    // The conversion would write its output over the table or the template.
+    if (recio::FileInfo out_info; sys.stat(output.c_str(), out_info) == 0)
+      for (const Input& in : inputs)
+        if (in.id == out_info.id)
+          return fail(kRefused, control_name + ": its output file " + output + " would be " + in.role + " " +
+                                    in.name + ", which the conversion would write over");
     std::optional<std::pair<std::string, std::string>> titles;
     if (o.control_from.empty()) {
       const char* damping = p.damping == Unit::Q ? "Q" : p.damping == Unit::ModelQ ? "1/Q or Q" : "1/Q";

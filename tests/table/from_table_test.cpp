@@ -331,6 +331,36 @@ TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
   EXPECT_EQ(sys.files.size(), 5u);  // no new file left beside any of them
 }
 
+// A control file the conversion would not run, or that would write over an input, is refused before
+// anything is written: the model's name or its output's that the conversion does not open, a control
+// file that is its own output, an output over the table, a template saved as UTF-16.
+TEST(FromTable, AControlFileThatWouldNotConvertIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"t.csv", "m.txt", "--control", "m.out"},        "stackgen: m.out: the control file would be its own output file (give --control a name that does not end in .out)\n"},
+      {{"t.csv", "sub//m.txt", "--control", "s.ctl"},   "stackgen: s.ctl: the name 'sub//m.txt' is not one the conversion opens (a slash may not end it, nor follow a slash or a blank, and a name holds no NUL)\n"},
+      {{"t.csv", "a /m.txt", "--control", "a.ctl"},     "stackgen: a.ctl: the name 'a /m.txt' is not one the conversion opens (a slash may not end it, nor follow a slash or a blank, and a name holds no NUL)\n"},
+      {{"t.csv", "m.txt", "--control", "t.ctl"},        ""},  // t.out is no input: written
+      {{"t.csv", "m.txt", "--control", "./t.csv.ctl"},  ""},
+      {{"t.out", "m.txt", "--control", "t.ctl"},        "stackgen: t.ctl: its output file t.out would be the table t.out, which the conversion would write over\n"},
+      {{"t.csv", "m.txt", "--control-from", "u16.ctl"}, "stackgen: u16.ctl: it holds NUL bytes (saved as UTF-16?); a template is a control file of 8-bit text: save it as UTF-8 or ASCII\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    MemorySystem sys;
+    sys.files["t.csv"] = sys.files["t.out"] = kExampleCsv;
+    sys.files["u16.ctl"] = std::string("\xFF\xFE!\0 \0a\0\r\0\n\0", 12);
+    const Outcome o = run(sys, c.args);
+    EXPECT_EQ(o.err, c.err) << c.args[3];
+    EXPECT_EQ(o.status, c.err.empty() ? 0 : 8) << c.args[3];
+    EXPECT_EQ(sys.files.size(), c.err.empty() ? 5u : 3u) << c.args[3];  // the model and control file
+  }
+}
+
 TEST(FromTable, ControlFileFromTheExampleOrATemplate) {
   MemorySystem sys;
   sys.files["t.csv"] = kExampleCsv;
