@@ -379,7 +379,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
       // An option of the other command: --from-table's named for what it goes with, rather than
       // as unknown; the conversion's and the check's are unknown to --from-table.
       if (table_command) return usage(unknown);
-      return usage(std::string(o->name) + " goes with " + std::string(kFromTableName));
+      return usage(std::string(o->name) + " goes with " + goes_with(o->commands));
     }
     const std::size_t index = static_cast<std::size_t>(o - kOptions);
     if ((o->rules & Option::Once) && given[index])
