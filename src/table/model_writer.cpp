@@ -158,7 +158,36 @@ std::optional<std::string> field_text(double value, double tolerance, int width,
     else
       widest.reset();
   }
-  return widest;
+  if (widest) return widest;
+  // No text of the value's own digits is read back by the program as its float, nor within the
+  // table's precision: the field input's own rounding at the edge of the float range can differ from
+  // the nearest float (it reads 1.4E-45, the smallest float's own digits, as out of range, but 2.E-45
+  // as that float). A text one unit of its last digit away that reads back as exactly the float is
+  // the same value as far as the model file can hold it.
+  if (target == 0) return std::nullopt;
+  for (int digits = 1; digits <= 9; ++digits) {
+    char buf[64];
+    const auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
+    if (ec != std::errc()) return std::nullopt;
+    const std::string sci(buf, end);
+    const std::size_t e_at = sci.find('e');
+    std::string mantissa;
+    for (std::size_t i = 0; i < e_at; ++i)
+      if (sci[i] != '.') mantissa += sci[i];
+    const long long m = std::atoll(mantissa.c_str());  // signed: at most 9 digits
+    const int exponent = std::atoi(sci.c_str() + e_at + 1) - (digits - 1);
+    for (const long long near : {m + 1, m - 1}) {
+      if (near == 0) continue;
+      const double v = std::strtod((std::to_string(near) + "e" + std::to_string(exponent)).c_str(), nullptr);
+      const std::string t = decimal_text(v, digits, width);
+      if (static_cast<int>(t.size()) > width) continue;
+      const std::string field = justified(t, width);
+      float back = 0;
+      if (recio::read_real(field, decimals, back).code == recio::kStored && back == target) return field;
+    }
+  }
+  return std::nullopt;
 }
 
 ModelText model_text(const Profile& p, const std::string& source, double third_value) {

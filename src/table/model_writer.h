@@ -9,11 +9,15 @@
 //                                                           value itself: accepted
 //   field_text(30, tol, 6, 1)           -> "  30.0"
 //   field_text(12345.67, 0.005, 6, 1)   -> nullopt       ("12345." would lose the .67)
+//   field_text(1e-45, tol, 10, 3)       -> "    2.E-45"   (the field input reads 1.E-45 as out of
+//   range, 2.E-45
+//                                                           as the smallest float, the float of 1e-45)
 //
 // A text is accepted when it reads back as the single-precision value of the table's value (what
 // the program would hold had the field room for any number of digits), or, where the field holds
 // fewer digits than that takes, when what it reads back lies within the table's own precision (half
-// a unit of the cells' last digits). Otherwise the value is refused, never written rounded or cut.
+// a unit of the cells' last digits); failing both, a text one unit of its last digit away that reads
+// back as exactly that float. Otherwise the value is refused, never written rounded or cut.
 //
 // The model file, each field the program reads in the columns its format gives it (model_columns.h):
 //   line 1  what was converted from what (passed over)
