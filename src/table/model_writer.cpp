@@ -161,8 +161,8 @@ std::optional<std::string> field_text(double value, double tolerance, int width,
   if (widest) return widest;
   // No text of the value's own digits is read back by the program as its float, nor within the
   // table's precision: the field input's own rounding at the edge of the float range can differ from
-  // the nearest float (it reads 1.4E-45, the smallest float's own digits, as out of range, but 2.E-45
-  // as that float). A text one unit of its last digit away that reads back as exactly the float is
+  // the nearest float (it reads 1.E-45 and 1.4E-45 as out of range, but 1.4013E-45 and 2.E-45 as the
+  // smallest float). A text one unit of its last digit away that reads back as exactly the float is
   // the same value as far as the model file can hold it.
   if (target == 0) return std::nullopt;
   for (int digits = 1; digits <= 9; ++digits) {

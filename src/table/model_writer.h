@@ -9,9 +9,8 @@
 //                                                           value itself: accepted
 //   field_text(30, tol, 6, 1)           -> "  30.0"
 //   field_text(12345.67, 0.005, 6, 1)   -> nullopt       ("12345." would lose the .67)
-//   field_text(1e-45, tol, 10, 3)       -> "    2.E-45"   (the field input reads 1.E-45 as out of
-//   range, 2.E-45
-//                                                           as the smallest float, the float of 1e-45)
+//   field_text(1e-45, tol, 10, 3)       -> "    2.E-45"   (the field input reads 1.E-45 as out
+//                                                           of range, 2.E-45 as the smallest float)
 //
 // A text is accepted when it reads back as the single-precision value of the table's value (what
 // the program would hold had the field room for any number of digits), or, where the field holds
