@@ -30,7 +30,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
 const std::map<std::string, std::set<std::string>> kRestricted = {
     {"recio/units.h",      {"recio", "program"}},
     {"recio/file_unit.h",  {"recio", "program"}},
-    {"recio/statements.h", {"program", "recio/read.cpp", "recio/write.cpp", "recio/list_input.cpp"}},
+    {"recio/statements.h", {"program", "recio/read.cpp", "recio/write.cpp", "recio/list_input.cpp",
+                            "recio/unrolled.h"}},  // the statements' own files
 };
 
 // Breaks of these rules in files their owners are mending (each still there: a mended one is taken
