@@ -42,6 +42,14 @@ std::string percent(float damping) {
   return buf;
 }
 
+// A name with its control characters (a NUL, a tab, ESC, DEL) as blanks, as --from-table reads a
+// name: a NUL would make the table no text file, an escape sequence would act on a terminal.
+std::string blanked(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return s;
+}
+
 }  // namespace
 
 std::string table_text(const std::vector<TableLayer>& layers, float halfspace_vs, float halfspace_density) {
@@ -54,9 +62,9 @@ std::string table_text(const std::vector<TableLayer>& layers, float halfspace_vs
     const std::string h = shortest(l.thickness);
     const double bottom = top + std::strtod(h.c_str(), nullptr);
     const std::string vs = shortest(l.vs), rho = shortest(l.density);
-    s += std::to_string(i + 1) + "," + stackgen::text::csv_cell(l.name) + "," + depth_text(top) + "," +
-         depth_text(bottom) + "," + h + "," + vs + "," + times_1000(vs) + "," + rho + "," + times_1000(rho) +
-         "," + shortest(l.damping) + "," + percent(l.damping) + "\r\n";
+    s += std::to_string(i + 1) + "," + stackgen::text::csv_cell(blanked(l.name)) + "," + depth_text(top) +
+         "," + depth_text(bottom) + "," + h + "," + vs + "," + times_1000(vs) + "," + rho + "," +
+         times_1000(rho) + "," + shortest(l.damping) + "," + percent(l.damping) + "\r\n";
     top = bottom;
   }
   const std::string vs = shortest(halfspace_vs), rho = shortest(halfspace_density);

@@ -12,7 +12,8 @@
 // moved three places (exact), damping in percent is 50 / Q or 50 * 1/Q with 9 significant digits.
 // Depths are the sums of the thicknesses above, in double precision, with the digits that read back
 // as that sum. The halfspace is its own row, the last, marked "halfspace" in the layer column (not by
-// its name: a layer may be named rock). A name is a CSV cell (base/text.h: csv_cell): quoted (RFC
+// its name: a layer may be named rock). A name's control characters (a NUL, a tab, ESC) are blanks,
+// as --from-table reads them; the name is a CSV cell (base/text.h: csv_cell): quoted (RFC
 // 4180) with a comma, a quote or a line break, and with an apostrophe in front when a spreadsheet
 // would take it for a formula, which --from-table takes off again. Lines end with CR LF.
 #pragma once

@@ -542,6 +542,34 @@ TEST(FromTableEndToEnd, AControlFileThatIsTheModelFileByAnotherNameIsRefused) {
   EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 2);
 }
 
+// Names with a NUL or an escape sequence: the table gets blanks for them, as --from-table reads a
+// name, and reads back (a NUL made it no text file).
+TEST(FromTableEndToEnd, TheChecksTableHasNoControlCharacterInAName) {
+  Program p;
+  std::string model =
+      "Site X\nHalfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+      "\nLayers above the halfspace\nNumber of layers:                   2\nlayer  material\n";
+  const std::string names[] = {std::string("sand\0x", 6), "rock\x1b[2J\x7f"};
+  for (int i = 0; i < 2; ++i) {
+    std::string line = "    " + std::to_string(i + 1) + "  " + names[i];
+    line.resize(67, ' ');
+    line += i == 0 ? "       4.0       0.18        1.8       10.0\n"
+                   : "       8.0        0.3        1.9       15.0\n";
+    model += line;
+  }
+  testing_support::write_file(p.dir.file("model.txt"), model);
+  testing_support::write_file(p.dir.file("a.ctl"),
+                              control_text(kExampleControl, "model.txt", "out.out", std::nullopt).text);
+  std::string out;
+  ASSERT_LE(p.run({"--check", "--table", "t.csv", "a.ctl"}, &out), 1) << out;
+  const std::string t = read_file(p.dir.file("t.csv"));
+  EXPECT_NE(t.find("\r\n1,sand x,"), std::string::npos) << t;
+  EXPECT_NE(t.find("\r\n2,rock [2J ,"), std::string::npos) << t;
+  ASSERT_EQ(p.run({"--from-table", "t.csv", "m2.txt"}, &out), 0) << out;
+  for (std::size_t column : {68, 79, 90, 101})
+    EXPECT_EQ(layer_values(read_file(p.dir.file("m2.txt")), column), layer_values(model, column));
+}
+
 // A model the check's table must carry whole through --from-table: names a spreadsheet would
 // evaluate (=, @), layers named as a halfspace is, depths of 10^9 m with a quarter metre, and the
 // extremes of a float (a thickness of 3.4e38 and of 1e-31, a damping of 1e-35). The table holds each
