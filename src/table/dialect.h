@@ -69,6 +69,10 @@ struct Cells {
   std::optional<TableError> error;
 };
 
+// The most cells a table may have: 9999 layers of 100 columns (a table of layers has a dozen), so that
+// a header of 66 million empty cells is refused at its millionth instead of taking gigabytes.
+inline constexpr std::size_t kMaxCells = 1'000'000;
+
 Cells split_cells(std::string_view bytes, const DialectChoice& choice = {});
 
 // The dialect's name for messages: "comma-separated", "semicolon-separated, decimal comma", ...

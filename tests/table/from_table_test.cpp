@@ -283,6 +283,15 @@ TEST(FromTable, TheSummaryShowsNoByteThatIsNotUtf8) {
   EXPECT_EQ(wide.out,
             "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
             "c1, c2, c3, c4, c5, and 99995 more\n");
+
+  // A header of 10^6 + 1 cells: refused at the one beyond the limit, nothing written.
+  sys.files["t.csv"] = header + std::string(1'000'000 - 100'003, ',') + "\n" + row + "\n" + last + "\n";
+  sys.files.erase("m.txt");
+  const Outcome huge = run(sys, {"t.csv", "m.txt"});
+  EXPECT_EQ(huge.status, 8);
+  EXPECT_EQ(huge.err.substr(0, 18), "stackgen: t.csv:1:") << huge.err;
+  EXPECT_NE(huge.err.find("the table has more than 1000000 cells"), std::string::npos) << huge.err;
+  EXPECT_FALSE(sys.files.contains("m.txt"));
 }
 
 TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
