@@ -45,7 +45,7 @@ int run_command(const Command& command, const recio::Console& console, recio::Sy
         say_lost(sys, console, "the text", err);
         return status(ExitStatus::Failed);
       }
-      return 0;
+      return status(ExitStatus::Success);
     }
     case Command::Mode::FromTable:  // with from_table set
     case Command::Mode::Usage:
