@@ -45,18 +45,18 @@ Error file_with_extension(std::string_view option, std::string_view ext, std::st
   return std::nullopt;
 }
 
-Error set_nothing(std::string_view, Command&) { return std::nullopt; }
-Error set_json(std::string_view, Command& c) {
+Error set_nothing(const Option&, std::string_view, Command&) { return std::nullopt; }
+Error set_json(const Option&, std::string_view, Command& c) {
   c.json = true;
   return std::nullopt;
 }
-Error set_svg(std::string_view v, Command& c) {
+Error set_svg(const Option& o, std::string_view v, Command& c) {
   c.svg = v;
-  return file_with_extension("--svg", ".svg", "picture", v);
+  return file_with_extension(o.name, ".svg", "picture", v);
 }
-Error set_table(std::string_view v, Command& c) {
+Error set_table(const Option& o, std::string_view v, Command& c) {
   c.table = v;
-  return file_with_extension("--table", ".csv", "table", v);
+  return file_with_extension(o.name, ".csv", "table", v);
 }
 // The depths a model can hold: from the smallest thickness a float holds to the largest. Below the
 // smallest, a depth is a subnormal double, whose quotients lose their digits (1e-320 m gave a VsZ of
@@ -64,69 +64,72 @@ Error set_table(std::string_view v, Command& c) {
 constexpr double kLeastDepth = static_cast<double>(std::numeric_limits<float>::denorm_min());  // 1.4e-45
 constexpr double kMostDepth = static_cast<double>(std::numeric_limits<float>::max());          // 3.4e38
 
-Error set_vs_depth(std::string_view value, Command& c) {
+Error set_vs_depth(const Option& o, std::string_view value, Command& c) {
   for (std::size_t at = 0;;) {
     const std::size_t comma = std::min(value.find(',', at), value.size());
     const std::optional<double> z = positive_number(value.substr(at, comma - at));
     if (!z)
-      return "option '--vs-depth' takes depths in m above 0, separated by commas: '" + std::string(value) +
-             "'";
+      return "option '" + std::string(o.name) + "' takes depths in m above 0, separated by commas: '" +
+             std::string(value) + "'";
     if (*z < kLeastDepth || *z > kMostDepth)
-      return "option '--vs-depth' takes depths in m that a model holds, from 1.4e-45 to 3.4e+38: '" +
+      return "option '" + std::string(o.name) +
+             "' takes depths in m that a model holds, from 1.4e-45 to 3.4e+38: '" +
              std::string(value.substr(at, comma - at)) + "'";
     c.vs_depths.push_back(*z);
     if (comma == value.size()) return std::nullopt;
     at = comma + 1;
   }
 }
-Error set_fmax(std::string_view value, Command& c) {
+Error set_fmax(const Option& o, std::string_view value, Command& c) {
   c.fmax = positive_number(value);
-  if (!c.fmax) return "option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'";
+  if (!c.fmax)
+    return "option '" + std::string(o.name) + "' takes a frequency in Hz above 0: '" + std::string(value) +
+           "'";
   return std::nullopt;
 }
-Error set_units(std::string_view v, Command& c) {
-  if (auto e = table::parse_unit_choice(v, c.from.units)) return "--units: " + *e;
+Error set_units(const Option& o, std::string_view v, Command& c) {
+  if (auto e = table::parse_unit_choice(v, c.from.units)) return std::string(o.name) + ": " + *e;
   return std::nullopt;
 }
-Error set_halfspace(std::string_view value, Command& c) {
+Error set_halfspace(const Option& o, std::string_view value, Command& c) {
   const std::size_t comma = value.find(',');
   double hv = 0, hd = 0;
   auto vs = comma == std::string_view::npos ? std::nullopt : plain_number(value.substr(0, comma), &hv);
   auto rho = comma == std::string_view::npos ? std::nullopt : plain_number(value.substr(comma + 1), &hd);
   if (!vs || !rho)
-    return "--halfspace takes VS,DENSITY, two numbers with decimal points (for example 2500,2400)";
+    return std::string(o.name) + " takes VS,DENSITY, two numbers with decimal points (for example 2500,2400)";
   c.from.halfspace = table::HalfspaceChoice{true, table::Number{*vs, hv}, table::Number{*rho, hd}};
   return std::nullopt;
 }
-Error set_third_value(std::string_view value, Command& c) {
+Error set_third_value(const Option& o, std::string_view value, Command& c) {
   const std::optional<double> v = plain_number(value);
-  if (!v) return "--third-value takes a number (for example 30.0)";
+  if (!v) return std::string(o.name) + " takes a number (for example 30.0)";
   c.from.third_value = *v;
   return std::nullopt;
 }
-Error set_delimiter(std::string_view value, Command& c) {
+Error set_delimiter(const Option& o, std::string_view value, Command& c) {
   if (value == "," || value == ";")
     c.from.dialect.delimiter = value[0];
   else if (value == "tab" || value == "\\t" || value == "\t")
     c.from.dialect.delimiter = '\t';
   else
-    return "--delimiter takes ',', ';' or 'tab'";
+    return std::string(o.name) + " takes ',', ';' or 'tab'";
   return std::nullopt;
 }
-Error set_decimal(std::string_view value, Command& c) {
-  if (value != "." && value != ",") return "--decimal takes '.' or ','";
+Error set_decimal(const Option& o, std::string_view value, Command& c) {
+  if (value != "." && value != ",") return std::string(o.name) + " takes '.' or ','";
   c.from.dialect.decimal = value[0];
   return std::nullopt;
 }
-Error set_force(std::string_view, Command& c) {
+Error set_force(const Option&, std::string_view, Command& c) {
   c.from.force = true;
   return std::nullopt;
 }
-Error set_control(std::string_view v, Command& c) {
+Error set_control(const Option&, std::string_view v, Command& c) {
   c.from.control = v;
   return std::nullopt;
 }
-Error set_control_from(std::string_view v, Command& c) {
+Error set_control_from(const Option&, std::string_view v, Command& c) {
   c.from.control_from = v;
   return std::nullopt;
 }
@@ -399,7 +402,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
       }
       if (value.empty() && o->value != V::Number) return usage(needs);
     }
-    if (Error e = o->set(value, c)) return usage(*e);
+    if (Error e = o->set(*o, value, c)) return usage(*e);
   }
   if (is_given("--help")) return nothing_else(Command::Mode::Help, "");
 

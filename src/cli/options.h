@@ -86,8 +86,9 @@ struct Option {
   std::string_view help;  // its words in its command's paragraph of --help ("" for none)
   unsigned rules;
   Value value;
-  // Stores the value (a flag's is ""); the text of the usage error, or nothing.
-  std::optional<std::string> (*set)(std::string_view value, Command& c);
+  // Stores the value (a flag's is ""); the text of the usage error (naming the option as `o.name`),
+  // or nothing.
+  std::optional<std::string> (*set)(const Option& o, std::string_view value, Command& c);
 };
 
 // Every option, in the order of the synopses of --help.
