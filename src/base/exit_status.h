@@ -1,5 +1,5 @@
 // The exit statuses of every command, in one place. A conversion's status is the severity of the
-// diagnostic it stopped with (recio/diagnostic.h: 4, 8, 12, 16, which cli/ holds equal to these);
+// diagnostic it stopped with (recio/diagnostic.h: its Severity, defined by these);
 // the commands beside it use the same numbers for the same weight of failure:
 //
 //   stackgen a.ctl                      -> Success, or a diagnostic's severity (4, 8, 12)

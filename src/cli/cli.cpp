@@ -10,17 +10,10 @@
 #include "cli/strict.h"
 #include "cli/summary_command.h"
 #include "program/stackgen.h"
-#include "recio/diagnostic.h"
 #include "recio/system.h"
 #include "stackgen_version.h"
 
 namespace stackgen {
-
-// A conversion's status is its diagnostic's severity: the same numbers as the commands' statuses.
-static_assert(static_cast<int>(recio::Severity::Warning) == status(ExitStatus::Warning) &&
-              static_cast<int>(recio::Severity::Error) == status(ExitStatus::Refused) &&
-              static_cast<int>(recio::Severity::Serious) == status(ExitStatus::Failed) &&
-              static_cast<int>(recio::Severity::Unrecoverable) == status(ExitStatus::Unrecoverable));
 
 std::string version_text() { return "stackgen " + std::string(kVersion) + "\n"; }
 
