@@ -126,7 +126,15 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
 
 int run_from_table(const Command& command, const recio::Console& console, recio::System& sys) {
   bool lost = false;
-  auto say = [&](recio::Handle h, const std::string& text) {
+  // Each line as the terminal may show it: a control character or a byte that is not UTF-8 of a name
+  // the user gave (the table's, the model file's) as \xHH, as a cell's are (table/dialect.h).
+  auto say = [&](recio::Handle h, const std::string& lines) {
+    std::string text;
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t end = std::min(lines.find('\n', at), lines.size());
+      text += escaped(std::string_view(lines).substr(at, end - at)) + (end < lines.size() ? "\n" : "");
+      at = end + 1;
+    }
     if (recio::write_all(sys, h, recio::console_text(text)) != 0) {
       lost = true;
       if (h == console.out)

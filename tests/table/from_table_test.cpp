@@ -274,6 +274,14 @@ TEST(FromTable, TheSummaryShowsNoByteThatIsNotUtf8) {
             "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
             "Bemerkung \\xFCber, Notes\n");
 
+  // The names given, as the terminal may show them.
+  sys.files["t\x1b[2J.csv"] = kExampleCsv;
+  const Outcome named = run(sys, {"t\x1b[2J.csv", "m\xE9.txt"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out,
+            "stackgen: m\\xE9.txt: 3 layers and the halfspace from t\\x1B[2J.csv (comma-separated)\n");
+  EXPECT_TRUE(sys.files.contains("m\xE9.txt"));
+
   // A header of 10^5 columns passed over: five named, then the count.
   std::string header = "h [m],Vs [m/s],rho [kg/m3],Q", row = "4,180,1800,10", last = ",2500,2400,";
   for (int i = 1; i <= 100000; ++i) header += ",c" + std::to_string(i);
