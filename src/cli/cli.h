@@ -1,4 +1,5 @@
-// The command line: what the arguments ask for, and the program's entry with them.
+// The command line: what the arguments ask for (parse_command_line, cli/options.h), and the program's
+// entry with them.
 //
 //   (no arguments)            -> Dialogue: the prompt, exactly the program without arguments
 //   a.ctl b.ctl               -> Convert {a.ctl, b.ctl}: one run per file, no prompt
@@ -17,51 +18,27 @@
 //   --check --json a.ctl b.ctl -> Check {a.ctl, b.ctl}, one JSON document each
 //   --summary a.ctl b.ctl     -> Summary {a.ctl, b.ctl}: one CSV line each below a header
 //   --json a.ctl              -> Usage: "--json goes with --check"
-//   --check --transfer tf.csv --f0 2.5,0.1 a.ctl -> Check {a.ctl}, the transfer function to tf.csv (as
-//                                --table), a warning where f0 differs from 2.5 Hz by more than 10 %
-//   --check --f0 1001         -> Usage: "option '--f0' takes a frequency in Hz above 0 and at most 1000, ..."
 //   --help, --version         -> Help, Version (also with other arguments)
 //   --frob, -x                -> Usage: "unknown option '--frob'" (exit status 2)
 //
 // A lone "-" is a file name; "--" with no file after it is the dialogue, as no arguments are.
 #pragma once
 
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "cli/options.h"
 #include "recio/console.h"
+#include "recio/system.h"
 
 namespace stackgen {
 
-struct Command {
-  enum class Mode { Dialogue, Convert, Check, Strict, Summary, Help, Version, Usage };
-  Mode mode = Mode::Dialogue;
-  std::vector<std::string> files;
-  std::string svg;                // Check: where the picture of the profile goes ("" for none)
-  std::string table;              // Check: where the table of the layers read goes ("" for none)
-  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
-  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
-  bool json = false;              // Check: the report as JSON (--json)
-  std::string transfer;           // Check: where the transfer function goes (--transfer, "" for none)
-  std::optional<double> f0;       // Check, Summary: --f0 HZ[,TOL], a measured f0 in Hz
-  double f0_tolerance = 0.2;      // its tolerance, a fraction
-  bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
-  std::string error;              // Usage: what is wrong
-};
-
-// The arguments after the program's name.
-Command parse_command_line(std::span<const std::string_view> args);
-
-// The exit status of a usage error, and the texts of --help and --version.
-inline constexpr int kUsageStatus = 2;
-std::string usage_text();
+// The text of --version (--help's is usage_text, cli/options.h).
 std::string version_text();
 
-// Runs what the command asks for on the console's streams; returns the exit status.
-int run_command(const Command& command, const recio::Console& console);
+// Runs what the command asks for on the console's streams; returns the exit status. `sys` is the
+// platform of --check, --summary, --strict and --from-table (the conversion's is the native one).
+int run_command(const Command& command, const recio::Console& console,
+                recio::System& sys = recio::native_system());
 
 // The program: without arguments exactly stackgen::run(recio::Console{}).
 int main_with_args(int argc, char** argv);

@@ -17,16 +17,13 @@
 #include "recio/names.h"
 #include "site/rounding.h"
 #include "site/site_text.h"
-#include "table/from_table.h"
 #include "table/model_writer.h"
 
 namespace stackgen {
 namespace {
 
-constexpr int kUsage = 2, kRefused = 8, kFailed = 12;
+constexpr int kRefused = 8, kFailed = 12;
 constexpr long long kMaxLayers = 9999;  // the count's four columns (34-37, I4)
-constexpr double kLowestFraction = 0.05, kHighestFraction = 0.5;
-constexpr double kHighestHz = 1000;
 
 // The control file of the check, held in memory: the model file's name, an output that is never
 // written (the check writes nothing), titles without a unit word, the shipped example's entries,
@@ -232,11 +229,6 @@ bool looks_like_model_head(std::string_view head) {
          recio::read_integer(std::string_view(count).substr(0, 4), n).code == recio::kStored && n >= 0;
 }
 
-int usage(recio::System& sys, const recio::Console& console, const std::string& error) {
-  say(sys, console, error + "\nTry 'stackgen --help' for more information.");
-  return kUsage;
-}
-
 }  // namespace
 
 long long sublayers_for(double thickness, double vs_m_s, double hz, double fraction) {
@@ -252,53 +244,11 @@ long long sublayers_for(double thickness, double vs_m_s, double hz, double fract
   return n;
 }
 
-std::string split_layers_usage() {
-  return "       stackgen --split-layers HZ MODEL.txt SPLIT.txt [--wave-fraction F]\n"
-         "                                   write MODEL.txt to SPLIT.txt with every layer thicker than\n"
-         "                                   F x Vs / HZ (F 0.25 by default, 0.05 to 0.5) split into\n"
-         "                                   equal sub-layers; refused unless MODEL.txt checks clean\n";
-}
-
-int split_layers_command(const std::vector<std::string_view>& args, const recio::Console& console,
-                         recio::System& sys) {
-  // The arguments: HZ, MODEL.txt, SPLIT.txt after the option, --wave-fraction F (or =F) anywhere.
-  std::vector<std::string_view> positional;
-  std::optional<double> fraction;
-  bool after_option = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view a = args[i];
-    if (a == kSplitLayersOption) {
-      if (after_option) return usage(sys, console, "option '--split-layers' is given twice");
-      after_option = true;
-    } else if (a == kWaveFractionOption || a.starts_with(std::string(kWaveFractionOption) + "=")) {
-      if (fraction) return usage(sys, console, "option '--wave-fraction' is given twice");
-      if (a == kWaveFractionOption && i + 1 == args.size())
-        return usage(sys, console, "option '--wave-fraction' needs a value");
-      const std::string_view value =
-          a == kWaveFractionOption ? args[++i] : a.substr(kWaveFractionOption.size() + 1);
-      fraction = number(value);
-      if (!fraction || *fraction < kLowestFraction || *fraction > kHighestFraction)
-        return usage(sys, console,
-                     "option '--wave-fraction' takes a fraction of a wavelength from 0.05 to 0.5: '" +
-                         std::string(value) + "'");
-    } else if (a.starts_with('-') && a != "-" && !(after_option && positional.empty())) {
-      return usage(sys, console, "option '" + std::string(a) + "' does not go with --split-layers");
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() != 3)
-    return usage(sys, console,
-                 "--split-layers takes a frequency in Hz, the model file and the file to write");
-  const std::optional<double> hz = number(positional[0]);
-  if (!hz || !(*hz > 0) || *hz > kHighestHz)
-    return usage(sys, console,
-                 "option '--split-layers' takes a frequency in Hz above 0 and at most 1000: '" +
-                     std::string(positional[0]) + "'");
-  const double f = fraction.value_or(kDefaultWaveFraction);
-  const std::string model(positional[1]), target(positional[2]);
-  if (model.empty() || target.empty()) return usage(sys, console, "--split-layers needs two file names");
-
+int split_layers_command(const SplitSettings& settings, const recio::Console& console, recio::System& sys) {
+  const double* hz = &settings.hz;
+  const double f = settings.fraction;
+  const std::string& model = settings.model;
+  const std::string& target = settings.target;
   // 1. The model's bytes, read once: the check reads them held in memory under a name of the
   // command's own (so that no name is too long for a control file), and its lines say the model's.
   std::string bytes;

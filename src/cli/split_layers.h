@@ -8,10 +8,10 @@
 //          1.80, 3.00 and 5.20 m) in 3 sub-layers each: 9 layers, "silty sand (1/3)" ..., the depth
 //          column rewritten, the count 9; on standard output "stackgen: split.txt: 9 layers from the 3
 //          of model.txt (...)"; status 0
-//   stackgen --split-layers 0 model.txt split.txt    -> usage error (status 2), nothing written
-//   stackgen --split-layers 25 model.txt model.txt   -> refused (status 8): the model file itself
-//   a model with a warning of --check                -> refused (status 8), the warnings on standard error
-//   a model that would need more than 9999 layers    -> refused (status 8), with the count it would need
+//   stackgen --split-layers 0 model.txt split.txt    -> usage error (status 2, cli/options.h), nothing
+//   written stackgen --split-layers 25 model.txt model.txt   -> refused (status 8): the model file itself a
+//   model with a warning of --check                -> refused (status 8), the warnings on standard error a
+//   model that would need more than 9999 layers    -> refused (status 8), with the count it would need
 //
 // Everything but the layer lines stays as it was, byte for byte, but the count (columns 34-37 of line 5).
 // In each sub-layer's line the layer number (columns 1-5, where the file numbers its layers) is
@@ -30,21 +30,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "recio/console.h"
 #include "recio/system.h"
 
 namespace stackgen {
 
-inline constexpr std::string_view kSplitLayersOption = "--split-layers";
-inline constexpr std::string_view kWaveFractionOption = "--wave-fraction";
-inline constexpr double kDefaultWaveFraction = 0.25;
-
-// The arguments after the program's name, "--split-layers" among them; the exit status.
-int split_layers_command(const std::vector<std::string_view>& args, const recio::Console& console,
-                         recio::System& sys);
-
-// The lines of --help about it.
-std::string split_layers_usage();
+// Splits settings.model into settings.target (parsed by cli/options.h); the exit status.
+int split_layers_command(const SplitSettings& settings, const recio::Console& console, recio::System& sys);
 
 // The sub-layers of a layer: the fewest n with h / n <= F x Vs / HZ (Vs in m/s), at least 1; 0 for a
 // layer of no thickness or a value that is not above 0, which stays as it is.

@@ -238,7 +238,7 @@ TEST(SplitLayers, RefusalsAndUsageErrorsWriteNothing) {
       {"another option",
        {"--split-layers", "25", "model.txt", "s.txt", "--check"},
        2,
-       "'--check' does not go with --split-layers"},
+       "--check does not go with --split-layers, a command of its own"},
       {"over the model file",
        {"--split-layers", "25", "model.txt", "model.txt"},
        8,
