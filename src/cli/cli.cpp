@@ -13,6 +13,7 @@
 #include "cli/messages.h"
 #include "cli/strict.h"
 #include "cli/summary_command.h"
+#include "cli/vary_command.h"
 #include "program/stackgen.h"
 #include "recio/system.h"
 #include "stackgen_version.h"
@@ -224,7 +225,7 @@ std::string usage_text() {
       "                                   check each control file first and convert only those that\n"
       "                                   check clean; the report of any other goes to standard error\n"
       "                                   and its output file is left as it was (for scripts)\n";
-  return conversion + table::from_table_usage() +
+  return conversion + table::from_table_usage() + vary_usage() +
          "       stackgen --help | --version\n"
          "\n"
          "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
@@ -286,6 +287,12 @@ int main_with_args(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  // --vary N (before any "--") is a command of its own: cli/vary_command.h.
+  const auto vary = std::find_if(args.begin(), args.end(), [](std::string_view a) {
+    return a == kVaryOption || a.starts_with(std::string(kVaryOption) + "=");
+  });
+  if (vary != args.end() && std::find(args.begin(), vary, "--") == vary)
+    return vary_command({args.begin(), args.end()}, recio::Console{}, recio::native_system());
   // --from-table (before any "--") is a command of its own: src/table/.
   const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);
   if (from_table != args.end() && std::find(args.begin(), from_table, "--") == from_table)

@@ -1,5 +1,5 @@
 // The folders' rule: an include never runs from a folder to one above it (recio/ and site/ <
-// program/ and table/ < check/ < cli/). A folder not named here is not ranked.
+// program/, table/ and suite/ < check/ < cli/). A folder not named here is not ranked.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
   const std::map<std::string, int> rank = {{"recio", 0}, {"site", 0},  {"program", 1},
-                                           {"table", 1}, {"check", 2}, {"cli", 3}};
+                                           {"table", 1}, {"suite", 1}, {"check", 2}, {"cli", 3}};
   // The folder a line's `#include "folder/file.h"` names ("" for none).
   auto included_folder = [](const std::string& line) -> std::string {
     const std::size_t hash = line.find_first_not_of(" \t");
