@@ -309,6 +309,9 @@ struct Suite {
   std::string model_name, model_reason;
   double base_vs30 = 0;
   std::string parameters;  // in every model file's first line
+  // Section 7's layer index when it names the halfspace (above the base's layer count): its line in
+  // the control file (0: it names a layer, and stays as it is).
+  std::int64_t halfspace_index_line = 0;
 };
 
 std::string file_stem(const Suite& s, std::uint64_t n) { return s.name + "-" + numbered(n); }
@@ -339,7 +342,7 @@ table::ModelText model_file_text(const Suite& s, const std::vector<suite::RealLa
   return t;
 }
 
-std::string control_file_text(const Suite& s, const std::string& control, std::uint64_t n,
+std::string control_file_text(const Suite& s, const std::string& control, std::uint64_t n, std::size_t layers,
                               std::string& error) {
   const std::string stem = file_stem(s, n);
   const std::string tag = " [seed " + std::to_string(s.o.seed) + ", realisation " + numbered(n) + "]";
@@ -348,6 +351,18 @@ std::string control_file_text(const Suite& s, const std::string& control, std::u
   table::ControlText t = table::control_text(control, stem + ".txt", stem + ".out",
                                              std::pair{cut_to(title, 80), s.model.title2});
   error = t.error;
+  // Section 7's layer index (columns 2-6, I5) named the base's halfspace: it names the realisation's,
+  // which the program would otherwise take for a layer when the realisation has more of them.
+  if (s.halfspace_index_line > 0 && error.empty()) {
+    std::size_t at = 0;
+    for (std::int64_t line = 1; line < s.halfspace_index_line && at != std::string::npos; ++line) {
+      at = t.text.find('\n', at);
+      if (at != std::string::npos) ++at;
+    }
+    std::string index = std::to_string(layers + 1);
+    index.insert(0, 5 - index.size(), ' ');
+    if (at != std::string::npos && at + 6 <= t.text.size()) t.text.replace(at + 1, 5, index);
+  }
   return t.text;
 }
 
@@ -418,7 +433,12 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
   s.base.halfspace_vs = s.model.halfspace_vs;
   s.model_file = s.model.layers[0].file;
   for (const check::Read& r : c.reads)
-    if (r.is(Stmt::ModelHead) && r.fields.size() >= 3) s.third_value = r.fields[2].r;
+    if (r.is(Stmt::ModelHead) && r.fields.size() >= 3) {
+      s.third_value = r.fields[2].r;
+    } else if (r.is(Stmt::LayerIndexPair) && !r.fields.empty() && !r.records.empty() &&
+               r.fields[0].i > static_cast<std::int32_t>(s.model.layers.size())) {
+      s.halfspace_index_line = r.records[0].line;
+    }
   std::string control_text, model_bytes;
   if (int err = read_file(sys, o.control, control_text); err != 0) {
     say_err(o.control + ": cannot be read (" + std::strerror(err) + ")");
@@ -583,7 +603,7 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
       return m;
     }
     m.model = mt.text;
-    m.control = control_file_text(s, control_text, n, m.error);
+    m.control = control_file_text(s, control_text, n, r.layers.size(), m.error);
     m.layers = std::move(r.layers);
     return m;
   };

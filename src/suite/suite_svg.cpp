@@ -10,7 +10,7 @@ namespace stackgen::suite {
 namespace {
 
 // The plot's frame in the picture's units (pixels): Vs along x, depth down y.
-constexpr double kWidth = 720, kHeight = 560, kLeft = 70, kRight = 560, kTop = 70, kBottom = 530;
+constexpr double kWidth = 780, kHeight = 600, kLeft = 70, kRight = 560, kTop = 90, kBottom = 570;
 // The histograms reach e^3 = 20 times beyond the base's Vs either way: 3 / sigma standard deviations,
 // 6.5 of them for the largest published sigma (0.46).
 constexpr double kReach = 3;
