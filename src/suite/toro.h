@@ -7,8 +7,9 @@
 //                                     damping, the base layer each took its values from); the same
 //                                     for the same (seed, number) whatever else is realised
 //   base of 3 layers over 24.5 m, --layering keep -> 3 layers, thicknesses as the base's, Vs varied
-//   --layering toro -> boundaries at 0 < z1 < z2 < ... < 24.5 m, on average 1.75 in the top 10 m
-//   a base of 1e6 m, toro   -> error "... would have 10021 layers down to 1000000 m ..." (more than 9999)
+//   --layering toro -> boundaries at 0 < z1 < z2 < ... < 24.5 m, on average 1.74 in the top 10 m
+//   a base of 1e30 m, toro  -> error "a realisation would have more than 9999 layers down to 1e+30 m
+//                              (35891.32178105453 boundaries on average)"
 //
 // Layering (Toro 1995, the non-homogeneous Poisson process of boundaries):
 //   rate lambda(z) = c3 (z + c1)^c2 per metre, c1 = 10.86 m, c2 = -0.89, c3 = 1.98

@@ -91,7 +91,7 @@ TEST(ToroModel, KeptLayersVaryBySigmaWithTheLayersCorrelation) {
 
 TEST(ToroModel, BoundariesFollowTheIntegratedRateAndVs30ItsMedian) {
   // --layering toro: the boundaries in a band are Poisson with mean Lambda(b) - Lambda(a); the mean
-  // count of n realisations has the standard error sqrt(mean / n), 0.53 % of the mean in 0-10 m (1.75
+  // count of n realisations has the standard error sqrt(mean / n), 0.54 % of the mean in 0-10 m (1.74
   // boundaries), less in the wider bands: 3 % is more than 5 of them. The median of Vs30 has a
   // standard error of about 1.25 sd / sqrt(n) = 0.3 % (sd of ln Vs30 about 0.3): 2 % is 7 of them,
   // left for the median's own bias (the average of correlated lognormal slownesses).
