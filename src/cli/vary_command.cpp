@@ -366,6 +366,32 @@ std::string control_file_text(const Suite& s, const std::string& control, std::u
   return t.text;
 }
 
+// A realisation's model or control file, written whole: replaced as every file is
+// (recio::replace_file: synced, its permissions kept) when one is there; a new one written beside its
+// name and renamed to it without the sync, which costs more than the rest of a realisation together.
+// A kill leaves it whole or absent either way, and what a crash of the system might leave short is
+// found again by the next run of the suite, which compares every file with its bytes before it keeps
+// it (and suite.csv, the record of what is done, is synced).
+recio::CallError write_new(recio::System& sys, const std::string& name, std::string_view bytes) {
+  recio::FileInfo info;
+  if (sys.stat(name.c_str(), info) == 0) return recio::replace_file(sys, name, bytes);
+  std::string temp;
+  recio::Handle h = recio::kNoHandle;
+  if (int err = recio::create_beside(sys, name, temp, h); err != 0) return {"open", err};
+  int err = recio::write_all(sys, h, bytes);
+  const int closed = sys.close(h);
+  if (err == 0 && closed != 0) err = closed;
+  if (err == 0 && (err = sys.rename(temp.c_str(), name.c_str())) != 0) {
+    (void)sys.remove(temp.c_str());
+    return {"rename", err};
+  }
+  if (err != 0) {
+    (void)sys.remove(temp.c_str());
+    return {"write", err};
+  }
+  return {};
+}
+
 struct Row {
   std::string text;  // without the line end
   int status = 0;
@@ -685,7 +711,7 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
     }
     bool lost = false;
     for (int k = 0; k < 2 && !lost; ++k)
-      if (const recio::CallError e = recio::replace_file(sys, names[k], k == 0 ? m.model : m.control)) {
+      if (const recio::CallError e = write_new(sys, names[k], k == 0 ? m.model : m.control)) {
         say_err(names[k] + ": cannot be written (" + std::string(e.call) + ": " + std::strerror(e.err) + ")");
         lost = true;
       }
