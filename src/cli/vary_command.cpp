@@ -423,6 +423,14 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
     return kDone;
   }
 
+  // A model named is known, or a usage error before anything is read.
+  if (!o.model.empty()) {
+    if (const suite::ModelChoice named = suite::velocity_model(o.model); !named.error.empty()) {
+      say_err(named.error + "\nTry 'stackgen --help' for more information.");
+      return kUsage;
+    }
+  }
+
   // The base: the control file and its model, checked as --check checks them.
   const check::Collected c = check::collect(o.control, console, sys);
   const std::vector<check::Warning> found = check::warnings(c);

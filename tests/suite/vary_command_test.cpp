@@ -1,7 +1,11 @@
 // stackgen --vary end to end, through the built program in a scratch folder: the suite's files, a
 // shard equal to the suite's realisations, a stopped suite completed, and the refusals, each with
 // nothing written.
+#include "cli/vary_command.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_system.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "support/xml_check.h"
@@ -250,6 +255,85 @@ TEST(VaryCommand, RefusesABaseNotCleanAnotherSuiteAndAnInput) {
   EXPECT_EQ(r.status, 8);
   EXPECT_EQ(r.err, "stackgen: in/x-000001.txt: is an input of the suite: it is never written over\n");
   EXPECT_EQ(files_of(dir), before);
+}
+
+TEST(VaryCommand, ADiskFullLeavesWholeFilesAndRowsForThemAndTheSameCommandCompletes) {
+  // In-process on a platform whose 40th write fails (ENOSPC): every name absolute, so
+  // that the test's own directory is never the run's.
+  ScratchDir d;
+  const fs::path dir = example(d);
+  std::string control = slurp(dir / "stackgen.ctl");
+  control.replace(control.find("model.txt"), 9, (dir / "model.txt").string());
+  put(dir / "abs.ctl", control);
+  const std::string ctl = (dir / "abs.ctl").string();
+  auto args = [&](const fs::path& into) {
+    return std::vector<std::string>{"--vary", "20", "--seed", "3", "--into", into.string(), ctl};
+  };
+  recio::Console console;
+  console.out = ::open((d.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  console.err = ::open((d.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_EQ(stackgen::vary_command(args(dir / "whole"), console, recio::native_system()), 0)
+      << slurp(d.path() / "err");
+  const auto whole = files_of(dir / "whole");
+
+  testing_support::FaultySystem full;
+  full.inject(testing_support::Call::Write, 40, testing_support::Fault::Error, ENOSPC);
+  EXPECT_EQ(stackgen::vary_command(args(dir / "part"), console, full), 12);
+  EXPECT_NE(slurp(d.path() / "err").find("No space left on device"), std::string::npos);
+  const auto part = files_of(dir / "part");
+  EXPECT_LT(part.size(), whole.size());
+  // Only whole files of the suite (no replacement left), and a row only for a realisation whose
+  // files are all there.
+  for (const auto& [name, bytes] : part) {
+    if (name == "suite.csv") continue;
+    ASSERT_TRUE(whole.contains(name)) << name;
+    EXPECT_EQ(bytes, whole.at(name)) << name;
+  }
+  std::istringstream rows(part.contains("suite.csv") ? part.at("suite.csv") : "");
+  std::string row;
+  std::getline(rows, row);
+  int kept = 0;
+  while (std::getline(rows, row)) {
+    ++kept;
+    const std::string stem = row.substr(0, row.find(','));
+    EXPECT_NE(whole.at("suite.csv").find(row), std::string::npos) << row;
+    for (const char* ext : {".txt", ".ctl", ".out"}) EXPECT_TRUE(part.contains(stem + ext)) << row;
+  }
+  EXPECT_GT(kept, 5);
+  // The same command again, with room on the disk: the suite as made in one run.
+  EXPECT_EQ(stackgen::vary_command(args(dir / "part"), console, recio::native_system()), 0)
+      << slurp(d.path() / "err");
+  EXPECT_EQ(files_of(dir / "part"), whole);
+  ::close(console.out);
+  ::close(console.err);
+}
+
+TEST(VaryCommand, ACustomModelAndKeptLayersResume) {
+  ScratchDir d;
+  const fs::path dir = example(d);
+  const std::vector<std::string> args = {
+      "--vary",      "4",        "--vs-model",  "custom:0.3,0.9,5,0.9,0,0.2",
+      "--layering",  "keep",     "--truncate",  "2",
+      "--vs-limits", "100,2000", "stackgen.ctl"};
+  ASSERT_EQ(vary(dir, args).status, 0);
+  const auto first = files_of(dir / "stackgen-suite");
+  EXPECT_NE(first.at("suite.csv").find("stackgen-000001,1,1,\"custom:0.3,0.9,5,0.9,0,0.2\",keep,3,24.50,"),
+            std::string::npos)
+      << first.at("suite.csv");
+  EXPECT_TRUE(
+      first.at("stackgen-000001.txt")
+          .starts_with(
+              "Realisation 000001 of seed 1 by stackgen --vary (Toro 1995: custom:0.3,0.9,5,0.9,0,0.2 "
+              "sigma 0.3, rho0 0.9, DELTA 5 m, rho200 0.9, z0 0 m, b 0.2; layering keep; normals "
+              "within +-2; Vs from 100 to 2000 m/s) of Site A"));
+  const auto again = vary(dir, args);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("0 written (4 already there)"), std::string::npos) << again.out;
+  EXPECT_EQ(files_of(dir / "stackgen-suite"), first);
+  // Another truncation is another suite.
+  std::vector<std::string> other = args;
+  other[7] = "3";
+  EXPECT_EQ(vary(dir, other).status, 8);
 }
 
 }  // namespace
