@@ -193,10 +193,13 @@ std::string joined(const std::string& dir, const std::string& name) {
 }
 
 // The platform with every relative name taken in a folder, as a run started there would take it: the
-// realisation's control file names its model and output files without the folder.
+// realisation's control file names its model and output files without the folder, and the base's
+// control file names its model file from its own folder. `as_given`: a name taken as it is (the
+// control file itself, named from the working directory).
 class InFolderSystem final : public recio::System {
  public:
-  InFolderSystem(recio::System& base, std::string dir) : base_(base), dir_(std::move(dir)) {}
+  InFolderSystem(recio::System& base, std::string dir, std::string as_given = "")
+      : base_(base), dir_(std::move(dir)), as_given_(std::move(as_given)) {}
   int create(const char* name) override { return base_.create(at(name).c_str()); }
   int create_new(const char* name, recio::Handle& h) override {
     return base_.create_new(at(name).c_str(), h);
@@ -227,9 +230,9 @@ class InFolderSystem final : public recio::System {
   int fill_standard_streams() override { return base_.fill_standard_streams(); }
 
  private:
-  std::string at(const char* name) const { return joined(dir_, name); }
+  std::string at(const char* name) const { return name == as_given_ ? as_given_ : joined(dir_, name); }
   recio::System& base_;
-  std::string dir_;
+  std::string dir_, as_given_;
 };
 
 std::string numbered(std::uint64_t n) {
@@ -432,12 +435,20 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
   }
 
   // The base: the control file and its model, checked as --check checks them.
-  const check::Collected c = check::collect(o.control, console, sys);
+  // Its names are taken from the control file's folder, as the realisations' control files take theirs
+  // from the suite's folder (a conversion takes them from the working directory).
+  const std::size_t control_slash = o.control.find_last_of("/\\");
+  InFolderSystem base_sys(
+      sys, control_slash == std::string::npos ? "" : o.control.substr(0, control_slash + 1), o.control);
+  const check::Collected c = check::collect(o.control, console, base_sys);
   const std::vector<check::Warning> found = check::warnings(c);
   const std::optional<check::Warning> stop = check::stop_of(c);
   if (check::status_of(c, found) != 0) {
-    std::string text =
-        o.control + ": the base of a suite must check clean (stackgen --check " + o.control + ")";
+    const std::string check = control_slash == std::string::npos
+                                  ? "stackgen --check " + o.control
+                                  : "cd " + o.control.substr(0, control_slash) + " && stackgen --check " +
+                                        o.control.substr(control_slash + 1);
+    std::string text = o.control + ": the base of a suite must check clean (" + check + ")";
     if (stop) text += "\n" + own_line(stop->line_text());
     for (std::size_t k = 0; k < found.size() && k < 3; ++k) text += "\n" + own_line(found[k].line_text());
     if (found.size() > 3)
@@ -474,11 +485,11 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
       s.halfspace_index_line = r.records[0].line;
     }
   std::string control_text, model_bytes;
-  if (int err = read_file(sys, o.control, control_text); err != 0) {
+  if (int err = read_file(base_sys, o.control, control_text); err != 0) {
     say_err(o.control + ": cannot be read (" + std::strerror(err) + ")");
     return kIoError;
   }
-  if (int err = read_file(sys, s.model_file, model_bytes); err != 0) {
+  if (int err = read_file(base_sys, s.model_file, model_bytes); err != 0) {
     say_err(s.model_file + ": cannot be read (" + std::strerror(err) + ")");
     return kIoError;
   }
@@ -553,7 +564,7 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
   }
   std::vector<recio::FileId> inputs;
   for (const std::string& n : {o.control, s.model_file})
-    if (recio::FileInfo i; sys.stat(n.c_str(), i) == 0) inputs.push_back(i.id);
+    if (recio::FileInfo i; base_sys.stat(n.c_str(), i) == 0) inputs.push_back(i.id);
   auto is_input = [&](const std::string& n) {
     recio::FileInfo i;
     return sys.stat(n.c_str(), i) == 0 && std::find(inputs.begin(), inputs.end(), i.id) != inputs.end();

@@ -14,6 +14,9 @@
 //                                       10000000: '0'"; status 2, nothing written
 //   the same command again, after a kill -> the realisations already whole are kept, the rest made
 //
+// The base's control file names its model file from its own folder (examples/model.txt above), as
+// the realisations' control files name theirs from the suite's folder.
+//
 // Options (each also as --opt=value): --into DIR, --force, --seed S (0 to 2^64 - 1, default 1),
 // --vs-model NAME|custom:SIGMA,RHO0,DELTA,RHO200,Z0,B (default: the USGS class of the base's Vs30),
 // --layering toro|keep, --truncate K (standard normals beyond +-K redrawn), --vs-limits MIN,MAX (m/s;

@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(IncludeDirection, NoFolderIncludesOneAboveIt) {
-  const std::map<std::string, int> rank = {{"recio", 0}, {"site", 0},  {"program", 1},
-                                           {"table", 1}, {"suite", 1}, {"check", 2}, {"cli", 3}};
+  const std::map<std::string, int> rank = {{"recio", 0}, {"site", 0},  {"program", 1}, {"table", 1},
+                                           {"suite", 1}, {"check", 2}, {"cli", 3}};
   // The folder a line's `#include "folder/file.h"` names ("" for none).
   auto included_folder = [](const std::string& line) -> std::string {
     const std::size_t hash = line.find_first_not_of(" \t");

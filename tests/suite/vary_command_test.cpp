@@ -101,8 +101,10 @@ TEST(VaryCommand, WritesTheSuiteAndAShardOfItByteForByte) {
   for (const char* id : {"base", "median", "p16", "p84"})
     EXPECT_NE(testing_support::find_id(svg.root, id), nullptr) << id;
 
-  // Realisations 11-20 alone are the suite's, file for file, and so are their rows.
-  const auto shard = vary(dir, {"--first=11", "--vary=10", "--seed=7", "--into", "shard", "stackgen.ctl"});
+  // Realisations 11-20 alone are the suite's, file for file, and so are their rows; made from the
+  // folder above, the control file's names taken from its own folder.
+  const auto shard =
+      vary(d.path(), {"--first=11", "--vary=10", "--seed=7", "--into", "site/shard", "site/stackgen.ctl"});
   ASSERT_EQ(shard.status, 0) << shard.err;
   const auto part = files_of(dir / "shard");
   ASSERT_EQ(part.size(), 10u * 3 + 2);
@@ -143,66 +145,32 @@ TEST(VaryCommand, RefusesBadInputAndWritesNothing) {
     int status;
     const char* error;  // the start of standard error
   };
+  // clang-format off
   const Case cases[] = {
-      {"no realisations",
-       {"--vary", "0"},
-       2,
-       "stackgen: --vary takes a number of realisations from 1 to 10000000: '0'"},
-      {"negative",
-       {"--vary", "-3"},
-       2,
-       "stackgen: --vary takes a number of realisations from 1 to 10000000: '-3'"},
-      {"not a number",
-       {"--vary", "ten"},
-       2,
-       "stackgen: --vary takes a number of realisations from 1 to 10000000: 'ten'"},
-      {"above 10^7",
-       {"--vary", "10000001"},
-       2,
-       "stackgen: --vary takes a number of realisations from 1 to 10000000"},
-      {"unknown model",
-       {"--vary", "5", "--vs-model", "usgs-e"},
-       2,
-       "stackgen: unknown velocity model 'usgs-e': one of"},
-      {"sigma out of range",
-       {"--vary", "5", "--vs-model", "custom:2.5,0.9,5,0.9,0,0.2"},
-       2,
-       "stackgen: custom velocity model 'custom:2.5,0.9,5,0.9,0,0.2': SIGMA 2.5 is not above 0 and at most "
-       "2"},
-      {"rho out of range",
-       {"--vary", "5", "--vs-model=custom:0.3,1.5,5,0.9,0,0.2"},
-       2,
-       "stackgen: custom velocity model 'custom:0.3,1.5,5,0.9,0,0.2': RHO0 1.5 is not from 0 to 1"},
-      {"delta 0",
-       {"--vary", "5", "--vs-model", "custom:0.3,0.9,0,0.9,0,0.2"},
-       2,
-       "stackgen: custom velocity model 'custom:0.3,0.9,0,0.9,0,0.2': DELTA 0 m is not above 0"},
-      {"layering",
-       {"--vary", "5", "--layering", "random"},
-       2,
-       "stackgen: --layering takes toro or keep: 'random'"},
-      {"limits", {"--vary", "5", "--vs-limits", "500,100"}, 2, "stackgen: --vs-limits takes MIN,MAX in m/s"},
-      {"truncate",
-       {"--vary", "5", "--truncate", "0.1"},
-       2,
-       "stackgen: --truncate takes a number of standard deviations"},
-      {"unknown option", {"--vary", "5", "--frob"}, 2, "stackgen: unknown option '--frob' with --vary"},
-      {"twice", {"--vary", "5", "--seed", "1", "--seed", "2"}, 2, "stackgen: option '--seed' is given twice"},
-      {"folder is a file",
-       {"--vary", "5", "--into", "model.txt"},
-       8,
-       "stackgen: model.txt: is a file, not a folder: --into names the folder of the suite"},
-      {"missing control",
-       {"--vary", "5", "missing.ctl"},
-       8,
-       "stackgen: missing.ctl: the base of a suite must check clean (stackgen --check missing.ctl)"},
+      {"no realisations",     {"--vary", "0"},                                             2, "stackgen: --vary takes a number of realisations from 1 to 10000000: '0'"},
+      {"negative",            {"--vary", "-3"},                                            2, "stackgen: --vary takes a number of realisations from 1 to 10000000: '-3'"},
+      {"not a number",        {"--vary", "ten"},                                           2, "stackgen: --vary takes a number of realisations from 1 to 10000000: 'ten'"},
+      {"above 10^7",          {"--vary", "10000001"},                                      2, "stackgen: --vary takes a number of realisations from 1 to 10000000"},
+      {"unknown model",       {"--vary", "5", "--vs-model", "usgs-e"},                     2, "stackgen: unknown velocity model 'usgs-e': one of"},
+      {"sigma out of range",  {"--vary", "5", "--vs-model", "custom:2.5,0.9,5,0.9,0,0.2"}, 2, "stackgen: custom velocity model 'custom:2.5,0.9,5,0.9,0,0.2': SIGMA 2.5 is not above 0 and at most 2"},
+      {"rho out of range",    {"--vary", "5", "--vs-model=custom:0.3,1.5,5,0.9,0,0.2"},    2, "stackgen: custom velocity model 'custom:0.3,1.5,5,0.9,0,0.2': RHO0 1.5 is not from 0 to 1"},
+      {"delta 0",             {"--vary", "5", "--vs-model", "custom:0.3,0.9,0,0.9,0,0.2"}, 2, "stackgen: custom velocity model 'custom:0.3,0.9,0,0.9,0,0.2': DELTA 0 m is not above 0"},
+      {"layering",            {"--vary", "5", "--layering", "random"},                     2, "stackgen: --layering takes toro or keep: 'random'"},
+      {"limits",              {"--vary", "5", "--vs-limits", "500,100"},                   2, "stackgen: --vs-limits takes MIN,MAX in m/s"},
+      {"truncate",            {"--vary", "5", "--truncate", "0.1"},                        2, "stackgen: --truncate takes a number of standard deviations"},
+      {"unknown option",      {"--vary", "5", "--frob"},                                   2, "stackgen: unknown option '--frob' with --vary"},
+      {"twice",               {"--vary", "5", "--seed", "1", "--seed", "2"},               2, "stackgen: option '--seed' is given twice"},
+      {"folder is a file",    {"--vary", "5", "--into", "model.txt"},                      8, "stackgen: model.txt: is a file, not a folder: --into names the folder of the suite"},
+      {"missing control",     {"--vary", "5", "missing.ctl"},                              8, "stackgen: missing.ctl: the base of a suite must check clean (stackgen --check missing.ctl)"},
+      {"missing in a folder", {"--vary", "5", "sub/missing.ctl"},                          8, "stackgen: sub/missing.ctl: the base of a suite must check clean (cd sub && stackgen --check missing.ctl)"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ScratchDir d;
     const fs::path dir = example(d);
     const auto before = files_of(dir);
     std::vector<std::string> args = c.args;
-    if (std::string(c.scenario) != "missing control") args.push_back("stackgen.ctl");
+    if (!std::string(c.scenario).starts_with("missing")) args.push_back("stackgen.ctl");
     const auto r = vary(dir, args);
     EXPECT_EQ(r.status, c.status) << c.scenario;
     EXPECT_TRUE(r.err.starts_with(c.error)) << c.scenario << ": " << r.err;
