@@ -15,6 +15,7 @@
 #include "recio/run.h"
 #include "site/site.h"
 #include "site/site_class.h"
+#include "site/utf8.h"
 #include "suite/suite_svg.h"
 #include "suite/toro.h"
 #include "table/control_file.h"
@@ -395,6 +396,29 @@ recio::CallError write_new(recio::System& sys, const std::string& name, std::str
   return {};
 }
 
+// A folder's name as a path of the C++ library (for making it and listing it, which the platform has
+// no call for), and a listed name back as bytes: UTF-8 where the name is UTF-8 (Windows would read a
+// narrow name in the ANSI code page), as the platform takes names (recio/windows_names.h).
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = 0;
+    std::size_t bad = 0;
+    const std::size_t n = sitecalc::utf8_sequence(s, i, cp, bad);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+std::filesystem::path folder_path(const std::string& name) {
+  if (!valid_utf8(name)) return std::filesystem::path(name);
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+// A listed name as UTF-8, for a message.
+std::string shown_name(const std::filesystem::path& p) {
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
 struct Row {
   std::string text;  // without the line end
   int status = 0;
@@ -604,14 +628,23 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
     }
     // Files of a suite of another control file's name.
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(s.dir), ec)) {
-      const std::string f = e.path().filename().string();
-      const std::size_t dash = f.rfind('-'), dot = f.rfind('.');
-      if (dash == std::string::npos || dot == std::string::npos || dot < dash + 1 + kNumberDigits) continue;
-      const std::string ext = f.substr(dot);
-      if (ext != ".txt" && ext != ".ctl" && ext != ".out") continue;
-      if (!whole_number(f.substr(dash + 1, dot - dash - 1))) continue;
-      if (f.substr(0, dash) != s.name) conflicts.push_back(joined(s.dir, f));
+    using Native = std::filesystem::path::string_type;
+    using Char = Native::value_type;
+    const Native own = folder_path(s.name).native();
+    for (const auto& e : std::filesystem::directory_iterator(folder_path(s.dir), ec)) {
+      // A suite's file (NAME-digits.txt, .ctl or .out) of another name than this suite's, compared in
+      // the platform's own form of names (UTF-16 on Windows), as the folder was made.
+      const Native f = e.path().filename().native();
+      const std::size_t dash = f.rfind(Char('-')), dot = f.rfind(Char('.'));
+      if (dash == Native::npos || dot == Native::npos || dot < dash + 1 + kNumberDigits) continue;
+      bool digits = true;
+      for (std::size_t k = dash + 1; k < dot; ++k) digits = digits && f[k] >= Char('0') && f[k] <= Char('9');
+      const Native ext = f.substr(dot);
+      const bool suite_file = ext == Native{Char('.'), Char('t'), Char('x'), Char('t')} ||
+                              ext == Native{Char('.'), Char('c'), Char('t'), Char('l')} ||
+                              ext == Native{Char('.'), Char('o'), Char('u'), Char('t')};
+      if (digits && suite_file && f.substr(0, dash) != own)
+        conflicts.push_back(joined(s.dir, shown_name(e.path().filename())));
     }
   }
   // The realisations' files already there: this suite's bytes, or another's.
@@ -684,7 +717,7 @@ int vary_command(const std::vector<std::string>& args, const recio::Console& con
   }
   if (!dir_exists) {
     std::error_code ec;
-    if (!std::filesystem::create_directory(std::filesystem::path(s.dir), ec) && ec) {
+    if (!std::filesystem::create_directory(folder_path(s.dir), ec) && ec) {
       say_err(s.dir + ": the folder cannot be made (" + ec.message() + ")");
       return kIoError;
     }

@@ -211,6 +211,13 @@ TEST(VaryCommand, RefusesABaseNotCleanAnotherSuiteAndAnInput) {
   r = vary(dir, {"--vary", "3", "--seed", "2", "--force", "stackgen.ctl"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(slurp(dir / "stackgen-suite" / "suite.csv").find("stackgen-000001,1,2,"), std::string::npos);
+  // A file of a suite of another control file's name is another suite's too.
+  put(dir / "stackgen-suite" / "other-000001.txt", model);
+  r = vary(dir, {"--vary", "3", "--seed", "2", "stackgen.ctl"});
+  EXPECT_EQ(r.status, 8);
+  EXPECT_EQ(r.err,
+            "stackgen: stackgen-suite: holds files of another suite (--force writes this one over them):\n"
+            "stackgen:   stackgen-suite/other-000001.txt\n");
 
   // A realisation's file that is an input: the model file itself, in the suite's folder.
   fs::create_directory(dir / "in");
