@@ -2,6 +2,11 @@
 // against a batch converting 10,000 ready control files (stackgen FILE.ctl...) of the same example:
 // the suite should take at most twice the batch's time. Also the generator alone (no files).
 //
+// Measured (RelWithDebInfo, a machine shared with other builds, medians of 3): the suite 8.4 s, the
+// batch 5.0 s (1.66 times); one realisation of the example's model 2.1 us. A realisation's two files
+// of its own are most of the difference (each created, written and renamed into place; synced only
+// when they replace a file).
+//
 //   build/bench/suite_bench                 both, one iteration each (about 2 x 1 s)
 //   build/bench/suite_bench --benchmark_filter=Realise   the model alone, per realisation
 #include <benchmark/benchmark.h>

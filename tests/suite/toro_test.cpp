@@ -50,9 +50,9 @@ double lambda_of(double z) { return 1.98 / 0.11 * (std::pow(z + 10.86, 0.11) - s
 TEST(ToroModel, KeptLayersVaryBySigmaWithTheLayersCorrelation) {
   // --layering keep, USGS C (sigma 0.31), no limits. For n = 20,000 normal values the sample
   // standard deviation's standard error is sigma / sqrt(2 (n - 1)) = 0.5 % of sigma: 3 % is 6 of
-  // them, for each of the 30 layers. A sample correlation's standard error is (1 - rho^2) / sqrt(n),
-  // at most 0.0071 (rho = 0): 0.02 is 2.8 of them there, and 4 or more for the rho of 0.5 to 0.9
-  // that these layers have (the fixed seed makes the outcome the same on every run).
+  // them, for each of the 30 layers. A sample correlation's standard error is (1 - rho^2) / sqrt(n):
+  // these layers' rho lie from 0.66 to 0.88, so it is at most 0.0040, and 0.02 is 5 of them for each
+  // of the 29 pairs (the fixed seed makes the outcome the same on every run).
   const Base base = thirty_layers();
   Options o;
   o.model = velocity_model("usgs-c").model;
