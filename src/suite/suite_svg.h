@@ -9,8 +9,10 @@
 //               "p84", the axes (Vs in m/s along the top, depth in m down the side) and a legend
 //
 // The percentiles are those of a histogram of ln Vs at each of kDepths depths (the middle of kDepths
-// equal bands from 0 to H), in kBins bins from the lowest Vs of the base / e^3 to the highest layer
-// Vs of the base (or the halfspace's) x e^3: to 6 / 1024 of ln Vs, 0.6 % of Vs, at most. A suite's
+// equal bands from 0 to H), in kBins bins from the lowest Vs of the base (its layers' and its
+// halfspace's) / e^3 to the highest x e^3, each (6 + ln(highest / lowest)) / 1024 of ln Vs wide; a
+// percentile is the middle of its bin, within half a bin of the value of its rank (0.42 % of Vs for
+// the shipped example, whose Vs run from 0.18 to 2.5 km/s). A suite's
 // first kDrawn realisations are drawn, the percentiles take every one (the picture says so when
 // fewer are drawn than the suite has).
 #pragma once
