@@ -194,28 +194,21 @@ TEST(ToroModel, ModelNamesAndClasses) {
     double sigma;  // 0: refused
     const char* error;
   };
+  // clang-format off
   const Case cases[] = {
-      {"usgs-c", 0.31, ""},
-      {"geomatrix-ab", 0.46, ""},
-      {"custom:0.3,0.9,5,0.9,0,0.2", 0.3, ""},
-      {"usgs-e", 0,
-       "unknown velocity model 'usgs-e': one of geomatrix-ab, geomatrix-cd, usgs-ab, usgs-cd, usgs-a, "
-       "usgs-b, usgs-c, usgs-d or custom:SIGMA,RHO0,DELTA,RHO200,Z0,B"},
-      {"custom:0,0.9,5,0.9,0,0.2", 0,
-       "custom velocity model 'custom:0,0.9,5,0.9,0,0.2': SIGMA 0 is not above 0 and at most 2"},
-      {"custom:2.5,0.9,5,0.9,0,0.2", 0,
-       "custom velocity model 'custom:2.5,0.9,5,0.9,0,0.2': SIGMA 2.5 is not above 0 and at most 2"},
-      {"custom:0.3,1.1,5,0.9,0,0.2", 0,
-       "custom velocity model 'custom:0.3,1.1,5,0.9,0,0.2': RHO0 1.1 is not from 0 to 1"},
-      {"custom:0.3,0.9,0,0.9,0,0.2", 0,
-       "custom velocity model 'custom:0.3,0.9,0,0.9,0,0.2': DELTA 0 m is not above 0"},
-      {"custom:0.3,0.9,5,-0.1,0,0.2", 0,
-       "custom velocity model 'custom:0.3,0.9,5,-0.1,0,0.2': RHO200 -0.1 is not from 0 to 1"},
-      {"custom:0.3,0.9,5", 0,
-       "custom velocity model 'custom:0.3,0.9,5': six numbers SIGMA,RHO0,DELTA,RHO200,Z0,B"},
-      {"custom:0.3,x,5,0.9,0,0.2", 0,
-       "custom velocity model 'custom:0.3,x,5,0.9,0,0.2': 'x' is not a number"},
+      {"usgs-c",                      0.31, ""},
+      {"geomatrix-ab",                0.46, ""},
+      {"custom:0.3,0.9,5,0.9,0,0.2",  0.3,  ""},
+      {"usgs-e",                      0,    "unknown velocity model 'usgs-e': one of geomatrix-ab, geomatrix-cd, usgs-ab, usgs-cd, usgs-a, usgs-b, usgs-c, usgs-d or custom:SIGMA,RHO0,DELTA,RHO200,Z0,B"},
+      {"custom:0,0.9,5,0.9,0,0.2",    0,    "custom velocity model 'custom:0,0.9,5,0.9,0,0.2': SIGMA 0 is not above 0 and at most 2"},
+      {"custom:2.5,0.9,5,0.9,0,0.2",  0,    "custom velocity model 'custom:2.5,0.9,5,0.9,0,0.2': SIGMA 2.5 is not above 0 and at most 2"},
+      {"custom:0.3,1.1,5,0.9,0,0.2",  0,    "custom velocity model 'custom:0.3,1.1,5,0.9,0,0.2': RHO0 1.1 is not from 0 to 1"},
+      {"custom:0.3,0.9,0,0.9,0,0.2",  0,    "custom velocity model 'custom:0.3,0.9,0,0.9,0,0.2': DELTA 0 m is not above 0"},
+      {"custom:0.3,0.9,5,-0.1,0,0.2", 0,    "custom velocity model 'custom:0.3,0.9,5,-0.1,0,0.2': RHO200 -0.1 is not from 0 to 1"},
+      {"custom:0.3,0.9,5",            0,    "custom velocity model 'custom:0.3,0.9,5': six numbers SIGMA,RHO0,DELTA,RHO200,Z0,B"},
+      {"custom:0.3,x,5,0.9,0,0.2",    0,    "custom velocity model 'custom:0.3,x,5,0.9,0,0.2': 'x' is not a number"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const ModelChoice m = velocity_model(c.name);
     EXPECT_EQ(m.error, c.error) << c.name;
