@@ -237,6 +237,8 @@ std::string usage_text() {
          "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
          "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
          "that cannot be read or written.\n"
+         "--vary: 0 every realisation converted with status 0, else their highest status; 8 the base or\n"
+         "the folder refused (nothing written); 12 a file of the suite that cannot be written.\n"
          "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
          "A control file named here that does not exist fails that run with status 8 (so does a missing\n"
          "stackgen.ctl when none is named); the next one runs.\n"
