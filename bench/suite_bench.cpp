@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/batch.h"
+#include "cli/options.h"
 #include "cli/vary_command.h"
 #include "suite/toro.h"
 
@@ -58,9 +59,10 @@ void BM_VarySuite(benchmark::State& state) {
     state.PauseTiming();
     fs::remove_all(s.dir / "suite");
     state.ResumeTiming();
+    const std::string count = std::to_string(kRealisations);
+    const std::string_view args[] = {"--vary", count, "--into", "suite", "stackgen.ctl"};
     const int status =
-        stackgen::vary_command({"--vary", std::to_string(kRealisations), "--into", "suite", "stackgen.ctl"},
-                               console, recio::native_system());
+        stackgen::run_vary(stackgen::parse_command_line(args), console, recio::native_system());
     if (status != 0) state.SkipWithError("the suite did not convert");
   }
   ::close(console.out);

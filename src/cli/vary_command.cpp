@@ -25,8 +25,6 @@ namespace stackgen {
 namespace {
 
 constexpr int kDone = 0, kUsage = 2, kRefused = 8, kIoError = 12;
-constexpr std::uint64_t kMostRealisations = 10'000'000;
-constexpr std::uint64_t kLastNumber = 1'000'000'000'000;  // --first K + N - 1 at most
 // A realisation's number in its files' names has at least this many digits (stackgen-000001.txt).
 constexpr std::size_t kNumberDigits = 6;
 // The program takes a name of at most 60 characters in sections 1 and 2.
@@ -42,13 +40,7 @@ constexpr std::string_view kCsvHeader =
     "file,realisation,seed,model,layering,layers,H_m,Vs30_m_s,Vs_avg_m_s,T0_s,class_asce7_16,class_asce7_22,"
     "class_en1998_1,status";
 
-struct Options {
-  std::uint64_t count = 0, first = 1, seed = 1;
-  std::string into, model = "", control;
-  bool force = false, help = false, keep = false;
-  std::optional<double> truncate;
-  std::optional<std::pair<double, double>> limits;  // m/s
-};
+using Options = VarySettings;
 
 std::optional<std::uint64_t> whole_number(std::string_view s) {
   std::uint64_t v = 0;
@@ -57,110 +49,10 @@ std::optional<std::uint64_t> whole_number(std::string_view s) {
   return v;
 }
 
-std::optional<double> real_number(std::string_view s) {
-  double v = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return {};
-  return v;
-}
-
 std::string shown(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
-}
-
-// The options, or the text of a usage error.
-std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& o) {
-  std::vector<std::string> files;
-  bool files_only = false, vary = false, first = false, seed = false, into = false, model = false,
-       layering = false, truncate = false, limits = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (files_only || a == "-" || !a.starts_with("-")) {
-      files.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      files_only = true;
-      continue;
-    }
-    if (a == "--help") {
-      o.help = true;
-      continue;
-    }
-    if (a == "--force") {
-      o.force = true;
-      continue;
-    }
-    std::string name = a, value;
-    const std::size_t eq = a.find('=');
-    if (eq != std::string::npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    }
-    struct Known {
-      std::string_view name;
-      bool* given;
-    };
-    const Known known[] = {{"--vary", &vary},         {"--first", &first},     {"--seed", &seed},
-                           {"--into", &into},         {"--vs-model", &model},  {"--layering", &layering},
-                           {"--truncate", &truncate}, {"--vs-limits", &limits}};
-    bool* given = nullptr;
-    for (const Known& k : known)
-      if (name == k.name) given = k.given;
-    if (given == nullptr) return "unknown option '" + a + "' with --vary";
-    if (*given) return "option '" + name + "' is given twice";
-    *given = true;
-    if (eq == std::string::npos) {
-      if (i + 1 == args.size()) return "option '" + name + "' needs a value";
-      value = args[++i];
-    }
-    if (value.empty()) return "option '" + name + "' needs a value";
-    if (name == "--vary") {
-      const auto n = whole_number(value);
-      if (!n || *n == 0 || *n > kMostRealisations)
-        return "--vary takes a number of realisations from 1 to 10000000: '" + value + "'";
-      o.count = *n;
-    } else if (name == "--first") {
-      const auto n = whole_number(value);
-      if (!n || *n == 0 || *n > kLastNumber)
-        return "--first takes the number of the first realisation, from 1 to 1000000000000: '" + value + "'";
-      o.first = *n;
-    } else if (name == "--seed") {
-      const auto n = whole_number(value);
-      if (!n) return "--seed takes a whole number from 0 to 18446744073709551615: '" + value + "'";
-      o.seed = *n;
-    } else if (name == "--into") {
-      o.into = value;
-    } else if (name == "--vs-model") {
-      o.model = value;
-    } else if (name == "--layering") {
-      if (value != "toro" && value != "keep") return "--layering takes toro or keep: '" + value + "'";
-      o.keep = value == "keep";
-    } else if (name == "--truncate") {
-      const auto k = real_number(value);
-      // Below half a standard deviation most draws would be redrawn (62 % of them at 0.5).
-      if (!k || *k < 0.5)
-        return "--truncate takes a number of standard deviations of at least 0.5: '" + value + "'";
-      o.truncate = *k;
-    } else {
-      const std::size_t comma = value.find(',');
-      const auto lo = comma == std::string::npos ? std::nullopt : real_number(value.substr(0, comma));
-      const auto hi = comma == std::string::npos ? std::nullopt : real_number(value.substr(comma + 1));
-      if (!lo || !hi || *lo < 0 || !(*hi > *lo))
-        return "--vs-limits takes MIN,MAX in m/s, 0 <= MIN < MAX (for example 100,3000): '" + value + "'";
-      o.limits = std::pair{*lo, *hi};
-    }
-  }
-  if (o.help) return std::nullopt;
-  if (files.size() > 1) return "--vary takes one control file";
-  o.control = files.empty() ? "stackgen.ctl" : files[0];
-  if (o.control.empty()) return "--vary: the control file's name is empty";
-  if (o.first + o.count - 1 > kLastNumber)
-    return "--first " + std::to_string(o.first) + " and --vary " + std::to_string(o.count) +
-           " number realisations beyond 1000000000000";
-  return std::nullopt;
 }
 
 // A whole file read through the platform: 0 or the error number (ENOENT when there is none).
@@ -426,37 +318,23 @@ struct Row {
 
 }  // namespace
 
-std::string vary_usage() {
-  return "       stackgen --vary N [--first K] [--seed S] [--into DIR] [--force] [--vs-model NAME]\n"
-         "                [--layering toro|keep] [--truncate K] [--vs-limits MIN,MAX] [FILE.ctl]\n"
-         "                                   write a suite of N realisations of the site (Toro 1995:\n"
-         "                                   layering and Vs varied), each a model file, a control file\n"
-         "                                   and its conversion, with suite.csv and suite.svg, into DIR\n"
-         "                                   (default FILE-suite beside FILE.ctl); realisation i of seed\n"
-         "                                   S is the same bytes in any suite and on any platform\n";
-}
-
-int vary_command(const std::vector<std::string>& args, const recio::Console& console, recio::System& sys) {
-  auto say_err = [&](const std::string& text) { say(sys, console, text); };
-  Suite s;
-  Options& o = s.o;
-  if (auto error = parse_options(args, o)) {
-    say_err(*error + "\nTry 'stackgen --help' for more information.");
-    return kUsage;
-  }
-  if (o.help) {
-    if (recio::write_all(sys, console.out, recio::console_text("usage:" + vary_usage().substr(6))) != 0)
-      return kIoError;
+int run_vary(const Command& command, const recio::Console& console, recio::System& sys) {
+  if (command.mode == Command::Mode::Help) {
+    if (recio::write_all(sys, console.out, recio::console_text(vary_usage_text())) != 0) return kIoError;
     return kDone;
   }
-
-  // A model named is known, or a usage error before anything is read.
-  if (!o.model.empty()) {
-    if (const suite::ModelChoice named = suite::velocity_model(o.model); !named.error.empty()) {
-      say_err(named.error + "\nTry 'stackgen --help' for more information.");
-      return kUsage;
-    }
+  if (command.mode != Command::Mode::Vary) {
+    say(sys, console, command.error + "\nTry 'stackgen --help' for more information.");
+    return kUsage;
   }
+  return vary_command(command.suite, console, sys);
+}
+
+int vary_command(const VarySettings& settings, const recio::Console& console, recio::System& sys) {
+  auto say_err = [&](const std::string& text) { say(sys, console, text); };
+  Suite s;
+  s.o = settings;
+  const Options& o = s.o;
 
   // The base: the control file and its model, checked as --check checks them.
   // Its names are taken from the control file's folder, as the realisations' control files take theirs

@@ -33,17 +33,16 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options.h"
 #include "recio/console.h"
 #include "recio/system.h"
 
 namespace stackgen {
 
-inline constexpr std::string_view kVaryOption = "--vary";
+// The suite the settings ask for (cli/options.h parses them).
+int vary_command(const VarySettings& settings, const recio::Console& console, recio::System& sys);
 
-// The arguments after the program's name, "--vary" among them.
-int vary_command(const std::vector<std::string>& args, const recio::Console& console, recio::System& sys);
-
-// The lines of --help about it.
-std::string vary_usage();
+// The command as parsed: the suite, its --help, or its usage error.
+int run_vary(const Command& command, const recio::Console& console, recio::System& sys);
 
 }  // namespace stackgen

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "support/faulty_system.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
@@ -241,19 +242,22 @@ TEST(VaryCommand, ADiskFullLeavesWholeFilesAndRowsForThemAndTheSameCommandComple
   control.replace(control.find("model.txt"), 9, (dir / "model.txt").string());
   put(dir / "abs.ctl", control);
   const std::string ctl = (dir / "abs.ctl").string();
+  std::vector<std::string> held;  // the texts the arguments' views look at
   auto args = [&](const fs::path& into) {
-    return std::vector<std::string>{"--vary", "20", "--seed", "3", "--into", into.string(), ctl};
+    held = {"--vary", "20", "--seed", "3", "--into", into.string(), ctl};
+    const std::vector<std::string_view> views(held.begin(), held.end());
+    return stackgen::parse_command_line(views);
   };
   recio::Console console;
   console.out = ::open((d.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   console.err = ::open((d.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_EQ(stackgen::vary_command(args(dir / "whole"), console, recio::native_system()), 0)
+  ASSERT_EQ(stackgen::run_vary(args(dir / "whole"), console, recio::native_system()), 0)
       << slurp(d.path() / "err");
   const auto whole = files_of(dir / "whole");
 
   testing_support::FaultySystem full;
   full.inject(testing_support::Call::Write, 40, testing_support::Fault::Error, ENOSPC);
-  EXPECT_EQ(stackgen::vary_command(args(dir / "part"), console, full), 12);
+  EXPECT_EQ(stackgen::run_vary(args(dir / "part"), console, full), 12);
   EXPECT_NE(slurp(d.path() / "err").find("No space left on device"), std::string::npos);
   const auto part = files_of(dir / "part");
   EXPECT_LT(part.size(), whole.size());
@@ -276,7 +280,7 @@ TEST(VaryCommand, ADiskFullLeavesWholeFilesAndRowsForThemAndTheSameCommandComple
   }
   EXPECT_GT(kept, 5);
   // The same command again, with room on the disk: the suite as made in one run.
-  EXPECT_EQ(stackgen::vary_command(args(dir / "part"), console, recio::native_system()), 0)
+  EXPECT_EQ(stackgen::run_vary(args(dir / "part"), console, recio::native_system()), 0)
       << slurp(d.path() / "err");
   EXPECT_EQ(files_of(dir / "part"), whole);
   ::close(console.out);
