@@ -7,7 +7,8 @@ Profile profile_of(const Model& model, const std::vector<Warning>& found,
   Profile p;
   p.title1 = model.title1;
   p.title2 = model.title2;
-  for (const Layer& l : model.layers) p.layers.push_back({l.number, l.thickness, l.vs, l.density, l.damping});
+  for (const Layer& l : model.layers)
+    p.layers.push_back({l.number, l.thickness, l.vs, l.density, l.damping, l.name});
   p.halfspace_vs = model.halfspace_vs;
   p.halfspace_density = model.halfspace_density;
   // A mark is placed by the layer's position in the picture, which is its number: the layers are

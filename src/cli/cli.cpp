@@ -77,7 +77,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
   Command c;
   bool check = false, strict = false, help = false, version = false, files_only = false, svg = false,
        table = false;
-  bool summary = false, vs_depth = false, fmax = false;
+  bool summary = false, vs_depth = false, fmax = false, picture_units = false;
   // A usage error, help and the version ask for nothing else: what the other options set is dropped.
   auto nothing_else = [&] {
     c.files.clear();
@@ -86,6 +86,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.vs_depths.clear();
     c.fmax.reset();
     c.json = false;
+    c.picture_file_units = false;
   };
   auto usage = [&](std::string error) {
     c.mode = Command::Mode::Usage;
@@ -141,6 +142,14 @@ Command parse_command_line(std::span<const std::string_view> args) {
         if (!c.fmax)
           return usage("option '--fmax' takes a frequency in Hz above 0: '" + std::string(value) + "'");
       }
+    } else if (a == "--picture-units" || a.starts_with("--picture-units=")) {
+      // --picture-units file|engineering: the picture's units (check/profile_svg.h), with --svg.
+      if (picture_units) return usage("option '--picture-units' is given twice");
+      picture_units = true;
+      std::string_view value = a.size() > 15 ? a.substr(16) : i + 1 < args.size() ? args[++i] : "";
+      if (value != "file" && value != "engineering")
+        return usage("option '--picture-units' takes file or engineering: '" + std::string(value) + "'");
+      c.picture_file_units = value == "file";
     } else if (a == "--help") {
       help = true;
     } else if (a == "--version") {
@@ -195,7 +204,11 @@ Command parse_command_line(std::span<const std::string_view> args) {
   } else {
     c.mode = c.files.empty() ? Command::Mode::Dialogue : Command::Mode::Convert;
   }
-  if (c.mode == Command::Mode::Help || c.mode == Command::Mode::Version) nothing_else();
+  if (c.mode == Command::Mode::Help || c.mode == Command::Mode::Version) {
+    nothing_else();
+  } else if (picture_units && c.svg.empty()) {
+    return usage("--picture-units goes with --check --svg");
+  }
   return c;
 }
 
@@ -209,7 +222,9 @@ std::string usage_text() {
       "                                   file as the conversion does, write nothing, and report every\n"
       "                                   entry and field read, the site's figures (H, Vs30, T0, site\n"
       "                                   classes, fmax), warnings and where a run would stop;\n"
-      "                                   --svg FILE.svg also draws the profile read (one control file);\n"
+      "                                   --svg FILE.svg also draws the profile read (one control file),\n"
+      "                                   in m/s, kg/m3 and damping %, or --picture-units file in the\n"
+      "                                   model file's units;\n"
       "                                   --table FILE.csv also writes the layers read as a table, which\n"
       "                                   --from-table reads back to the same model file;\n"
       "                                   --vs-depth Z,... adds VsZ over the top Z m; --fmax HZ warns of\n"
@@ -253,7 +268,8 @@ int run_command(const Command& command, const recio::Console& console) {
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, recio::native_system(), command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json, command.defaulted);
+                         {command.vs_depths, command.fmax}, command.json, command.defaulted,
+                         command.picture_file_units);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:

@@ -14,6 +14,8 @@
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --check --vs-depth 10,20 --fmax 25 a.ctl -> Check {a.ctl}, VsZ for 10 and 20 m, fmax against 25 Hz
 //   --check --fmax 0          -> Usage: "option '--fmax' takes a frequency in Hz above 0: '0'"
+//   --check --svg p.svg --picture-units file a.ctl -> Check {a.ctl}, the picture in km/s, g/cm3, 1/Q
+//   --check --picture-units file a.ctl -> Usage: "--picture-units goes with --check --svg"
 //   --check --json a.ctl b.ctl -> Check {a.ctl, b.ctl}, one JSON document each
 //   --summary a.ctl b.ctl     -> Summary {a.ctl, b.ctl}: one CSV line each below a header
 //   --json a.ctl              -> Usage: "--json goes with --check"
@@ -37,13 +39,14 @@ struct Command {
   enum class Mode { Dialogue, Convert, Check, Strict, Summary, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   std::vector<std::string> files;
-  std::string svg;                // Check: where the picture of the profile goes ("" for none)
-  std::string table;              // Check: where the table of the layers read goes ("" for none)
-  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
-  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
-  bool json = false;              // Check: the report as JSON (--json)
-  bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
-  std::string error;              // Usage: what is wrong
+  std::string svg;                  // Check: where the picture of the profile goes ("" for none)
+  std::string table;                // Check: where the table of the layers read goes ("" for none)
+  std::vector<double> vs_depths;    // Check, Summary: --vs-depth, in m
+  std::optional<double> fmax;       // Check, Summary: --fmax, in Hz
+  bool json = false;                // Check: the report as JSON (--json)
+  bool defaulted = false;           // Check, Strict, Summary: no file named, stackgen.ctl taken
+  bool picture_file_units = false;  // Check: --picture-units file (the picture in the model file's units)
+  std::string error;                // Usage: what is wrong
 };
 
 // The arguments after the program's name.
