@@ -1,7 +1,8 @@
 // The profile picture: a well-formed document for any model, steps that sit at the model's depths
-// and values, round axes that hold every finite value, layer numbers that never overlap, every
-// warning at its layer, a size that grows with the layers only, and a render that shows the lines
-// where the axes put them.
+// and values in the picture's units, round axes that hold every finite value, layer numbers and
+// names that never overlap, every text inside the canvas, every warning at its layer, a size that
+// grows with the layers only, and renders (rsvg-convert, headless Chromium) that show the lines where
+// the axes put them and agree with each other.
 #include "check/profile_svg.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 
 namespace {
 
+using stackgen::PictureUnits;
 using stackgen::Profile;
 using stackgen::ProfileAxis;
 using stackgen::ProfileLayer;
@@ -39,7 +41,9 @@ Profile example() {
   Profile p;
   p.title1 = "Site A: three soil layers over weathered rock";
   p.title2 = "Vs in km/s, density in g/cm3, damping as Q";
-  p.layers = {{1, 4.0f, 0.18f, 1.8f, 10.0f}, {2, 8.0f, 0.30f, 1.9f, 15.0f}, {3, 12.5f, 0.52f, 2.0f, 25.0f}};
+  p.layers = {{1, 4.0f, 0.18f, 1.8f, 10.0f, "silty sand"},
+              {2, 8.0f, 0.30f, 1.9f, 15.0f, "dense sand"},
+              {3, 12.5f, 0.52f, 2.0f, 25.0f, "gravel"}};
   p.halfspace_vs = 2.5f;
   p.halfspace_density = 2.4f;
   return p;
@@ -68,6 +72,19 @@ struct Named {
 std::vector<Named> all_kinds() {
   std::vector<Named> v;
   v.push_back({"example", example()});
+  {
+    Profile p = example();
+    p.units = PictureUnits::File;
+    v.push_back({"example in the file's units", p});
+  }
+  {
+    Profile p = example();
+    p.layers[0].name = std::string(200, 'W');  // the widest letters, far too many
+    p.layers[1].name = "\xC3\xA9" "boulis \xE2\x80\x94 <&> \xFF\x01 t\xC3\xAA" "te de roche alt\xC3\xA9r\xC3\xA9" "e";
+    p.layers[2].thickness = 0.2f;  // too thin for a row of its own
+    p.caption = "units suspect: " + std::string(150, 'x');
+    v.push_back({"long names, a thin layer and a long caption", p});
+  }
   {
     Profile p;
     p.title1 = "halfspace only";
@@ -291,7 +308,7 @@ TEST(ProfileSvgDocument, IsWellFormedWithEveryCoordinateInsideThePictureForEvery
         EXPECT_GE(v, 0) << e.name << " " << key;
         EXPECT_LE(v, is_x || key == "width" ? kWidth : kHeight) << e.name << " " << key;
       }
-      if (e.name == "path") {
+      if (e.name == "path" && e.attribute("id") != nullptr) {  // the step lines (not the hatching's tile)
         for (const auto& line : subpaths(*e.attribute("d"))) {
           for (const Point& p : line) {
             EXPECT_TRUE(p.x >= 0 && p.x <= kWidth && p.y >= 0 && p.y <= kHeight) << p.x << " " << p.y;
@@ -372,38 +389,73 @@ TEST(ProfileSvgText, BothTitlesFormTheDocumentTitleAndALongOneIsCutOnlyInThePict
   EXPECT_LT(shown.size(), long_title.size());
 }
 
-TEST(ProfileSvgSteps, VsDensityAndDampingStepAtTheDepthsAndValuesOfTheModel) {
-  const Profile p = example();
-  const ProfileScales s = stackgen::profile_scales(p);
-  EXPECT_DOUBLE_EQ(s.base, 24.5);
-  const double bottom = s.depth.hi;
-  const XmlElement root = parse_ok(stackgen::profile_svg(p));
-  // The halfspace's 2.5 km/s is more than twice the layers' 0.52: it runs off at the axis's end.
-  ASSERT_TRUE(s.halfspace_off);
-  const double edge = s.vs.hi;
-  expect_line(
-      in_model_units(line_of(root, "vs-line"), s.vs, s.depth),
-      {{{0.18, 0}, {0.18, 4}, {0.30, 4}, {0.30, 12}, {0.52, 12}, {0.52, 24.5}, {edge, 24.5}, {edge, bottom}}},
-      s.vs, s.depth, "Vs");
-  expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
-              {{{1.8, 0}, {1.8, 4}, {1.9, 4}, {1.9, 12}, {2.0, 12}, {2.0, 24.5}, {2.4, 24.5}, {2.4, bottom}}},
-              s.density, s.depth, "density");
-  // Q 10, 15 and 25 drawn as 1/Q, the halfspace at 1/Q = 0.
-  expect_line(
-      in_model_units(line_of(root, "damping-line"), s.damping, s.depth),
-      {{{0.1, 0}, {0.1, 4}, {1 / 15.0, 4}, {1 / 15.0, 12}, {0.04, 12}, {0.04, 24.5}, {0, 24.5}, {0, bottom}}},
-      s.damping, s.depth, "damping");
+// A Vs step line read back: on the layers' axis, or past the break on the halfspace's segment.
+std::vector<std::vector<Point>> vs_in_units(const std::vector<std::vector<Point>>& lines, const ProfileScales& s) {
+  std::vector<std::vector<Point>> out = lines;
+  for (auto& line : out) {
+    for (Point& p : line) {
+      const ProfileAxis& a = s.halfspace_off && p.x >= s.vs_far.pic_lo ? s.vs_far : s.vs;
+      p = {a.to_value(p.x), s.depth.to_value(p.y)};
+    }
+  }
+  return out;
+}
+// The coarser of the two Vs axes, for the tolerance of a line across both.
+const ProfileAxis& coarser_vs(const ProfileScales& s) {
+  return s.halfspace_off && tolerance(s.vs_far) > tolerance(s.vs) ? s.vs_far : s.vs;
+}
 
-  // A damping of 1 or less is a 1/Q and drawn as it is.
+TEST(ProfileSvgSteps, VsDensityAndDampingStepAtTheDepthsAndValuesOfTheModelInEitherUnits) {
+  // The example in engineering units: 1 km/s = 1000 m/s, 1 g/cm3 = 1000 kg/m3, and the damping
+  // ratio 100 * 0.5 / Q % (Q 10, 15, 25: 5, 3.33, 2 %); in the file's, as written and 1/Q.
+  const struct {
+    PictureUnits units;
+    double vs, density;
+    std::vector<double> damping;  // of the three layers, then the halfspace's
+  } cases[] = {
+      {PictureUnits::Engineering, 1000, 1000, {5, 50.0 / 15, 2, 0}},
+      {PictureUnits::File,        1,    1,    {0.1, 1 / 15.0, 0.04, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.vs);
+    Profile p = example();
+    p.units = c.units;
+    const ProfileScales s = stackgen::profile_scales(p);
+    EXPECT_DOUBLE_EQ(s.base, 24.5);
+    const double bottom = s.depth.hi;
+    const XmlElement root = parse_ok(stackgen::profile_svg(p));
+    // The halfspace's 2.5 km/s is more than twice the layers' 0.52: past the break, at its value.
+    ASSERT_TRUE(s.halfspace_off);
+    auto v = [&](double x) { return x * c.vs; };
+    expect_line(vs_in_units(line_of(root, "vs-line"), s),
+                {{{v(0.18), 0}, {v(0.18), 4}, {v(0.30), 4}, {v(0.30), 12}, {v(0.52), 12}, {v(0.52), 24.5},
+                  {v(2.5), 24.5}, {v(2.5), bottom}}},
+                coarser_vs(s), s.depth, "Vs");
+    auto r = [&](double x) { return x * c.density; };
+    expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
+                {{{r(1.8), 0}, {r(1.8), 4}, {r(1.9), 4}, {r(1.9), 12}, {r(2.0), 12}, {r(2.0), 24.5},
+                  {r(2.4), 24.5}, {r(2.4), bottom}}},
+                s.density, s.depth, "density");
+    const std::vector<double>& d = c.damping;
+    expect_line(in_model_units(line_of(root, "damping-line"), s.damping, s.depth),
+                {{{d[0], 0}, {d[0], 4}, {d[1], 4}, {d[1], 12}, {d[2], 12}, {d[2], 24.5}, {d[3], 24.5},
+                  {d[3], bottom}}},
+                s.damping, s.depth, "damping");
+  }
+
+  // A damping of 1 or less is a 1/Q, as the conversion reads it: 0.05 is 2.5 %, 1.0 is 50 %.
   Profile q = example();
   q.layers[0].damping = 0.05f;
   q.layers[1].damping = 1.0f;
   const ProfileScales qs = stackgen::profile_scales(q);
-  const auto damping =
-      in_model_units(line_of(parse_ok(stackgen::profile_svg(q)), "damping-line"), qs.damping, qs.depth);
+  const XmlElement qroot = parse_ok(stackgen::profile_svg(q));
+  const auto damping = in_model_units(line_of(qroot, "damping-line"), qs.damping, qs.depth);
   ASSERT_EQ(damping.size(), 1u);
-  EXPECT_NEAR(damping[0][0].x, 0.05, tolerance(qs.damping));
-  EXPECT_NEAR(damping[0][2].x, 1.0, tolerance(qs.damping));
+  EXPECT_NEAR(damping[0][0].x, 2.5, tolerance(qs.damping));
+  EXPECT_NEAR(damping[0][2].x, 50, tolerance(qs.damping));
+  std::vector<std::string> labels;
+  for (const XmlElement* e : children_of(qroot, "damping-labels")) labels.push_back(e->text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"2.5 %", "50 %", "2 %"}));
 }
 
 TEST(ProfileSvgSteps, ValueThatCannotBeDrawnLeavesAGapAndIsMarkedAtItsLayer) {
@@ -415,11 +467,11 @@ TEST(ProfileSvgSteps, ValueThatCannotBeDrawnLeavesAGapAndIsMarkedAtItsLayer) {
   EXPECT_DOUBLE_EQ(s.base, 12);
   const XmlElement root = parse_ok(stackgen::profile_svg(p));
   const double bottom = s.depth.hi;
-  expect_line(in_model_units(line_of(root, "vs-line"), s.vs, s.depth),
-              {{{0.18, 0}, {0.18, 4}}, {{0.52, 12}, {0.52, 12}, {s.vs.hi, 12}, {s.vs.hi, bottom}}}, s.vs,
-              s.depth, "Vs");
+  expect_line(vs_in_units(line_of(root, "vs-line"), s),
+              {{{180, 0}, {180, 4}}, {{520, 12}, {520, 12}, {2500, 12}, {2500, bottom}}}, coarser_vs(s), s.depth,
+              "Vs");
   expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
-              {{{1.8, 0}, {1.8, 4}, {1.9, 4}, {1.9, 12}, {2.0, 12}, {2.0, 12}}}, s.density, s.depth,
+              {{{1800, 0}, {1800, 4}, {1900, 4}, {1900, 12}, {2000, 12}, {2000, 12}}}, s.density, s.depth,
               "density");
 
   std::vector<std::string> tips;
@@ -456,34 +508,60 @@ TEST(ProfileScales, AxesEndOnRoundTicksAndHoldEveryFiniteValue) {
       EXPECT_LE((a.hi - a.lo) / a.step, 100.5);
     }
     EXPECT_EQ(s.depth.lo, 0);
-    EXPECT_GE(s.depth.hi, s.base * 1.1) << "the halfspace shows below the layers";
+    EXPECT_GE(s.depth.hi, s.base * 1.1 * (1 - 1e-12)) << "the halfspace shows below the layers";
+    EXPECT_GT(s.depth.hi, 30) << "the depth of Vs30 in view";
+    // The values in the picture's units: here every kind is in engineering units but one.
+    const double k = m.p.units == PictureUnits::Engineering ? 1000 : 1;
     auto holds = [](const ProfileAxis& a, double v) { return !std::isfinite(v) || (v >= a.lo && v <= a.hi); };
+    auto damping = [&](double d) {
+      const double q = d > 1 ? 1 / d : d;
+      return m.p.units == PictureUnits::Engineering ? 50 * q : q;
+    };
     for (const ProfileLayer& l : m.p.layers) {
-      EXPECT_TRUE(holds(s.vs, l.vs)) << l.vs;
-      EXPECT_TRUE(holds(s.density, l.density)) << l.density;
-      EXPECT_TRUE(holds(s.damping, l.damping > 1 ? 1 / l.damping : l.damping)) << l.damping;
+      EXPECT_TRUE(holds(s.vs, k * l.vs)) << l.vs;
+      EXPECT_TRUE(holds(s.density, k * l.density)) << l.density;
+      EXPECT_TRUE(holds(s.damping, damping(l.damping))) << l.damping;
     }
-    // The halfspace's Vs is on the axis, unless it runs off: then above twice every layer's.
+    // The halfspace's Vs is on the axis, unless the axis breaks: then above twice every layer's, and
+    // within half a step of the tick at the middle of the segment past the break.
     if (s.halfspace_off) {
       for (const ProfileLayer& l : m.p.layers)
         EXPECT_TRUE(!(l.vs * 2 >= m.p.halfspace_vs)) << l.vs << " " << m.p.halfspace_vs;
-      EXPECT_GT(m.p.halfspace_vs, s.vs.hi);
+      EXPECT_GT(k * m.p.halfspace_vs, s.vs.hi);
+      EXPECT_LE(std::fabs(k * m.p.halfspace_vs - (s.vs_far.lo + s.vs_far.hi) / 2), s.vs.step / 2 + 1e-9);
+      EXPECT_GT(s.vs_far.pic_lo, s.vs.pic_hi) << "a gap";
     } else {
-      EXPECT_TRUE(holds(s.vs, m.p.halfspace_vs));
+      EXPECT_TRUE(holds(s.vs, k * m.p.halfspace_vs));
     }
-    EXPECT_TRUE(holds(s.density, m.p.halfspace_density));
+    EXPECT_TRUE(holds(s.density, k * m.p.halfspace_density));
   }
-  // Vs and 1/Q from 0; the example's depth to 35 m, past the 30 m of Vs30 (24.5 m reaches half of
-  // it), and its Vs to the layers' 0.52 km/s, rounded up to a tick (the halfspace's 2.5 runs off).
+  // Vs and damping from 0; the example's depth to 35 m, past the 30 m of Vs30 and its halfspace's top
+  // plus a tenth (27 m), and its Vs to the layers' 520 m/s, rounded up to a tick; past the break the
+  // halfspace's 2500 m/s at the tick of its own value.
   const ProfileScales s = stackgen::profile_scales(example());
   EXPECT_EQ(s.vs.lo, 0);
-  EXPECT_DOUBLE_EQ(s.vs.hi, 0.6);
+  EXPECT_DOUBLE_EQ(s.vs.hi, 600);
+  EXPECT_DOUBLE_EQ((s.vs_far.lo + s.vs_far.hi) / 2, 2500);
   EXPECT_EQ(s.damping.lo, 0);
   EXPECT_DOUBLE_EQ(s.depth.hi, 35);
-  EXPECT_GT(s.density.lo, 1) << "density is drawn around its values";
+  EXPECT_GT(s.density.lo, 1000) << "density is drawn around its values";
+  // A halfspace whose Vs is no round number: the nearest tick of a tenth of the layers' step.
+  Profile odd = example();
+  odd.halfspace_vs = 2.3837f;
+  const ProfileScales os = stackgen::profile_scales(odd);
+  EXPECT_NEAR((os.vs_far.lo + os.vs_far.hi) / 2, 2380, 1e-6);
+  // 12 m over 1000 m/s: the depth axis to 30 m and more, with the mark.
+  Profile shallow = example();
+  shallow.layers = {{1, 12.0f, 0.2f, 1.8f, 20.0f}};
+  shallow.halfspace_vs = 1.0f;
+  const ProfileScales ss = stackgen::profile_scales(shallow);
+  EXPECT_GE(ss.depth.hi, 31.5);
+  EXPECT_LE(ss.depth.hi, 40);
+  EXPECT_EQ(children_of(parse_ok(stackgen::profile_svg(shallow)), "depth-mark").size(), 4u)
+      << "across each panel, two for the broken Vs axis";
 }
 
-TEST(ProfileSvgLabels, LayerNumbersNeverOverlapAndEachStandsAtItsLayer) {
+TEST(ProfileSvgLabels, LayerNumbersAndNamesNeverOverlapAndEachStandsAtItsLayer) {
   for (const Named& m : all_kinds()) {
     SCOPED_TRACE(m.name);
     const ProfileScales s = stackgen::profile_scales(m.p);
@@ -498,6 +576,8 @@ TEST(ProfileSvgLabels, LayerNumbersNeverOverlapAndEachStandsAtItsLayer) {
     }
     double last = -1e9;
     std::vector<int> numbers;
+    std::vector<const XmlElement*> names = children_of(root, "layer-names");
+    std::size_t named = 0;
     for (const XmlElement* label : children_of(root, "layer-numbers")) {
       const double y = attr(*label, "y");
       EXPECT_GE(y - last, 13) << "layer " << label->text << " crowds the one above (11 px text)";
@@ -506,6 +586,18 @@ TEST(ProfileSvgLabels, LayerNumbersNeverOverlapAndEachStandsAtItsLayer) {
       ASSERT_GE(k, 1);
       ASSERT_LE(static_cast<std::size_t>(k), m.p.layers.size());
       numbers.push_back(k);
+      // A name beside its number, on its row; cut with an ellipsis to 18 characters.
+      if (const std::string& name = m.p.layers[k - 1].name; !name.empty()) {
+        ASSERT_LT(named, names.size()) << "layer " << k << " has no name shown";
+        const XmlElement& shown = *names[named++];
+        EXPECT_EQ(attr(shown, "y"), y);
+        if (shown.text != name) {
+          const std::string e = "\xE2\x80\xA6";
+          ASSERT_GE(shown.text.size(), e.size());
+          EXPECT_EQ(shown.text.substr(shown.text.size() - e.size()), e);
+          EXPECT_LE(testing_support::xml_detail::code_point_count(shown.text), 18u) << shown.text;
+        }
+      }
       // The baseline is 4 px below the middle of the layer, or held inside the panel.
       const double mid = (depth->to_picture(top[k - 1]) + depth->to_picture(bottom[k - 1])) / 2;
       if (std::fabs(y - 4 - mid) > 0.02) {
@@ -513,11 +605,17 @@ TEST(ProfileSvgLabels, LayerNumbersNeverOverlapAndEachStandsAtItsLayer) {
             << "layer " << k << " at " << y << ", its middle at " << mid;
       }
     }
+    EXPECT_EQ(named, names.size()) << "a name without its number";
     if (!m.p.layers.empty()) {
       ASSERT_FALSE(numbers.empty());
       EXPECT_EQ(numbers.front(), 1);
     }
   }
+  // The example's names as they are, each beside its number.
+  std::vector<std::string> names;
+  for (const XmlElement* e : children_of(parse_ok(stackgen::profile_svg(example())), "layer-names"))
+    names.push_back(e->text);
+  EXPECT_EQ(names, (std::vector<std::string>{"silty sand", "dense sand", "gravel"}));
   // 9999 layers of nearly equal thickness: numbered at a round stride, and enough of them to read.
   const XmlElement root = parse_ok(stackgen::profile_svg(many_layers(9999)));
   const std::vector<const XmlElement*> labels = children_of(root, "layer-numbers");
@@ -546,10 +644,10 @@ TEST(ProfileSvgMarks, EveryMarkIsADotAtItsLayerWithAllItsTextsInTheTooltip) {
     std::string tip, shown;
   } want[] = {
       {s.depth.pic_lo + 6, "layer 7 (not in the model): beyond\nbefore",  // -2: the model as a whole
-       std::string("layer 7 (not in the model): beyond").substr(0, 22) + "\xE2\x80\xA6 (+1)"},
+       std::string("layer 7 (not in the model): beyond").substr(0, 20) + "\xE2\x80\xA6 (+1)"},
       {(y(0) + y(4)) / 2, "layer 1: units?", "1: units?"},
       {(y(12) + y(24.5)) / 2, "layer 3: Vs inversion\nlayer 3: second", "3: Vs inversion (+1)"},
-      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, long_text.substr(0, 27) + "\xE2\x80\xA6"},
+      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, long_text.substr(0, 25) + "\xE2\x80\xA6"},
   };
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -657,23 +755,25 @@ TEST(ProfileSvgRender, TheExampleShowsItsStepsWhereTheAxesPutThem) {
   EXPECT_EQ(red, 0) << "red is for warnings, and there are none";
 
   // In the middle row of each layer and of the halfspace, the line's colour is found in its panel
-  // only within 2 px of the value, and there.
+  // only within 2 px of the value, and there: the halfspace's 2500 m/s past the Vs axis's break.
+  ASSERT_TRUE(s.halfspace_off);
   const struct {
     const char* what;
     const ProfileAxis& x;
+    const ProfileAxis& halfspace_x;
+    double right;  // of the panel
     std::array<int, 3> colour;
     std::vector<double> values;
-  } panels[] = {{"Vs", s.vs, kVsBlue, {0.18, 0.30, 0.52, 2.5}},
-                {"density", s.density, kDensityGreen, {1.8, 1.9, 2.0, 2.4}}};
+  } panels[] = {{"Vs", s.vs, s.vs_far, s.vs_far.pic_hi, kVsBlue, {180, 300, 520, 2500}},
+                {"density", s.density, s.density, s.density.pic_hi, kDensityGreen, {1800, 1900, 2000, 2400}}};
   const double mids[] = {2, 8, 18.25, (24.5 + s.depth.hi) / 2};
   for (const auto& panel : panels) {
-    // The example's halfspace Vs runs off its axis, along the panel's frame: not looked for.
-    for (int i = 0; i < (panel.colour == kVsBlue && s.halfspace_off ? 3 : 4); ++i) {
+    for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(std::string(panel.what) + " row " + std::to_string(i));
       const int row = static_cast<int>(std::lround(s.depth.to_picture(mids[i])));
-      const double want = panel.x.to_picture(panel.values[i]);
+      const double want = (i == 3 ? panel.halfspace_x : panel.x).to_picture(panel.values[i]);
       int found = 0;
-      for (int x = static_cast<int>(panel.x.pic_lo) + 2; x < static_cast<int>(panel.x.pic_hi) - 1; ++x) {
+      for (int x = static_cast<int>(panel.x.pic_lo) + 2; x < static_cast<int>(panel.right) - 1; ++x) {
         if (!near_colour(img.pixel(x, row), panel.colour, 40)) continue;
         ++found;
         EXPECT_NEAR(x + 0.5, want, 2.0) << "colour at x " << x;
@@ -710,9 +810,10 @@ TEST(ProfileSvgRender, EveryKindOfModelRendersAndShowsItsWarningsInRed) {
 }
 
 // Soft layers over a much stiffer halfspace: the Vs axis is the layers', so their steps use more than
-// half of the panel, and the halfspace's value is written where it runs off; the 30 m of Vs30 is
-// marked, and the caption is the last line. A halfspace at most twice as stiff is drawn to scale.
-TEST(ProfileSvgSite, StiffHalfspaceRunsOffAndTheLayersKeepThePanel) {
+// half of the panel, broken before the halfspace's value, which is written beside its band; the 30 m
+// of Vs30 is marked, and the caption is the last line. A halfspace at most twice as stiff is drawn
+// to scale, and the 30 m mark stands below a shallow site too.
+TEST(ProfileSvgSite, StiffHalfspaceBreaksTheVsAxisAndTheLayersKeepThePanel) {
   Profile p;
   p.layers = {{1, 2.0f, 0.12f, 1.7f, 8.0f},
               {2, 6.0f, 0.15f, 1.75f, 10.0f},
@@ -724,21 +825,30 @@ TEST(ProfileSvgSite, StiffHalfspaceRunsOffAndTheLayersKeepThePanel) {
   p.caption = "H 20.00 m  Vs30 284.7 m/s";
   const ProfileScales s = stackgen::profile_scales(p);
   ASSERT_TRUE(s.halfspace_off);
-  EXPECT_DOUBLE_EQ(s.vs.hi, 0.4);
-  // Drawn to the scale of 0 to 3.2 km/s, the steps from 0.12 to 0.35 would use 7 % of the panel.
-  EXPECT_GT(s.vs.to_picture(0.35) - s.vs.to_picture(0.12), 0.5 * (s.vs.pic_hi - s.vs.pic_lo));
+  EXPECT_DOUBLE_EQ(s.vs.hi, 400);
+  // Drawn to the scale of 0 to 3200 m/s, the steps from 120 to 350 would use 7 % of the panel.
+  EXPECT_GT(s.vs.to_picture(350) - s.vs.to_picture(120), 0.5 * (s.vs.pic_hi - s.vs.pic_lo));
   const XmlElement root = parse_ok(stackgen::profile_svg(p));
   const XmlElement* off = testing_support::find_id(root, "halfspace-vs");
   ASSERT_NE(off, nullptr);
-  EXPECT_EQ(off->text, "halfspace 3.2 km/s \u2192");
+  EXPECT_EQ(off->text, "halfspace 3200 m/s");
+  EXPECT_GT(attr(*off, "y"), s.depth.to_picture(s.base)) << "in the halfspace's band";
+  std::string far_labels;
+  testing_support::for_each_element(*testing_support::find_id(root, "vs-far-axis"), [&](const XmlElement& e) {
+    if (e.name == "text") far_labels += e.text + ";";
+  });
+  EXPECT_EQ(far_labels, "3200;") << "the one tick past the break";
+  ASSERT_NE(testing_support::find_id(root, "vs-break"), nullptr);
+  EXPECT_EQ(children_of(root, "vs-break").size(), 4u) << "two strokes at each end of the gap";
   const XmlElement* caption = testing_support::find_id(root, "caption");
   ASSERT_NE(caption, nullptr);
   EXPECT_EQ(caption->text, p.caption);
   const std::vector<const XmlElement*> mark = children_of(root, "depth-mark");
-  ASSERT_EQ(mark.size(), 3u) << "a line across each panel";
+  ASSERT_EQ(mark.size(), 4u) << "a line across each panel, two for the broken Vs axis";
   for (const XmlElement* line : mark) EXPECT_NEAR(attr(*line, "y1"), s.depth.to_picture(30), 0.006);
 
-  // 0.52 over 1.04 km/s: exactly twice, drawn to scale; and no mark where the layers reach 10 m of 30.
+  // 0.52 over 1.04 km/s: exactly twice, drawn to scale, its value beside its line; 10 m of layers
+  // and the mark at 30 m all the same.
   Profile q = example();
   q.halfspace_vs = 1.04f;
   q.layers.resize(1);
@@ -746,11 +856,16 @@ TEST(ProfileSvgSite, StiffHalfspaceRunsOffAndTheLayersKeepThePanel) {
   q.layers[0].vs = 0.52f;
   const ProfileScales qs = stackgen::profile_scales(q);
   EXPECT_FALSE(qs.halfspace_off);
-  EXPECT_GE(qs.vs.hi, 1.04);
-  EXPECT_LT(qs.depth.hi, 30);
+  EXPECT_GE(qs.vs.hi, 1040);
+  EXPECT_GT(qs.depth.hi, 30);
   const XmlElement qroot = parse_ok(stackgen::profile_svg(q));
-  EXPECT_EQ(testing_support::find_id(qroot, "halfspace-vs"), nullptr);
-  EXPECT_EQ(testing_support::find_id(qroot, "depth-mark"), nullptr);
+  EXPECT_EQ(testing_support::find_id(qroot, "vs-far-axis"), nullptr);
+  EXPECT_EQ(testing_support::find_id(qroot, "vs-break"), nullptr);
+  const XmlElement* label = testing_support::find_id(qroot, "halfspace-vs");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "halfspace 1040 m/s");
+  EXPECT_NEAR(attr(*label, "x"), qs.vs.to_picture(1040) - 5, 0.006) << "beside its line, on the left";
+  EXPECT_EQ(children_of(qroot, "depth-mark").size(), 3u);
 }
 
 }  // namespace

@@ -15,8 +15,13 @@
 // starts one of the five predefined entities or a character reference to an XML character; no "]]>"
 // in text; comments without "--"; tags balanced. A document type declaration is refused (none of
 // the documents tested has one).
+//
+// text_boxes estimates where the texts of an SVG document stand (its own tests measure them in a
+// browser): <text x="100" y="50" font-size="10">abcd</text> -> 100..124 across, 42..52.5 down.
 #pragma once
 
+#include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -333,6 +338,66 @@ inline const XmlElement* find_id(const XmlElement& e, std::string_view id) {
     if (found == nullptr && v != nullptr && *v == id) found = &x;
   });
   return found;
+}
+
+// The box the glyphs of a <text> take, estimated from its x, y and the font-size, text-anchor and
+// transform it has or inherits: each character `em` wide (0.6 em: the mean advance of DejaVu Sans,
+// the face the pictures name first, is 0.55 for lower-case text), 0.8 em above the baseline and 0.25
+// below it. A transform of the form "translate(A B) rotate(-90)" turns the box by a quarter; any
+// other transform leaves the box `transformed` for the caller to judge.
+struct TextBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string text;
+  bool transformed = false;  // a transform that was not understood
+};
+
+namespace xml_detail {
+
+inline double number_or(const XmlElement& e, std::string_view key, double fallback) {
+  const std::string* v = e.attribute(key);
+  if (v == nullptr) return fallback;
+  double d = fallback;
+  std::from_chars(v->data(), v->data() + v->size(), d);
+  return d;
+}
+
+inline std::size_t code_point_count(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+inline void collect_text_boxes(const XmlElement& e, double size, std::string anchor, std::string transform,
+                               double em, std::vector<TextBox>& out) {
+  size = number_or(e, "font-size", size);
+  if (const std::string* a = e.attribute("text-anchor")) anchor = *a;
+  if (const std::string* t = e.attribute("transform")) transform = *t;
+  if (e.name == "text") {
+    const double x = number_or(e, "x", 0), y = number_or(e, "y", 0);
+    const double w = em * size * static_cast<double>(code_point_count(e.text));
+    const double left = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+    TextBox b{left, y - 0.8 * size, left + w, y + 0.25 * size, e.text, false};
+    if (!transform.empty()) {
+      double a = 0, c = 0;
+      const int got = std::sscanf(transform.c_str(), "translate(%lf %lf) rotate(-90)", &a, &c);
+      if (got == 2 && transform.find("rotate(-90)") != std::string::npos) {
+        // (u, v) -> (A + v, B - u)
+        b = {a + b.top, c - b.right, a + b.bottom, c - b.left, e.text, false};
+      } else {
+        b.transformed = true;
+      }
+    }
+    out.push_back(b);
+  }
+  for (const XmlElement& c : e.children) collect_text_boxes(c, size, anchor, transform, em, out);
+}
+
+}  // namespace xml_detail
+
+inline std::vector<TextBox> text_boxes(const XmlElement& root, double em = 0.6) {
+  std::vector<TextBox> out;
+  xml_detail::collect_text_boxes(root, 16, "start", "", em, out);
+  return out;
 }
 
 }  // namespace testing_support
