@@ -80,7 +80,11 @@ std::vector<Named> all_kinds() {
   {
     Profile p = example();
     p.layers[0].name = std::string(200, 'W');  // the widest letters, far too many
-    p.layers[1].name = "\xC3\xA9" "boulis \xE2\x80\x94 <&> \xFF\x01 t\xC3\xAA" "te de roche alt\xC3\xA9r\xC3\xA9" "e";
+    p.layers[1].name =
+        "\xC3\xA9"
+        "boulis \xE2\x80\x94 <&> \xFF\x01 t\xC3\xAA"
+        "te de roche alt\xC3\xA9r\xC3\xA9"
+        "e";
     p.layers[2].thickness = 0.2f;  // too thin for a row of its own
     p.caption = "units suspect: " + std::string(150, 'x');
     v.push_back({"long names, a thin layer and a long caption", p});
@@ -319,6 +323,21 @@ TEST(ProfileSvgDocument, IsWellFormedWithEveryCoordinateInsideThePictureForEvery
   }
 }
 
+// Every text of the picture inside its canvas, by the estimate of its box (support/xml_check.h; the
+// Chromium test below measures the boxes a browser lays out).
+void expect_texts_inside(const std::string& svg) {
+  const testing_support::TextsOutside r = testing_support::texts_outside(parse_ok(svg));
+  EXPECT_GE(r.texts, 20u) << "the titles, the axes' labels and ticks, the layer column, the notes";
+  EXPECT_EQ(r.outside, std::vector<std::string>{});
+}
+
+TEST(ProfileSvgText, EveryTextStaysInsideTheCanvasForEveryKindOfModel) {
+  for (const Named& m : all_kinds()) {
+    SCOPED_TRACE(m.name);
+    expect_texts_inside(stackgen::profile_svg(m.p));
+  }
+}
+
 TEST(ProfileSvgText, TitlesReadBackAsGivenWithEachInvalidByteSequenceAsOneReplacementCharacter) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   const struct {
@@ -390,7 +409,8 @@ TEST(ProfileSvgText, BothTitlesFormTheDocumentTitleAndALongOneIsCutOnlyInThePict
 }
 
 // A Vs step line read back: on the layers' axis, or past the break on the halfspace's segment.
-std::vector<std::vector<Point>> vs_in_units(const std::vector<std::vector<Point>>& lines, const ProfileScales& s) {
+std::vector<std::vector<Point>> vs_in_units(const std::vector<std::vector<Point>>& lines,
+                                            const ProfileScales& s) {
   std::vector<std::vector<Point>> out = lines;
   for (auto& line : out) {
     for (Point& p : line) {
@@ -414,7 +434,7 @@ TEST(ProfileSvgSteps, VsDensityAndDampingStepAtTheDepthsAndValuesOfTheModelInEit
     std::vector<double> damping;  // of the three layers, then the halfspace's
   } cases[] = {
       {PictureUnits::Engineering, 1000, 1000, {5, 50.0 / 15, 2, 0}},
-      {PictureUnits::File,        1,    1,    {0.1, 1 / 15.0, 0.04, 0}},
+      {PictureUnits::File, 1, 1, {0.1, 1 / 15.0, 0.04, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vs);
@@ -428,17 +448,35 @@ TEST(ProfileSvgSteps, VsDensityAndDampingStepAtTheDepthsAndValuesOfTheModelInEit
     ASSERT_TRUE(s.halfspace_off);
     auto v = [&](double x) { return x * c.vs; };
     expect_line(vs_in_units(line_of(root, "vs-line"), s),
-                {{{v(0.18), 0}, {v(0.18), 4}, {v(0.30), 4}, {v(0.30), 12}, {v(0.52), 12}, {v(0.52), 24.5},
-                  {v(2.5), 24.5}, {v(2.5), bottom}}},
+                {{{v(0.18), 0},
+                  {v(0.18), 4},
+                  {v(0.30), 4},
+                  {v(0.30), 12},
+                  {v(0.52), 12},
+                  {v(0.52), 24.5},
+                  {v(2.5), 24.5},
+                  {v(2.5), bottom}}},
                 coarser_vs(s), s.depth, "Vs");
     auto r = [&](double x) { return x * c.density; };
     expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
-                {{{r(1.8), 0}, {r(1.8), 4}, {r(1.9), 4}, {r(1.9), 12}, {r(2.0), 12}, {r(2.0), 24.5},
-                  {r(2.4), 24.5}, {r(2.4), bottom}}},
+                {{{r(1.8), 0},
+                  {r(1.8), 4},
+                  {r(1.9), 4},
+                  {r(1.9), 12},
+                  {r(2.0), 12},
+                  {r(2.0), 24.5},
+                  {r(2.4), 24.5},
+                  {r(2.4), bottom}}},
                 s.density, s.depth, "density");
     const std::vector<double>& d = c.damping;
     expect_line(in_model_units(line_of(root, "damping-line"), s.damping, s.depth),
-                {{{d[0], 0}, {d[0], 4}, {d[1], 4}, {d[1], 12}, {d[2], 12}, {d[2], 24.5}, {d[3], 24.5},
+                {{{d[0], 0},
+                  {d[0], 4},
+                  {d[1], 4},
+                  {d[1], 12},
+                  {d[2], 12},
+                  {d[2], 24.5},
+                  {d[3], 24.5},
                   {d[3], bottom}}},
                 s.damping, s.depth, "damping");
   }
@@ -468,8 +506,8 @@ TEST(ProfileSvgSteps, ValueThatCannotBeDrawnLeavesAGapAndIsMarkedAtItsLayer) {
   const XmlElement root = parse_ok(stackgen::profile_svg(p));
   const double bottom = s.depth.hi;
   expect_line(vs_in_units(line_of(root, "vs-line"), s),
-              {{{180, 0}, {180, 4}}, {{520, 12}, {520, 12}, {2500, 12}, {2500, bottom}}}, coarser_vs(s), s.depth,
-              "Vs");
+              {{{180, 0}, {180, 4}}, {{520, 12}, {520, 12}, {2500, 12}, {2500, bottom}}}, coarser_vs(s),
+              s.depth, "Vs");
   expect_line(in_model_units(line_of(root, "density-line"), s.density, s.depth),
               {{{1800, 0}, {1800, 4}, {1900, 4}, {1900, 12}, {2000, 12}, {2000, 12}}}, s.density, s.depth,
               "density");

@@ -21,8 +21,8 @@
 #pragma once
 
 #include <charconv>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -398,6 +398,27 @@ inline std::vector<TextBox> text_boxes(const XmlElement& root, double em = 0.6) 
   std::vector<TextBox> out;
   xml_detail::collect_text_boxes(root, 16, "start", "", em, out);
   return out;
+}
+
+// The texts of an SVG document (its root's width and height) whose estimated box is not inside the
+// canvas, or whose transform text_boxes does not understand, each described with its box; and how
+// many texts there are in all.
+struct TextsOutside {
+  std::vector<std::string> outside;
+  std::size_t texts = 0;
+};
+inline TextsOutside texts_outside(const XmlElement& svg, double em = 0.6) {
+  TextsOutside r;
+  const double width = xml_detail::number_or(svg, "width", 0),
+               height = xml_detail::number_or(svg, "height", 0);
+  for (const TextBox& b : text_boxes(svg, em)) {
+    ++r.texts;
+    if (!b.transformed && b.left >= 0 && b.right <= width && b.top >= 0 && b.bottom <= height) continue;
+    r.outside.push_back("\"" + b.text + "\" at " + std::to_string(b.left) + ".." + std::to_string(b.right) +
+                        " x " + std::to_string(b.top) + ".." + std::to_string(b.bottom) +
+                        (b.transformed ? " (a transform not understood)" : ""));
+  }
+  return r;
 }
 
 }  // namespace testing_support
