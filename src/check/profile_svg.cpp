@@ -68,12 +68,31 @@ std::u32string code_points(std::string_view s) {
   return out;
 }
 
-// `s` as XML character data, fit for both element content and a quoted attribute value. When it
-// holds more than max_chars characters, it is cut to max_chars - 1 and ends in an ellipsis.
-std::string xml_text(std::string_view s, std::size_t max_chars = std::string::npos) {
+// The advance of a character in em, a little generously for the sans-serif faces the picture names
+// (DejaVu Sans: lower case 0.28-0.65, digits 0.64, capitals 0.56-0.79, M 0.86, % 0.95, m 0.97, W
+// 0.99; U+FFFD, the ellipsis, most symbols and CJK 1.0), so that a text measured by it fits.
+double advance_em(char32_t c) {
+  if (c == 'M' || c == 'W' || c == 'm' || c == 'w' || c == '%' || c == '@') return 1.0;
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? 0.78 : 0.62;
+  if (c < 0x250) return 0.78;  // the accented letters of Latin-1 and Latin Extended
+  return 1.0;
+}
+
+double width_em(const std::u32string& cps) {
+  double w = 0;
+  for (char32_t c : cps) w += advance_em(c);
+  return w;
+}
+
+// `s` as XML character data, fit for both element content and a quoted attribute value. When it is
+// wider than max_em, it is cut and ends in an ellipsis, the whole no wider.
+std::string xml_text(std::string_view s, double max_em = 1e300) {
   std::u32string cps = code_points(s);
-  if (cps.size() > max_chars) {
-    cps.resize(max_chars > 0 ? max_chars - 1 : 0);
+  if (width_em(cps) > max_em) {
+    double w = advance_em(U'\u2026');
+    std::size_t keep = 0;
+    while (keep < cps.size() && w + advance_em(cps[keep]) <= max_em) w += advance_em(cps[keep++]);
+    cps.resize(keep);
     cps += U'\u2026';
   }
   std::string out;
@@ -112,7 +131,7 @@ std::string xml_text(std::string_view s, std::size_t max_chars = std::string::np
   return out;
 }
 
-std::size_t char_count(std::string_view s) { return code_points(s).size(); }
+double width_em(std::string_view s) { return width_em(code_points(s)); }
 
 // ---------------------------------------------------------------------------------------------------
 // Numbers: through std::to_chars, which no locale changes (a "%.2f" would write 0,50 where the
@@ -212,8 +231,8 @@ constexpr double kPlotTop = 122;     // below the two titles (to 60) and the axi
 constexpr double kPlotBottom = 660;  // room below for the notes and the caption
 constexpr double kColumnLeft = 74;   // the layer column, right of the depth tick labels
 constexpr double kColumnWidth = 58;  // numbers only
-// Numbers and names: "12" centred 13 px in, the name from 26 px in, 18 characters at 11 px (0.6 em
-// each, 119 px) before its ellipsis, and 4 px to spare.
+// Numbers and names: "12" centred 13 px in, the name from 26 px in, 11.5 em at 11 px (126 px, 18
+// lower-case letters) with its ellipsis, and 4 px to spare.
 constexpr double kNamedColumnWidth = 156;
 constexpr double kNameIndent = 26;
 constexpr double kColumnGap = 18;  // from the layer column to the first panel
@@ -223,9 +242,8 @@ constexpr double kMarksWidth = 170;  // the warnings column, when there are mark
 constexpr double kMarksGap = 26;
 constexpr double kExtraGap = 60;        // left of an extra panel: its tick labels and axis title
 constexpr std::size_t kMarkLines = 20;  // lines across the panels for at most 20 marked layers
-// A mark's text beside its dot: 26 characters at 10 px (0.6 em each) fill 156 px of the column's
-// 170, after the 14 px of the dot.
-constexpr std::size_t kMarkChars = 26;
+// A mark's text beside its dot: 15.6 em at 10 px fill the column's 170 px after the 14 px of the dot.
+constexpr double kMarkEm = 15.6;
 constexpr double kLinePitch = 8;      // interface lines in the panels only while layers average 8 px
 constexpr double kDepthTickGap = 40;  // depth ticks at least 40 px apart: 13 of them at most
 constexpr double kValueTickGap = 14;  // blank px between two tick labels of a value axis
@@ -568,13 +586,11 @@ struct Drawing {
 // ellipsis, so that it stays inside `room` px.
 std::string fitted_text(const std::string& t, double x, double y, double size, double room,
                         std::string_view attrs) {
-  const std::size_t len = char_count(t);
-  const double fit = room / (kEm * static_cast<double>(std::max<std::size_t>(len, 1)));
+  const double fit = room / std::max(width_em(t), 1.0);
   const double font = std::clamp(fit, 9.0, size);
-  const std::size_t max_chars = static_cast<std::size_t>(room / (kEm * font));
   return text_el(x, y,
                  std::string(attrs) + " font-size=\"" + num(font) + "\" text-anchor=\"middle\" fill=\"#111\"",
-                 xml_text(t, max_chars));
+                 xml_text(t, room / font));
 }
 
 void titles(const Drawing& d) {
@@ -795,7 +811,7 @@ void layer_labels(const Drawing& d) {
   // name beside its number, cut with an ellipsis to the column.
   const double number_x = l.named ? kColumnLeft + 13 : (kColumnLeft + l.column_right) / 2;
   const double name_x = kColumnLeft + kNameIndent;
-  const std::size_t name_chars = static_cast<std::size_t>((l.column_right - name_x - 4) / (kEm * 11));
+  const double name_em = (l.column_right - name_x - 4) / 11;
   out += text_el(number_x, kPlotTop - 9, "font-size=\"11\" text-anchor=\"middle\" fill=\"#333\"", "layer");
   std::string names;
   out += "<g id=\"layer-numbers\" font-size=\"11\" text-anchor=\"middle\" fill=\"#111\">\n";
@@ -809,7 +825,7 @@ void layer_labels(const Drawing& d) {
       y = std::clamp(y, kPlotTop + 12, kPlotBottom - 3);
       if (y - last < kLabelPitch) continue;
       out += text_el(number_x, y, "", std::to_string(p.layers[i].number));
-      if (!p.layers[i].name.empty()) names += text_el(name_x, y, "", xml_text(p.layers[i].name, name_chars));
+      if (!p.layers[i].name.empty()) names += text_el(name_x, y, "", xml_text(p.layers[i].name, name_em));
       last = y;
     }
   }
@@ -883,8 +899,10 @@ void marks_el(const Drawing& d) {
     const double ty = std::max(spot.y, last + kLabelPitch);
     if (ty - spot.y <= 3 * kLabelPitch && ty <= kPlotBottom + 4) {
       const std::string more = texts.size() > 1 ? " (+" + std::to_string(texts.size() - 1) + ")" : "";
-      const std::string shown =
-          spot.label + xml_text(texts.front(), kMarkChars - more.size() - spot.label.size()) + more;
+      const std::string shown = spot.label +
+                                xml_text(texts.front(), kMarkEm - width_em(std::string_view(more)) -
+                                                            width_em(std::string_view(spot.label))) +
+                                more;
       if (ty != spot.y) {
         out += "<line x1=\"" + num(x + 8) + "\" y1=\"" + num(spot.y) + "\" x2=\"" + num(x + 12) + "\" y2=\"" +
                num(ty) + "\" stroke=\"" + std::string(kMarkColour) + "\" stroke-width=\"0.8\"/>";

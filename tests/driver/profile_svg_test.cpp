@@ -5,6 +5,7 @@
 // the axes put them and agree with each other.
 #include "check/profile_svg.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -682,10 +685,10 @@ TEST(ProfileSvgMarks, EveryMarkIsADotAtItsLayerWithAllItsTextsInTheTooltip) {
     std::string tip, shown;
   } want[] = {
       {s.depth.pic_lo + 6, "layer 7 (not in the model): beyond\nbefore",  // -2: the model as a whole
-       std::string("layer 7 (not in the model): beyond").substr(0, 20) + "\xE2\x80\xA6 (+1)"},
+       "layer 7 (not in th\xE2\x80\xA6 (+1)"},                            // cut to the column's 156 px
       {(y(0) + y(4)) / 2, "layer 1: units?", "1: units?"},
       {(y(12) + y(24.5)) / 2, "layer 3: Vs inversion\nlayer 3: second", "3: Vs inversion (+1)"},
-      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, long_text.substr(0, 25) + "\xE2\x80\xA6"},
+      {(y(24.5) + y(s.depth.hi)) / 2, "halfspace: " + long_text, "Vs of the halfspace is \xE2\x80\xA6"},
   };
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
@@ -904,6 +907,200 @@ TEST(ProfileSvgSite, StiffHalfspaceBreaksTheVsAxisAndTheLayersKeepThePanel) {
   EXPECT_EQ(label->text, "halfspace 1040 m/s");
   EXPECT_NEAR(attr(*label, "x"), qs.vs.to_picture(1040) - 5, 0.006) << "beside its line, on the left";
   EXPECT_EQ(children_of(qroot, "depth-mark").size(), 3u);
+}
+
+// --------------------------------------------------------------------------------------------------
+// Rendering in a browser: headless Chromium (Debian's chromium; scripts/setup installs it), started
+// once for every kind of model. A page of the test's own (the pictures carry no script) loads each
+// picture as an image, reads its size and the box of its ink (every pixel darker than 200 in a
+// channel) from a canvas, and sets it inline to measure the box the browser lays out for each text;
+// the results come back in the page's DOM (--dump-dom). The same sizes and ink boxes, within 2 px,
+// as rsvg-convert's; every text inside the canvas.
+
+std::string chromium() {
+  if (const char* set = std::getenv("STACKGEN_CHROMIUM"); set != nullptr && *set != '\0') return set;
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (std::string path = find_program(name); !path.empty()) return path;
+  }
+  return "";
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+// The box of the ink of a rendering: x0, y0, x1, y1 (inclusive), or -1s for none.
+std::array<int, 4> ink_box(const testing_support::PngImage& img) {
+  std::array<int, 4> b = {img.width, img.height, -1, -1};
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      const auto px = img.pixel(x, y);
+      if (px[0] >= 200 && px[1] >= 200 && px[2] >= 200) continue;
+      b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+    }
+  }
+  return b;
+}
+
+constexpr std::string_view kPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><script src="pictures.js"></script></head>
+<body style="margin:0"><pre id="out">not run</pre><script>
+function text(b64) {
+  const s = atob(b64), a = new Uint8Array(s.length);
+  for (let i = 0; i < s.length; ++i) a[i] = s.charCodeAt(i);
+  return new TextDecoder().decode(a);
+}
+async function measure(b64) {
+  const img = new Image();
+  img.src = "data:image/svg+xml;base64," + b64;
+  await img.decode();
+  const w = img.naturalWidth, h = img.naturalHeight;
+  const c = document.createElement("canvas");
+  c.width = w; c.height = h;
+  const g = c.getContext("2d");
+  g.fillStyle = "#fff"; g.fillRect(0, 0, w, h); g.drawImage(img, 0, 0);
+  const d = g.getImageData(0, 0, w, h).data;
+  let x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (let y = 0; y < h; ++y) for (let x = 0; x < w; ++x) {
+    const i = 4 * (y * w + x);
+    if (d[i] >= 200 && d[i + 1] >= 200 && d[i + 2] >= 200) continue;
+    x0 = Math.min(x0, x); y0 = Math.min(y0, y); x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+  }
+  const svg = document.importNode(new DOMParser().parseFromString(text(b64), "image/svg+xml").documentElement, true);
+  document.body.appendChild(svg);
+  const r = svg.getBoundingClientRect(), outside = [];
+  let texts = 0;
+  for (const t of svg.querySelectorAll("text")) {
+    const b = t.getBoundingClientRect();
+    if (b.width === 0) continue;
+    ++texts;
+    if (b.left < r.left - 0.5 || b.right > r.right + 0.5 || b.top < r.top - 0.5 || b.bottom > r.bottom + 0.5)
+      outside.push(t.textContent + " at " + (b.left - r.left).toFixed(1) + ".." + (b.right - r.left).toFixed(1) +
+                   " x " + (b.top - r.top).toFixed(1) + ".." + (b.bottom - r.top).toFixed(1));
+  }
+  svg.remove();
+  return [w, h, x0, y0, x1, y1, texts, outside.join(" | ")].join("\t");
+}
+(async () => {
+  const lines = [];
+  for (const b64 of pictures) lines.push(await measure(b64));
+  document.getElementById("out").textContent = lines.join("\n");
+})().catch(e => { document.getElementById("out").textContent = "failed: " + e; });
+</script></body></html>
+)";
+
+TEST(ProfileSvgRender, ChromiumRendersEveryKindOfModelAsRsvgConvertDoesWithEveryTextInside) {
+  const std::string rsvg = rsvg_convert();
+  const std::string browser = chromium();
+  if (browser.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+      ADD_FAILURE() << "chromium is not installed (scripts/setup installs it)";
+    GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
+  }
+  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)";
+  const std::vector<Named> kinds = all_kinds();
+  std::vector<std::string> svgs;
+  testing_support::ScratchDir dir;
+  std::string js = "const pictures = [\n";
+  for (const Named& m : kinds) {
+    svgs.push_back(stackgen::profile_svg(m.p));
+    js += "\"" + base64(svgs.back()) + "\",\n";
+  }
+  js += "];\n";
+  testing_support::write_file(dir.file("pictures.js"), js);
+  testing_support::write_file(dir.file("page.html"), std::string(kPage));
+
+  // One start of the browser, with the flags that keep it off the network and its profile in the
+  // scratch folder; --no-sandbox only where it must run as root, which the sandbox refuses.
+  const std::string out = dir.file("dom.html");
+  std::vector<std::string> args = {browser,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--user-data-dir=" + dir.file("profile"),
+                                   "--virtual-time-budget=60000",
+                                   "--dump-dom",
+                                   "file://" + dir.file("page.html")};
+  if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(fd, 1);
+    ::dup2(null, 2);
+    ::dup2(null, 0);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(browser.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  for (int waited = 0;; ++waited) {  // at most 120 s, then the browser is stopped
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    if (waited == 1200) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "chromium did not finish in 120 s";
+    }
+    ::usleep(100 * 1000);
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "chromium ended with status " << status;
+  const std::string dom = testing_support::read_file(out);
+  const std::size_t from = dom.find("<pre id=\"out\">"), to = dom.find("</pre>");
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && to > from) << dom.substr(0, 2000);
+  std::vector<std::string> lines;
+  {
+    std::string body = dom.substr(from + 14, to - from - 14);
+    for (const auto& [entity, c] :
+         {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+      for (std::size_t at = 0; (at = body.find(entity, at)) != std::string::npos; at += 1)
+        body.replace(at, std::strlen(entity), c);
+    }
+    for (std::size_t at = 0; at <= body.size();) {
+      const std::size_t end = std::min(body.find('\n', at), body.size());
+      lines.push_back(body.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  ASSERT_EQ(lines.size(), kinds.size()) << all;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(kinds[i].name);
+    std::vector<std::string> f;
+    for (std::size_t at = 0; at <= lines[i].size();) {
+      const std::size_t end = std::min(lines[i].find('\t', at), lines[i].size());
+      f.push_back(lines[i].substr(at, end - at));
+      at = end + 1;
+    }
+    ASSERT_EQ(f.size(), 8u) << lines[i];
+    const testing_support::PngImage img = render(rsvg, svgs[i]);
+    ASSERT_EQ(img.error, "");
+    EXPECT_EQ(std::stoi(f[0]), img.width) << "width";
+    EXPECT_EQ(std::stoi(f[1]), img.height) << "height";
+    const std::array<int, 4> ink = ink_box(img);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::stoi(f[2 + k]), ink[k], 2) << "ink box, side " << k;
+    EXPECT_GE(std::stoi(f[6]), 20) << "texts measured";
+    EXPECT_EQ(f[7], "") << "texts outside the canvas";
+  }
 }
 
 }  // namespace

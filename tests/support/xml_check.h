@@ -341,10 +341,11 @@ inline const XmlElement* find_id(const XmlElement& e, std::string_view id) {
 }
 
 // The box the glyphs of a <text> take, estimated from its x, y and the font-size, text-anchor and
-// transform it has or inherits: each character `em` wide (0.6 em: the mean advance of DejaVu Sans,
-// the face the pictures name first, is 0.55 for lower-case text), 0.8 em above the baseline and 0.25
-// below it. A transform of the form "translate(A B) rotate(-90)" turns the box by a quarter; any
-// other transform leaves the box `transformed` for the caller to judge.
+// transform it has or inherits: each character as wide as DejaVu Sans, the face the pictures name
+// first, has it at most in its class (lower case, digits and punctuation 0.6 em; capitals 0.78; M,
+// W, m, w, %, @ 1.0; accented Latin letters 0.78; any other character 1.0), 0.8 em above the
+// baseline and 0.25 below it. A transform of the form "translate(A B) rotate(-90)" turns the box by a
+// quarter; any other transform leaves the box `transformed` for the caller to judge.
 struct TextBox {
   double left = 0, top = 0, right = 0, bottom = 0;
   std::string text;
@@ -367,14 +368,33 @@ inline std::size_t code_point_count(std::string_view s) {
   return n;
 }
 
+// The estimated width of `s` (UTF-8) in em.
+inline double width_em(std::string_view s) {
+  double w = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (b < 0x80) {
+      const char c = static_cast<char>(b);
+      w += std::string_view("MWmw%@").find(c) != std::string_view::npos ? 1.0
+           : (c >= 'A' && c <= 'Z')                                     ? 0.78
+                                                                        : 0.6;
+    } else {
+      w += b >= 0xC2 && b <= 0xC8 ? 0.78 : 1.0;  // U+0080 to U+024F: Latin-1 and Latin Extended
+    }
+    i += len;
+  }
+  return w;
+}
+
 inline void collect_text_boxes(const XmlElement& e, double size, std::string anchor, std::string transform,
-                               double em, std::vector<TextBox>& out) {
+                               std::vector<TextBox>& out) {
   size = number_or(e, "font-size", size);
   if (const std::string* a = e.attribute("text-anchor")) anchor = *a;
   if (const std::string* t = e.attribute("transform")) transform = *t;
   if (e.name == "text") {
     const double x = number_or(e, "x", 0), y = number_or(e, "y", 0);
-    const double w = em * size * static_cast<double>(code_point_count(e.text));
+    const double w = size * width_em(e.text);
     const double left = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
     TextBox b{left, y - 0.8 * size, left + w, y + 0.25 * size, e.text, false};
     if (!transform.empty()) {
@@ -389,14 +409,14 @@ inline void collect_text_boxes(const XmlElement& e, double size, std::string anc
     }
     out.push_back(b);
   }
-  for (const XmlElement& c : e.children) collect_text_boxes(c, size, anchor, transform, em, out);
+  for (const XmlElement& c : e.children) collect_text_boxes(c, size, anchor, transform, out);
 }
 
 }  // namespace xml_detail
 
-inline std::vector<TextBox> text_boxes(const XmlElement& root, double em = 0.6) {
+inline std::vector<TextBox> text_boxes(const XmlElement& root) {
   std::vector<TextBox> out;
-  xml_detail::collect_text_boxes(root, 16, "start", "", em, out);
+  xml_detail::collect_text_boxes(root, 16, "start", "", out);
   return out;
 }
 
@@ -407,11 +427,11 @@ struct TextsOutside {
   std::vector<std::string> outside;
   std::size_t texts = 0;
 };
-inline TextsOutside texts_outside(const XmlElement& svg, double em = 0.6) {
+inline TextsOutside texts_outside(const XmlElement& svg) {
   TextsOutside r;
   const double width = xml_detail::number_or(svg, "width", 0),
                height = xml_detail::number_or(svg, "height", 0);
-  for (const TextBox& b : text_boxes(svg, em)) {
+  for (const TextBox& b : text_boxes(svg)) {
     ++r.texts;
     if (!b.transformed && b.left >= 0 && b.right <= width && b.top >= 0 && b.bottom <= height) continue;
     r.outside.push_back("\"" + b.text + "\" at " + std::to_string(b.left) + ".." + std::to_string(b.right) +
