@@ -444,7 +444,8 @@ Layout layout(const Profile& p) {
         const double round_step = f * sitecalc::pow10(k);
         if (round_step > far.step) continue;
         const double q = halfspace_vs / round_step;
-        if (std::fabs(q - std::round(q)) < 1e-9 * std::max(1.0, std::fabs(q))) {
+        // Within the precision of the file's single-precision value (2.38 is 2.3799999).
+        if (std::fabs(q - std::round(q)) < 1e-6 * std::max(1.0, std::fabs(q))) {
           tick = std::round(q) * round_step;
           found = true;
           break;
@@ -752,21 +753,27 @@ void damping_labels(const Drawing& d) {
 void halfspace_label(const Drawing& d) {
   [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The halfspace's Vs written beside its line in the band: left of the gap when the axis is broken,
-  // else on the side of the line with more room.
+  // else on the side of the line with more room; on two lines where one does not fit beside it.
   const double v = shown_vs(s.units, p.halfspace_vs);
   if (!std::isfinite(v)) return;
   const double y = std::min((base_y + kPlotBottom) / 2, base_y + 16) + 4;
-  const std::string text = "halfspace " + xml_text(value_text(v)) + " " + std::string(vs_unit(s.units));
+  const std::string value = value_text(v) + " " + std::string(vs_unit(s.units));
   double x = s.halfspace_off ? s.vs.pic_hi - 4 : s.vs.to_picture(v);
   bool left = true;
   if (!s.halfspace_off) {
     left = x > (s.vs.pic_lo + s.vs.pic_hi) / 2;
     x += left ? -5 : 5;
   }
-  out += text_el(x, y,
-                 "id=\"halfspace-vs\" font-size=\"11\" " + std::string(left ? "text-anchor=\"end\" " : "") +
-                     "fill=\"" + std::string(kVsColour) + "\" " + std::string(kHalo),
-                 text);
+  const double room = left ? x - s.vs.pic_lo - 3 : s.vs.pic_hi - x - 3;
+  const std::string text = "halfspace " + value;
+  out += "<g id=\"halfspace-vs\" font-size=\"11\" " + std::string(left ? "text-anchor=\"end\" " : "") +
+         "fill=\"" + std::string(kVsColour) + "\" " + std::string(kHalo) + ">\n";
+  if (11 * width_em(std::string_view(text)) <= room) {
+    out += text_el(x, y, "", xml_text(text));
+  } else {
+    out += text_el(x, y, "", "halfspace") + text_el(x, y + 13, "", xml_text(value));
+  }
+  out += "</g>\n";
 }
 
 void depth_mark(const Drawing& d) {

@@ -586,11 +586,14 @@ TEST(ProfileScales, AxesEndOnRoundTicksAndHoldEveryFiniteValue) {
   EXPECT_EQ(s.damping.lo, 0);
   EXPECT_DOUBLE_EQ(s.depth.hi, 35);
   EXPECT_GT(s.density.lo, 1000) << "density is drawn around its values";
-  // A halfspace whose Vs is no round number: the nearest tick of a tenth of the layers' step.
-  Profile odd = example();
-  odd.halfspace_vs = 2.3837f;
-  const ProfileScales os = stackgen::profile_scales(odd);
-  EXPECT_NEAR((os.vs_far.lo + os.vs_far.hi) / 2, 2380, 1e-6);
+  // Past the break: 2380 m/s (2.38 as a float, 2.3799999 km/s) at a tick of its own, a multiple of
+  // 20; 2383.7, no round number, at the nearest tick of a tenth of the layers' step of 200.
+  for (const auto& [vs, tick] : {std::pair{2.38f, 2380.0}, {2.3837f, 2380.0}, {3.0f, 3000.0}}) {
+    Profile odd = example();
+    odd.halfspace_vs = vs;
+    const ProfileScales os = stackgen::profile_scales(odd);
+    EXPECT_NEAR((os.vs_far.lo + os.vs_far.hi) / 2, tick, 1e-6) << vs;
+  }
   // 12 m over 1000 m/s: the depth axis to 30 m and more, with the mark.
   Profile shallow = example();
   shallow.layers = {{1, 12.0f, 0.2f, 1.8f, 20.0f}};
@@ -870,10 +873,10 @@ TEST(ProfileSvgSite, StiffHalfspaceBreaksTheVsAxisAndTheLayersKeepThePanel) {
   // Drawn to the scale of 0 to 3200 m/s, the steps from 120 to 350 would use 7 % of the panel.
   EXPECT_GT(s.vs.to_picture(350) - s.vs.to_picture(120), 0.5 * (s.vs.pic_hi - s.vs.pic_lo));
   const XmlElement root = parse_ok(stackgen::profile_svg(p));
-  const XmlElement* off = testing_support::find_id(root, "halfspace-vs");
-  ASSERT_NE(off, nullptr);
-  EXPECT_EQ(off->text, "halfspace 3200 m/s");
-  EXPECT_GT(attr(*off, "y"), s.depth.to_picture(s.base)) << "in the halfspace's band";
+  const std::vector<const XmlElement*> off = children_of(root, "halfspace-vs");
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0]->text, "halfspace 3200 m/s");
+  EXPECT_GT(attr(*off[0], "y"), s.depth.to_picture(s.base)) << "in the halfspace's band";
   std::string far_labels;
   testing_support::for_each_element(*testing_support::find_id(root, "vs-far-axis"), [&](const XmlElement& e) {
     if (e.name == "text") far_labels += e.text + ";";
@@ -902,10 +905,17 @@ TEST(ProfileSvgSite, StiffHalfspaceBreaksTheVsAxisAndTheLayersKeepThePanel) {
   const XmlElement qroot = parse_ok(stackgen::profile_svg(q));
   EXPECT_EQ(testing_support::find_id(qroot, "vs-far-axis"), nullptr);
   EXPECT_EQ(testing_support::find_id(qroot, "vs-break"), nullptr);
-  const XmlElement* label = testing_support::find_id(qroot, "halfspace-vs");
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text, "halfspace 1040 m/s");
-  EXPECT_NEAR(attr(*label, "x"), qs.vs.to_picture(1040) - 5, 0.006) << "beside its line, on the left";
+  const std::vector<const XmlElement*> label = children_of(qroot, "halfspace-vs");
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(label[0]->text, "halfspace 1040 m/s");
+  EXPECT_NEAR(attr(*label[0], "x"), qs.vs.to_picture(1040) - 5, 0.006) << "beside its line, on the left";
+  // Where one line does not fit left of the break (a warnings column narrows the panels): two.
+  p.marks = {{1, "a warning"}};
+  p.halfspace_vs = 3.21f;
+  std::vector<std::string> lines;
+  for (const XmlElement* e : children_of(parse_ok(stackgen::profile_svg(p)), "halfspace-vs"))
+    lines.push_back(e->text);
+  EXPECT_EQ(lines, (std::vector<std::string>{"halfspace", "3210 m/s"}));
   EXPECT_EQ(children_of(qroot, "depth-mark").size(), 3u);
 }
 
