@@ -723,6 +723,41 @@ TEST(ProfileSvgSize, GrowsWithTheLayersOnlyAndStaysUnderTwoMegabytesFor9999) {
   EXPECT_LT((plain - size(999, false)) / 9000, 100);
 }
 
+// An extra panel (the amplification, say): the picture grows by kExtraPanelWidth, the box handed to
+// the caller lies right of the panels and the warnings, as tall as the panels, and its markup stands
+// in the picture as given; every text still inside.
+TEST(ProfileSvgExtraPanel, TheCallersMarkupFillsABoxRightOfThePanels) {
+  Profile p = example();
+  p.marks = {{1, "a warning"}};
+  int calls = 0;
+  stackgen::PanelBox got;
+  p.extra_panel = [&](const stackgen::PanelBox& box) {
+    ++calls;
+    got = box;
+    return std::string("<text x=\"") + std::to_string(box.x) + "\" y=\"" + std::to_string(box.y + 20) +
+           "\" id=\"amplification\">amplification</text>\n";
+  };
+  const std::string svg = stackgen::profile_svg(p);
+  EXPECT_EQ(calls, 1);
+  const XmlElement root = parse_ok(svg);
+  EXPECT_DOUBLE_EQ(attr(root, "width"), kWidth + stackgen::kExtraPanelWidth);
+  const ProfileScales s = stackgen::profile_scales(p);
+  std::vector<double> mark_x;
+  for (const XmlElement* m : children_of(root, "marks")) {
+    if (const XmlElement* c = child(*m, "circle")) mark_x.push_back(attr(*c, "cx"));
+  }
+  ASSERT_EQ(mark_x.size(), 1u);
+  EXPECT_GT(got.x, mark_x[0] + 150) << "right of the warnings";
+  EXPECT_GT(got.x, s.damping.pic_hi);
+  EXPECT_LE(got.x + got.width, kWidth + stackgen::kExtraPanelWidth - 10);
+  EXPECT_DOUBLE_EQ(got.y, s.depth.pic_lo);
+  EXPECT_DOUBLE_EQ(got.y + got.height, s.depth.pic_hi);
+  const XmlElement* placed = testing_support::find_id(root, "amplification");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->text, "amplification");
+  expect_texts_inside(svg);
+}
+
 // --------------------------------------------------------------------------------------------------
 // Rendering with rsvg-convert.
 
