@@ -862,32 +862,6 @@ TEST(ProfileSvgRender, TheExampleShowsItsStepsWhereTheAxesPutThem) {
   }
 }
 
-TEST(ProfileSvgRender, EveryKindOfModelRendersAndShowsItsWarningsInRed) {
-  const std::string rsvg = rsvg_convert();
-  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)";
-  for (const Named& m : all_kinds()) {
-    SCOPED_TRACE(m.name);
-    const std::string svg = stackgen::profile_svg(m.p);
-    const testing_support::PngImage img = render(rsvg, svg);
-    ASSERT_EQ(img.error, "");
-    int ink = 0, red = 0;
-    for (int y = 0; y < img.height; ++y) {
-      for (int x = 0; x < img.width; ++x) {
-        const auto px = img.pixel(x, y);
-        ink += px[0] < 200 || px[1] < 200 || px[2] < 200;
-        red += is_red(px);
-      }
-    }
-    EXPECT_GT(ink, 900 * 720 / 100) << "the picture is (nearly) blank";
-    const bool marked = svg.find("id=\"marks\"") != std::string::npos;
-    if (marked) {
-      EXPECT_GT(red, 20) << "warnings not shown in red";
-    } else {
-      EXPECT_EQ(red, 0);
-    }
-  }
-}
-
 // Soft layers over a much stiffer halfspace: the Vs axis is the layers', so their steps use more than
 // half of the panel, broken before the halfspace's value, which is written beside its band; the 30 m
 // of Vs30 is marked, and the caption is the last line. A halfspace at most twice as stiff is drawn
@@ -1046,24 +1020,13 @@ async function measure(b64) {
 </script></body></html>
 )";
 
-TEST(ProfileSvgRender, ChromiumRendersEveryKindOfModelAsRsvgConvertDoesWithEveryTextInside) {
-  const std::string rsvg = rsvg_convert();
-  const std::string browser = chromium();
-  if (browser.empty()) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true")
-      ADD_FAILURE() << "chromium is not installed (scripts/setup installs it)";
-    GTEST_SKIP() << "chromium is not installed (apt-get install chromium)";
-  }
-  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)";
-  const std::vector<Named> kinds = all_kinds();
-  std::vector<std::string> svgs;
+// The lines the page writes, one per picture (size, ink box, texts measured, texts outside), or a
+// failure added and none.
+std::vector<std::string> measure_in_chromium(const std::string& browser,
+                                             const std::vector<std::string>& svgs) {
   testing_support::ScratchDir dir;
   std::string js = "const pictures = [\n";
-  for (const Named& m : kinds) {
-    svgs.push_back(stackgen::profile_svg(m.p));
-    js += "\"" + base64(svgs.back()) + "\",\n";
-  }
+  for (const std::string& svg : svgs) js += "\"" + base64(svg) + "\",\n";
   js += "];\n";
   testing_support::write_file(dir.file("pictures.js"), js);
   testing_support::write_file(dir.file("page.html"), std::string(kPage));
@@ -1103,28 +1066,74 @@ TEST(ProfileSvgRender, ChromiumRendersEveryKindOfModelAsRsvgConvertDoesWithEvery
     if (waited == 1200) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      FAIL() << "chromium did not finish in 120 s";
+      ADD_FAILURE() << "chromium did not finish in 120 s";
+      return {};
     }
     ::usleep(100 * 1000);
   }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "chromium ended with status " << status;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "chromium ended with status " << status;
+    return {};
+  }
   const std::string dom = testing_support::read_file(out);
   const std::size_t from = dom.find("<pre id=\"out\">"), to = dom.find("</pre>");
-  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && to > from) << dom.substr(0, 2000);
+  if (from == std::string::npos || to == std::string::npos || to < from) {
+    ADD_FAILURE() << "no results in the page: " << dom.substr(0, 2000);
+    return {};
+  }
+  std::string body = dom.substr(from + 14, to - from - 14);
+  for (const auto& [entity, c] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+    for (std::size_t at = 0; (at = body.find(entity, at)) != std::string::npos; at += 1)
+      body.replace(at, std::strlen(entity), c);
+  }
   std::vector<std::string> lines;
-  {
-    std::string body = dom.substr(from + 14, to - from - 14);
-    for (const auto& [entity, c] :
-         {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
-      for (std::size_t at = 0; (at = body.find(entity, at)) != std::string::npos; at += 1)
-        body.replace(at, std::strlen(entity), c);
+  for (std::size_t at = 0; at <= body.size();) {
+    const std::size_t end = std::min(body.find('\n', at), body.size());
+    lines.push_back(body.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Every kind of model renders with rsvg-convert, shows its warnings in red, and (where Chromium is
+// installed) renders in a browser to the same size and ink box, every text laid out inside.
+TEST(ProfileSvgRender, EveryKindOfModelRendersShowsItsWarningsInRedAndABrowserAgrees) {
+  const std::string rsvg = rsvg_convert();
+  if (rsvg.empty()) GTEST_SKIP() << "rsvg-convert is not installed (apt-get install librsvg2-bin)";
+  const std::vector<Named> kinds = all_kinds();
+  std::vector<std::string> svgs;
+  std::vector<testing_support::PngImage> images;
+  for (const Named& m : kinds) {
+    SCOPED_TRACE(m.name);
+    svgs.push_back(stackgen::profile_svg(m.p));
+    images.push_back(render(rsvg, svgs.back()));
+    const testing_support::PngImage& img = images.back();
+    ASSERT_EQ(img.error, "");
+    int ink = 0, red = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x) {
+        const auto px = img.pixel(x, y);
+        ink += px[0] < 200 || px[1] < 200 || px[2] < 200;
+        red += is_red(px);
+      }
     }
-    for (std::size_t at = 0; at <= body.size();) {
-      const std::size_t end = std::min(body.find('\n', at), body.size());
-      lines.push_back(body.substr(at, end - at));
-      at = end + 1;
+    EXPECT_GT(ink, 900 * 720 / 100) << "the picture is (nearly) blank";
+    const bool marked = svgs.back().find("id=\"marks\"") != std::string::npos;
+    if (marked) {
+      EXPECT_GT(red, 20) << "warnings not shown in red";
+    } else {
+      EXPECT_EQ(red, 0);
     }
   }
+
+  const std::string browser = chromium();
+  if (browser.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true")
+      ADD_FAILURE() << "chromium is not installed (scripts/setup installs it)";
+    GTEST_SKIP() << "chromium is not installed (apt-get install chromium): rendered with rsvg-convert only";
+  }
+  const std::vector<std::string> lines = measure_in_chromium(browser, svgs);
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   ASSERT_EQ(lines.size(), kinds.size()) << all;
@@ -1137,8 +1146,7 @@ TEST(ProfileSvgRender, ChromiumRendersEveryKindOfModelAsRsvgConvertDoesWithEvery
       at = end + 1;
     }
     ASSERT_EQ(f.size(), 8u) << lines[i];
-    const testing_support::PngImage img = render(rsvg, svgs[i]);
-    ASSERT_EQ(img.error, "");
+    const testing_support::PngImage& img = images[i];
     EXPECT_EQ(std::stoi(f[0]), img.width) << "width";
     EXPECT_EQ(std::stoi(f[1]), img.height) << "height";
     const std::array<int, 4> ink = ink_box(img);
