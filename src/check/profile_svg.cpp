@@ -784,7 +784,9 @@ void depth_mark(const Drawing& d) {
   out += "<g id=\"depth-mark\" stroke=\"#6a3d9a\" stroke-width=\"1\" stroke-dasharray=\"6 3\">";
   for (const Span& f : l.frames) out += line_el(f.left, y, f.right, y);
   out += "</g>\n";
-  out += text_el(s.vs.pic_lo + 4, y - 4, "font-size=\"10\" fill=\"#6a3d9a\" " + std::string(kHalo),
+  // Above the line, or below it where the line runs close under the top of the panels.
+  const double label_y = y - 4 - 10 < kPlotTop + 2 ? y + 11 : y - 4;
+  out += text_el(s.vs.pic_lo + 4, label_y, "font-size=\"10\" fill=\"#6a3d9a\" " + std::string(kHalo),
                  xml_text(value_text(p.marked_depth)) + " m (Vs30)");
 }
 
