@@ -657,8 +657,8 @@ TEST(ProfileSvgLabels, LayerNumbersAndNamesNeverOverlapAndEachStandsAtItsLayer) 
   }
   // The example's names as they are, each beside its number.
   std::vector<std::string> names;
-  for (const XmlElement* e : children_of(parse_ok(stackgen::profile_svg(example())), "layer-names"))
-    names.push_back(e->text);
+  const XmlElement named = parse_ok(stackgen::profile_svg(example()));
+  for (const XmlElement* e : children_of(named, "layer-names")) names.push_back(e->text);
   EXPECT_EQ(names, (std::vector<std::string>{"silty sand", "dense sand", "gravel"}));
   // 9999 layers of nearly equal thickness: numbered at a round stride, and enough of them to read.
   const XmlElement root = parse_ok(stackgen::profile_svg(many_layers(9999)));
@@ -922,8 +922,8 @@ TEST(ProfileSvgSite, StiffHalfspaceBreaksTheVsAxisAndTheLayersKeepThePanel) {
   p.marks = {{1, "a warning"}};
   p.halfspace_vs = 3.21f;
   std::vector<std::string> lines;
-  for (const XmlElement* e : children_of(parse_ok(stackgen::profile_svg(p)), "halfspace-vs"))
-    lines.push_back(e->text);
+  const XmlElement narrow = parse_ok(stackgen::profile_svg(p));
+  for (const XmlElement* e : children_of(narrow, "halfspace-vs")) lines.push_back(e->text);
   EXPECT_EQ(lines, (std::vector<std::string>{"halfspace", "3210 m/s"}));
   EXPECT_EQ(children_of(qroot, "depth-mark").size(), 3u);
 }
