@@ -27,7 +27,7 @@ using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 
-TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
+TEST(PictureProfile, WarningsAreMarkedAtTheirLayerAndMaterialsNameThem) {
   Model m;
   m.title1 = "Site A";
   m.layers = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, 10.0f), layer_of(2, 8, 0.0f, 8.0f, 0.3f, 0.9f)};
@@ -38,8 +38,12 @@ TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
       {"stackgen.ctl", 12, 7, "section 5: more values than are read", "extra-value", kNoLayer, {}},
   };
   Warning stop{"model.txt", 10, 1, "layer 3 (line 10): the file ends after line 9", "", 3, {}};
+  m.layers[0].name = "silty sand";
+  m.layers[1].name = "12.0   -----";  // no material: a depth and a rule
   const Profile p = profile_of(m, found, stop);
   EXPECT_EQ(p.title1, "Site A");
+  EXPECT_EQ(p.layers[0].name, "silty sand");
+  EXPECT_EQ(p.layers[1].name, "");
   ASSERT_EQ(p.layers.size(), 2u);
   EXPECT_EQ(p.layers[1].number, 2);
   EXPECT_EQ(p.layers[1].vs, 8.0f);
