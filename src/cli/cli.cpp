@@ -217,7 +217,7 @@ std::string usage_text() {
       "usage: stackgen                    convert, asking for the control file at the prompt\n"
       "       stackgen FILE.ctl...        convert each control file in turn, without a prompt\n"
       "       stackgen --check [--svg FILE.svg] [--table FILE.csv] [--json] [--vs-depth Z,...]\n"
-      "                [--fmax HZ] [FILE.ctl...]\n"
+      "                [--fmax HZ] [--picture-units file] [FILE.ctl...]\n"
       "                                   read each control file (default stackgen.ctl) and its model\n"
       "                                   file as the conversion does, write nothing, and report every\n"
       "                                   entry and field read, the site's figures (H, Vs30, T0, site\n"
