@@ -161,6 +161,19 @@ std::string value_text(double v) {
   return chars(v, std::chars_format::general, 6);
 }
 
+// A value the picture writes as a number: six significant digits in plain decimals from 0.001 to
+// below 10^7 (2500, 2.38, 1200000), trailing zeros dropped; beyond, as value_text.
+std::string plain_number(double v) {
+  const double a = std::fabs(v);
+  if (!std::isfinite(v) || a < 1e-3 || a >= 1e7) return value_text(v);
+  std::string t = chars(v, std::chars_format::fixed, std::max(0, 5 - sitecalc::decimal_exponent(a)));
+  if (t.find('.') != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+  }
+  return t == "-0" ? "0" : t;
+}
+
 // The values of the ticks of `a`, from lo to hi.
 std::vector<double> ticks(const ProfileAxis& a) {
   std::vector<double> t;
@@ -542,8 +555,9 @@ long long label_stride(std::size_t count, double room) {
 // The ticks, tick labels and grid of one value axis over its panel's frame.
 // Labels as tick_label gives them, or (`own`: a tick of its own, not a multiple of the step) in six
 // significant digits.
+// `left`: the least x of a label's left end (past the labels of the axis before a break).
 void axis_ticks_el(std::string& out, const ProfileAxis& a, const std::vector<double>& values,
-                   const ProfileAxis& depth, double width, bool own = false) {
+                   const ProfileAxis& depth, double width, bool own = false, double left = 0) {
   out += "<g stroke=\"#e3e3e3\" stroke-width=\"1\">";
   for (double t : ticks(depth)) out += line_el(a.pic_lo, depth.to_picture(t), a.pic_hi, depth.to_picture(t));
   for (double t : values) out += line_el(a.to_picture(t), kPlotTop, a.to_picture(t), kPlotBottom);
@@ -551,8 +565,10 @@ void axis_ticks_el(std::string& out, const ProfileAxis& a, const std::vector<dou
   for (double t : values) out += line_el(a.to_picture(t), kPlotTop, a.to_picture(t), kPlotTop - 5);
   out += "</g>\n<g font-size=\"11\" text-anchor=\"middle\" fill=\"#333\">\n";
   for (double t : values) {
-    const std::string label = own ? value_text(t) : tick_label(t, a.step);
-    out += text_el(inside(a.to_picture(t), label.size(), 11, width), kPlotTop - 9, "", xml_text(label));
+    const std::string label = own ? plain_number(t) : tick_label(t, a.step);
+    const double half = 0.5 * kEm * 11 * static_cast<double>(label.size());
+    const double x = inside(std::max(a.to_picture(t), left + half), label.size(), 11, width);
+    out += text_el(x, kPlotTop - 9, "", xml_text(label));
   }
   out += "</g>\n";
 }
@@ -644,7 +660,10 @@ void value_axes(const Drawing& d) {
   if (s.halfspace_off) {
     // The segment past the gap: its one tick, the one nearest the halfspace's Vs.
     out += "<g class=\"axis\" id=\"vs-far-axis\">\n";
-    axis_ticks_el(out, s.vs_far, {(s.vs_far.lo + s.vs_far.hi) / 2}, depth, l.width, true);
+    // Its label clear of the last label before the break, by 6 px.
+    const std::string last = tick_label(s.vs.hi, s.vs.step);
+    const double last_right = s.vs.pic_hi + 0.5 * kEm * 11 * static_cast<double>(last.size());
+    axis_ticks_el(out, s.vs_far, {(s.vs_far.lo + s.vs_far.hi) / 2}, depth, l.width, true, last_right + 6);
     out += "</g>\n";
   }
   value_axis_el(out, s.density, density_title(s.units), depth, s.density.pic_lo, s.density.pic_hi, l.width);
@@ -757,7 +776,7 @@ void halfspace_label(const Drawing& d) {
   const double v = shown_vs(s.units, p.halfspace_vs);
   if (!std::isfinite(v)) return;
   const double y = std::min((base_y + kPlotBottom) / 2, base_y + 16) + 4;
-  const std::string value = value_text(v) + " " + std::string(vs_unit(s.units));
+  const std::string value = plain_number(v) + " " + std::string(vs_unit(s.units));
   double x = s.halfspace_off ? s.vs.pic_hi - 4 : s.vs.to_picture(v);
   bool left = true;
   if (!s.halfspace_off) {
@@ -787,7 +806,7 @@ void depth_mark(const Drawing& d) {
   // Above the line, or below it where the line runs close under the top of the panels.
   const double label_y = y - 4 - 10 < kPlotTop + 2 ? y + 11 : y - 4;
   out += text_el(s.vs.pic_lo + 4, label_y, "font-size=\"10\" fill=\"#6a3d9a\" " + std::string(kHalo),
-                 xml_text(value_text(p.marked_depth)) + " m (Vs30)");
+                 xml_text(plain_number(p.marked_depth)) + " m (Vs30)");
 }
 
 void caption(const Drawing& d) {
@@ -834,7 +853,12 @@ void layer_labels(const Drawing& d) {
       y = std::clamp(y, kPlotTop + 12, kPlotBottom - 3);
       if (y - last < kLabelPitch) continue;
       out += text_el(number_x, y, "", std::to_string(p.layers[i].number));
-      if (!p.layers[i].name.empty()) names += text_el(name_x, y, "", xml_text(p.layers[i].name, name_em));
+      if (const std::string& name = p.layers[i].name; !name.empty()) {
+        // A name cut short carries the whole of it as its tooltip.
+        std::string shown = xml_text(name, name_em);
+        if (const std::string whole = xml_text(name); shown != whole) shown += "<title>" + whole + "</title>";
+        names += text_el(name_x, y, "", shown);
+      }
       last = y;
     }
   }

@@ -640,6 +640,11 @@ TEST(ProfileSvgLabels, LayerNumbersAndNamesNeverOverlapAndEachStandsAtItsLayer) 
           ASSERT_GE(shown.text.size(), e.size());
           EXPECT_EQ(shown.text.substr(shown.text.size() - e.size()), e);
           EXPECT_LE(testing_support::xml_detail::code_point_count(shown.text), 18u) << shown.text;
+          ASSERT_NE(child(shown, "title"), nullptr) << "the whole name as the tooltip";
+          const std::string& whole = child(shown, "title")->text;
+          const std::string prefix = shown.text.substr(0, shown.text.size() - e.size());
+          EXPECT_EQ(whole.compare(0, prefix.size(), prefix), 0) << whole;
+          EXPECT_GT(whole.size(), prefix.size());
         }
       }
       // The baseline is 4 px below the middle of the layer, or held inside the panel.
@@ -891,6 +896,26 @@ TEST(ProfileSvgSite, StiffHalfspaceBreaksTheVsAxisAndTheLayersKeepThePanel) {
     if (e.name == "text") far_labels += e.text + ";";
   });
   EXPECT_EQ(far_labels, "3200;") << "the one tick past the break";
+  // A halfspace Vs written in m/s where km/s are meant (1200 km/s): plain digits, its tick label clear
+  // of the last one before the break.
+  {
+    Profile wrong = example();
+    wrong.halfspace_vs = 1200.0f;
+    wrong.marks = {{-1, "units?"}};  // the warnings column narrows the panels
+    const XmlElement w = parse_ok(stackgen::profile_svg(wrong));
+    const std::string end = std::to_string(std::lround(stackgen::profile_scales(wrong).vs.hi));  // "1000"
+    std::vector<testing_support::TextBox> last, far_label;
+    for (const testing_support::TextBox& b : testing_support::text_boxes(w)) {
+      if (b.text == end) last.push_back(b);
+      if (b.text == "1200000") far_label.push_back(b);
+    }
+    ASSERT_EQ(last.size(), 1u);
+    ASSERT_EQ(far_label.size(), 1u);
+    EXPECT_GT(far_label[0].left, last[0].right) << "the labels either side of the break overlap";
+    std::vector<std::string> lines;
+    for (const XmlElement* e : children_of(w, "halfspace-vs")) lines.push_back(e->text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"halfspace", "1200000 m/s"}));
+  }
   ASSERT_NE(testing_support::find_id(root, "vs-break"), nullptr);
   EXPECT_EQ(children_of(root, "vs-break").size(), 4u) << "two strokes at each end of the gap";
   const XmlElement* caption = testing_support::find_id(root, "caption");
