@@ -244,8 +244,8 @@ constexpr double kPlotTop = 122;     // below the two titles (to 60) and the axi
 constexpr double kPlotBottom = 660;  // room below for the notes and the caption
 constexpr double kColumnLeft = 74;   // the layer column, right of the depth tick labels
 constexpr double kColumnWidth = 58;  // numbers only
-// Numbers and names: "12" centred 13 px in, the name from 26 px in, 11.5 em at 11 px (126 px, 18
-// lower-case letters) with its ellipsis, and 4 px to spare.
+// Numbers and names: "12" centred 13 px in, the name from 26 px in, at most 11.5 em at 11 px (126
+// px, 18 lower-case letters) with its ellipsis, and 4 px to spare.
 constexpr double kNamedColumnWidth = 156;
 constexpr double kNameIndent = 26;
 constexpr double kColumnGap = 18;  // from the layer column to the first panel
@@ -386,13 +386,16 @@ Layout layout(const Profile& p) {
   Layout l;
   l.s.units = p.units;
   l.marks = collect_marks(p);
-  double depth = 0;
+  double depth = 0, widest_name = 0;  // em
   for (const ProfileLayer& layer : p.layers) {
     const double t = layer.thickness;
     l.top.push_back(depth);
     if (std::isfinite(t) && t > 0) depth += t;
     l.bottom.push_back(depth);
-    if (!layer.name.empty()) l.named = true;
+    if (!layer.name.empty()) {
+      l.named = true;
+      widest_name = std::max(widest_name, width_em(std::string_view(layer.name)));
+    }
   }
   l.s.base = depth;
   // The halfspace takes at least a tenth of the depth of the layers below them; the marked depth (30
@@ -402,7 +405,10 @@ Layout layout(const Profile& p) {
   if (p.marked_depth > 0) depth_hi = std::max(depth_hi, p.marked_depth * 1.05);
   l.s.depth = round_axis(0, depth_hi, kPlotTop, kPlotBottom, kDepthTickGap, 0);
 
-  l.column_right = kColumnLeft + (l.named ? kNamedColumnWidth : kColumnWidth);
+  // The column as wide as its widest name needs, from 80 px (the numbers and "halfspace") to 156.
+  l.column_right =
+      kColumnLeft +
+      (l.named ? std::clamp(kNameIndent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
   l.width = kWidth + (p.extra_panel ? kExtraPanelWidth : 0);
   double right = l.width - kRightMargin;
   if (p.extra_panel) {
