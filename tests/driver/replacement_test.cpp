@@ -117,6 +117,28 @@ std::int64_t size_of(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+// The size of the replacement a running program writes in `dir`: NAME.stackgen-1.tmp, or where the
+// file system makes it unnamed (O_TMPFILE), its open file whose name under /proc is "DIR/#N
+// (deleted)"; -1 when there is none.
+std::int64_t replacement_size(pid_t pid, const fs::path& dir) {
+  if (const std::int64_t named = size_of((dir / "stackgen.out.stackgen-1.tmp").string()); named >= 0)
+    return named;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const fs::path to = fs::read_symlink(fd.path(), ec);
+    if (!ec && to.string().starts_with(dir.string() + "/#")) return size_of(fd.path().string());
+  }
+  return -1;
+}
+
+// Whether a new file made in `dir` can be unnamed (O_TMPFILE): then a killed run leaves nothing.
+bool unnamed_files(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 // ---- What an existing output keeps ----------------------------------------------------------------
 
 TEST(Replacement, KeepsPermissionsOwnerAndGroup) {
@@ -264,10 +286,10 @@ TEST(Replacement, KilledRunLeavesTheOlderOutput) {
     const int fd = open_fifo_writer(dir.file(c.fifo));
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, fed.data(), c.fed), static_cast<ssize_t>(c.fed));
-    const std::string replacement = dir.file("stackgen.out.stackgen-1.tmp");
-    EXPECT_TRUE(wait_for([&] { return drained(fd) && size_of(replacement) >= c.replacement; }));
+    EXPECT_TRUE(
+        wait_for([&] { return drained(fd) && replacement_size(child.pid, dir.path()) >= c.replacement; }));
     if (c.replacement < 0) {
-      EXPECT_EQ(size_of(replacement), -1);
+      EXPECT_EQ(replacement_size(child.pid, dir.path()), -1);
     }
     ::kill(child.pid, c.signal);
     const Outcome o = finish(child);
@@ -276,7 +298,7 @@ TEST(Replacement, KilledRunLeavesTheOlderOutput) {
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(read_file(dir.file("stackgen.out")) == older_output());
     const std::vector<std::string> left = left_behind(dir.path());
-    if (c.signal == SIGKILL && c.replacement >= 0) {
+    if (c.signal == SIGKILL && c.replacement >= 0 && !unnamed_files(dir.path())) {
       EXPECT_EQ(left, std::vector<std::string>{"stackgen.out.stackgen-1.tmp"});
     } else {
       EXPECT_TRUE(left.empty()) << left.front();

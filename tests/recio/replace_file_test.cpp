@@ -32,7 +32,8 @@ TEST(ReplaceFile, WritesTheWholeFileAndLeavesNothingBeside) {
 }
 
 // Each call that fails: its name and error number come back, the older file is as it was, and the
-// new file beside it is gone. A change of owner that the process may not make is no failure.
+// new file beside it is gone. Where the replacement cannot be made (the link not resolved, no new
+// file, an owner or mode that cannot be given), the file is written in place, as the conversion's.
 TEST(ReplaceFile, EachFailingCallLeavesTheOlderFileAndNoNewOne) {
   struct Case {
     Call call;
@@ -42,10 +43,10 @@ TEST(ReplaceFile, EachFailingCallLeavesTheOlderFileAndNoNewOne) {
   // clang-format off
   const Case cases[] = {
       {Call::Stat,      1, "stat"},
-      {Call::Resolve,   1, "realpath"},
-      {Call::CreateNew, 1, "create_new"},
+      {Call::Resolve,   1, ""},
+      {Call::CreateNew, 1, ""},
       {Call::SetOwner,  1, ""},
-      {Call::SetMode,   1, "fchmod"},
+      {Call::SetMode,   1, ""},
       {Call::Write,     1, "write"},
       {Call::Sync,      1, "fsync"},
       {Call::Close,     1, "close"},
@@ -65,20 +66,19 @@ TEST(ReplaceFile, EachFailingCallLeavesTheOlderFileAndNoNewOne) {
     EXPECT_EQ(mem.files["m.txt"], c.expected.empty() ? "the new one\n" : "the older model file\n") << name;
     EXPECT_EQ(mem.open_handles(), 0u) << name;
   }
-  // A target that does not exist yet is not resolved (there is nothing to reach), and a failure there
-  // leaves nothing.
+  // A target that does not exist yet (resolved only in case it is a dangling link), and a failure
+  // there leaves nothing.
   MemorySystem mem;
   FaultySystem sys(mem);
   sys.inject(Call::Write, 1, Fault::Error, ENOSPC);
   const CallError e = replace_file(sys, "new.csv", "x");
   EXPECT_EQ(e.call, "write");
   EXPECT_EQ(e.err, ENOSPC);
-  EXPECT_EQ(sys.count(Call::Resolve), 0);
   EXPECT_TRUE(mem.files.empty());
 }
 
 // One naming scheme: NAME.stackgen-N.tmp, the first free N; a name left by a killed run is never
-// removed or written; with all 100 taken, none is made.
+// removed or written; with all 100 taken, none is made (and the file is written in place).
 TEST(ReplaceFile, TheNewFilesNameIsTheFirstFreeOneOfAHundred) {
   MemorySystem mem;
   mem.files["out.txt.stackgen-1.tmp"] = "left by a killed run";
@@ -94,10 +94,9 @@ TEST(ReplaceFile, TheNewFilesNameIsTheFirstFreeOneOfAHundred) {
     mem.files["out.txt.stackgen-" + std::to_string(n) + ".tmp"] = "";
   EXPECT_EQ(create_beside(mem, "out.txt", temp, h), EEXIST);
   EXPECT_EQ(temp, "");
-  const CallError e = replace_file(mem, "out.txt", "newer");
-  EXPECT_EQ(e.call, "create_new");
-  EXPECT_EQ(e.err, EEXIST);
-  EXPECT_EQ(mem.files["out.txt"], "whole");
+  EXPECT_FALSE(replace_file(mem, "out.txt", "newer"));  // in place
+  EXPECT_EQ(mem.files["out.txt"], "newer");
+  EXPECT_EQ(mem.files.size(), 1u + kReplacementNames);
 }
 
 // Step by step: staged, the target is still the older file; discarded, nothing is left.
@@ -106,7 +105,7 @@ TEST(ReplaceFile, StagedThenCommittedOrDiscarded) {
   mem.files["m.txt"] = "old";
   StagedFile staged;
   ASSERT_FALSE(stage_file(mem, "m.txt", "new", staged));
-  EXPECT_EQ(staged.temp, "m.txt.stackgen-1.tmp");
+  EXPECT_EQ(staged.temp(), "m.txt.stackgen-1.tmp");
   EXPECT_EQ(mem.files["m.txt"], "old");
   discard_file(mem, staged);
   EXPECT_EQ(mem.files.size(), 1u);
