@@ -3,13 +3,16 @@
 // real files a symbolic link kept and the permissions kept.
 #include "recio/replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "recio/units.h"
 #include "support/faulty_system.h"
 #include "support/memory_system.h"
 #include "support/scratch_dir.h"
@@ -143,6 +146,55 @@ TEST(ReplaceFile, ASymbolicLinkStaysALinkAndPermissionsAreKept) {
   ASSERT_FALSE(e);
   ASSERT_EQ(::stat(dir.file("private.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// A private file's replacement is never readable by another user, not even between its creation and
+// the moment it is given the older file's mode: the moment create_new makes it (the named form; the
+// unnamed form has no name to open), a second user (uid 12345, in a child of its own) may not open
+// it. Both writers: the whole file and the output unit. Skipped when not root.
+TEST(ReplaceFile, APrivateFilesReplacementIsNeverReadableByAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kOwner = 65534, kOther = 12345;
+  testing_support::ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  for (const bool unit : {false, true}) {
+    SCOPED_TRACE(unit ? "the output unit" : "a whole file");
+    const std::string target = dir.file(unit ? "private.out" : "private.txt");
+    testing_support::write_file(target, "secret\r\n");
+    ASSERT_EQ(::chown(target.c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    FaultySystem sys;
+    sys.inject(Call::CreateUnnamed, 1, Fault::Error, ENOSYS, testing_support::kAlways);
+    int tried = 0, opened = 0;
+    sys.on_create_new([&](const std::string& name) {
+      ++tried;
+      const pid_t spy = ::fork();
+      if (spy == 0) {
+        if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(2);
+        ::_exit(::open(name.c_str(), O_RDONLY) >= 0 ? 1 : 0);
+      }
+      int status = -1;
+      ::waitpid(spy, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++opened;
+    });
+    if (unit) {
+      Io io(Console{}, sys);
+      static constexpr Procedure kProc{"_MAIN__", 0, 0};
+      const Site at{&kProc, 1};
+      io.open(98, target, "unknown", at);
+      io.write_record(98, "new secret", false, at);
+      io.close(98, at);
+    } else {
+      ASSERT_FALSE(replace_file(sys, target, "new secret\r\n"));
+    }
+    EXPECT_EQ(tried, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(testing_support::read_file(target), "new secret\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, kOwner);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,8 +80,11 @@ class FaultySystem final : public recio::System {
     if (const Planned* f = next(Call::CreateNew)) return fail(*f);
     const int err = inner_.create_new(name, h);
     if (err == 0) names_[h] = name;
+    if (err == 0 && created_) created_(name);
     return err;
   }
+  // Called with the name of each file create_new makes, before anything else is done to it.
+  void on_create_new(std::function<void(const std::string&)> f) { created_ = std::move(f); }
   int rename(const char* from, const char* to) override {
     if (const Planned* f = next(Call::Rename)) return fail(*f);
     return inner_.rename(from, to);
@@ -205,6 +209,7 @@ class FaultySystem final : public recio::System {
   std::array<int, kCalls> counts_{};
   int fired_ = 0;
   std::map<recio::Handle, std::string> names_;
+  std::function<void(const std::string&)> created_;
 };
 
 }  // namespace testing_support
