@@ -57,8 +57,9 @@ class System {
   // whole. Until it is renamed or removed, a signal that ends the process (hang-up, interrupt, quit,
   // termination) removes it first where the platform can (POSIX).
   virtual int create_new(const char* name, Handle& h) = 0;
-  // The file a name reaches, through every symbolic link, as a path that names no link (POSIX
-  // realpath; elsewhere the name itself): a replacement goes beside the file, not beside a link.
+  // The file a name reaches, through every symbolic link, as a path whose last part is no link (the
+  // name itself when it is none, else POSIX realpath; a dangling link gives the name its last link
+  // names; elsewhere the name itself): a replacement goes beside the file, not beside a link.
   virtual int resolve(const char* name, std::string& path) = 0;
   // The owner and group, and the permission bits, of `like` given to the open file (fchown, fchmod;
   // elsewhere nothing is done and 0 returned). EPERM when the process may not give them.

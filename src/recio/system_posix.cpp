@@ -151,8 +151,12 @@ class PosixSystem final : public System {
       h = kNoHandle;
       return err == EISDIR || err == EOPNOTSUPP || err == EINVAL ? ENOSYS : err;
     }
-    struct stat st;
-    if (::stat(proc_name(h).c_str(), &st) != 0) {
+    // Whether /proc names open files is asked once: it does not change while the program runs.
+    static const bool proc_names = [&] {
+      struct stat st;
+      return ::stat(proc_name(h).c_str(), &st) == 0;
+    }();
+    if (!proc_names) {
       ::close(h);
       h = kNoHandle;
       return ENOSYS;
@@ -198,6 +202,13 @@ class PosixSystem final : public System {
   // A dangling symbolic link resolves to the name its last link names (the file a write through it
   // creates), so that the link stays a link; a name that is no link and reaches nothing is ENOENT.
   int resolve(const char* name, std::string& path) override {
+    // A name that is no link is its own file (its folder may be reached through links: the new file
+    // goes into the same folder all the same): one lstat instead of realpath's getcwd and readlinks.
+    struct stat own;
+    if (::lstat(name, &own) == 0 && !S_ISLNK(own.st_mode)) {
+      path = name;
+      return 0;
+    }
     const std::unique_ptr<char, void (*)(void*)> full(::realpath(name, nullptr), std::free);
     if (full != nullptr) {
       path = full.get();

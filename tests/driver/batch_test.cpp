@@ -2,6 +2,8 @@
 // on a platform that counts and fails calls (tests/support/faulty_system.h), what is synced, what a
 // failure at each step of the commit leaves and reports, a later run that opens an earlier run's
 // output; through the built program, a batch killed while it runs.
+#include "cli/batch.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
@@ -15,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "cli/batch.h"
 #include "recio/batch.h"
 #include "recio/units.h"
 #include "support/faulty_system.h"
@@ -126,8 +127,8 @@ TEST(BatchSync, AFailureAtEachStepIsReportedForItsOutputs) {
     const char* name;
     Call call;
     int nth;
-    const char* reported;  // the call in the diagnostic
-    std::vector<int> failed;  // the runs reported
+    const char* reported;          // the call in the diagnostic
+    std::vector<int> failed;       // the runs reported
     std::vector<bool> new_output;  // whether each output is the new one
   };
   // clang-format off
@@ -164,7 +165,8 @@ TEST(BatchSync, ALaterRunOpeningAnEarlierOutputSeesItWhole) {
   write_file(dir.file("shared.out"), "older\r\n");
   const int null_fd = ::open("/dev/null", O_RDWR);
   FaultySystem alone;
-  ASSERT_EQ(stackgen::convert_files({dir.file("b.ctl")}, recio::Console{null_fd, null_fd, null_fd}, alone), 0);
+  ASSERT_EQ(stackgen::convert_files({dir.file("b.ctl")}, recio::Console{null_fd, null_fd, null_fd}, alone),
+            0);
   const std::string b_alone = read_file(dir.file("shared.out"));
   write_file(dir.file("shared.out"), "older\r\n");
   FaultySystem sys;
@@ -204,8 +206,9 @@ TEST(BatchSync, AKilledBatchLeavesTheOlderOutputs) {
     write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
     ASSERT_EQ(::mkfifo(dir.file("model.fifo").c_str(), 0644), 0);
     for (const char* a : {"a0", "a1", "a2"}) {
-      write_file(dir.file(std::string(a) + ".ctl"),
-                 control_naming(std::string(a) == "a2" ? "model.fifo" : "model.txt", std::string(a) + ".out"));
+      write_file(
+          dir.file(std::string(a) + ".ctl"),
+          control_naming(std::string(a) == "a2" ? "model.fifo" : "model.txt", std::string(a) + ".out"));
       write_file(dir.file(std::string(a) + ".out"), std::string("older ") + a + "\r\n");
     }
     testing_support::RunOptions opt;
@@ -239,7 +242,8 @@ TEST(BatchSync, AKilledBatchLeavesTheOlderOutputs) {
   }
   const testing_support::Outcome o = testing_support::run_program(dir.path(), opt);
   EXPECT_EQ(o.status, 0) << o.err;
-  for (const char* a : {"a0", "a1", "a2"}) EXPECT_EQ(read_file(dir.file(std::string(a) + ".out")), example_out());
+  for (const char* a : {"a0", "a1", "a2"})
+    EXPECT_EQ(read_file(dir.file(std::string(a) + ".out")), example_out());
 }
 
 }  // namespace
