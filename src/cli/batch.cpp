@@ -30,6 +30,13 @@ int convert_files(const std::vector<std::string>& files, const recio::Console& c
       status = std::max(status, f.status);
     }
   };
+  // Memory that ran out in a commit: the outputs held stay the older files; said as a run says it.
+  auto commit = [&] {
+    if (batch->commit(sys)) return;
+    (void)recio::write_all(sys, console.err,
+                           recio::console_text(std::string(recio::kOutOfMemoryText) + "\n"));
+    status = std::max(status, 12);
+  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
     const std::optional<std::string> control(file);
@@ -49,12 +56,12 @@ int convert_files(const std::vector<std::string>& files, const recio::Console& c
         named, sys);
     status = std::max(status, s);
     if (batch) {
-      if (batch->full()) batch->commit(sys);
+      if (batch->full()) commit();
       report_failures();
     }
   }
   if (batch) {
-    batch->commit(sys);
+    commit();
     report_failures();
   }
   return status;

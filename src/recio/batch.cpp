@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <new>
 
 namespace recio {
 namespace {
@@ -53,7 +54,18 @@ void Batch::fail(Held& h, std::string_view call, int err) {
   failures_.push_back({h.run, e.lines, e.status});
 }
 
-void Batch::commit(System& sys) {
+bool Batch::commit(System& sys) {
+  try {
+    commit_held(sys);
+    return true;
+  } catch (const std::bad_alloc&) {
+    for (Held& h : held_) abandon_replacement(sys, h.r);
+    held_.clear();
+    return false;
+  }
+}
+
+void Batch::commit_held(System& sys) {
   if (held_.empty()) return;
   // 1. One sync of each file system the new files lie on (the folders' volumes: a new file lies in
   //    its target's folder); where the platform has no such sync, a sync of each file, one after

@@ -45,8 +45,9 @@ class Batch {
   bool full() const { return held_.size() >= kBatchFiles; }
   // Whether the batch holds the replacement of the file of this identity (the older file).
   bool holds(const FileId& id) const;
-  // The sync, the renames and the folders' syncs. Failures are kept for failures().
-  void commit(System& sys);
+  // The sync, the renames and the folders' syncs. Failures are kept for take_failures(). False when
+  // memory ran out on the way: then no file still held took its place, and none is reported.
+  bool commit(System& sys);
 
   struct Failure {
     std::size_t run;
@@ -66,6 +67,7 @@ class Batch {
     bool failed = false;
   };
   void fail(Held& h, std::string_view call, int err);
+  void commit_held(System& sys);
 
   std::vector<Held> held_;
   std::vector<Failure> failures_;

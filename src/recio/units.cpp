@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <stdexcept>
 
 #include "recio/observer.h"
@@ -96,7 +97,7 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
   // An earlier run of the batch replaces this file: it takes its place (durably) before it is read
   // or written again.
   if (exists && batch_ != nullptr && batch_->holds(info.id)) {
-    batch_->commit(sys_);
+    if (!batch_->commit(sys_)) throw std::bad_alloc();  // diagnostic 24, as any memory that ran out
     if (const int err = sys_.stat(name.c_str(), info); err != 0)
       report(Diagnostic::io_error("stat", err, unit), site);
   }
