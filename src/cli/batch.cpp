@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "cli/messages.h"
@@ -10,7 +11,9 @@
 
 namespace stackgen {
 
-int convert_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+namespace {
+
+int convert_all(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
   // One standard input for all runs: an answer typed ahead for a later run's file-name prompt stays.
   SharedInput input(console);
   const recio::Console& shared = input.console;
@@ -33,8 +36,8 @@ int convert_files(const std::vector<std::string>& files, const recio::Console& c
   // Memory that ran out in a commit: the outputs held stay the older files; said as a run says it.
   auto commit = [&] {
     if (batch->commit(sys)) return;
-    (void)recio::write_all(sys, console.err,
-                           recio::console_text(std::string(recio::kOutOfMemoryText) + "\n"));
+    (void)recio::write_all(sys, console.err, recio::kOutOfMemoryText);
+    (void)recio::write_all(sys, console.err, recio::kTextLineEnd);
     status = std::max(status, 12);
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -65,6 +68,20 @@ int convert_files(const std::vector<std::string>& files, const recio::Console& c
     report_failures();
   }
   return status;
+}
+
+}  // namespace
+
+// Memory that runs out between the runs (a name copied, a failure's lines): the outputs still held
+// stay the older files (the batch is given up as it unwinds), and it is said as a run says it.
+int convert_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
+  try {
+    return convert_all(files, console, sys);
+  } catch (const std::bad_alloc&) {
+    (void)recio::write_all(sys, console.err, recio::kOutOfMemoryText);
+    (void)recio::write_all(sys, console.err, recio::kTextLineEnd);
+    return 12;
+  }
 }
 
 }  // namespace stackgen
