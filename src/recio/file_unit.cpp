@@ -284,6 +284,11 @@ CallError FileUnit::finish(const Site* site) {
     }
   }
   if (!replacing) {
+    // Written in place in a batch (a hard link, a folder without room for a new file): synced at its
+    // CLOSE, as the batch reports only outputs on the disk.
+    if (batch_ != nullptr && site != nullptr && wrote_ && collects_ && !failed) {
+      if (int err = sys_.sync(h); err != 0) failed = {"fsync", err};
+    }
     if (int err = sys_.close(h); err != 0 && !failed) failed = {"close", err};
     return failed;
   }

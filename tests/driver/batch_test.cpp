@@ -105,6 +105,16 @@ TEST(BatchSync, OneSyncForTheWholeBatch) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(each.out(i), example_out()) << i;
   EXPECT_EQ(without.count(Call::Sync), 3);
 
+  // An output written in place (a hard link) is synced at its CLOSE: the batch reports none that
+  // is not on the disk.
+  Batch linked(2);
+  ASSERT_EQ(::link(linked.dir.file("a1.out").c_str(), linked.dir.file("second name").c_str()), 0);
+  FaultySystem in_place;
+  EXPECT_EQ(linked.run(in_place), 0) << linked.stderr_text;
+  EXPECT_EQ(read_file(linked.dir.file("second name")), example_out());
+  EXPECT_EQ(in_place.count(Call::Sync), 1);
+  EXPECT_EQ(in_place.count(Call::SyncVolume), 1);
+
   Batch one(1);
   FaultySystem single;
   EXPECT_EQ(one.run(single), 0) << one.stderr_text;
