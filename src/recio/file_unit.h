@@ -24,8 +24,10 @@
 // run given up (memory ran out), removes it instead: the older file stays as it was. Written in
 // place as before, with the cut: a file read first (its first transfer a READ or BACKSPACE), a hard
 // link (every name keeps the one file), a FIFO or device, and a file whose replacement cannot be made
-// (no room or permission in its folder, an owner or group the process may not give, a name too
-// long). A READ after a WRITE reads the replacement: the records written, then the end of the file.
+// (no room or permission in its folder, an owner or group the process may not give). A READ after a
+// WRITE reads the replacement: the records written, then the end of the file. In a batch
+// (join, recio/batch.h) the replacement, cut at CLOSE, is held by the batch for its one sync, and a
+// file written in place is synced at its CLOSE.
 //
 // The file is opened at the unit's first transfer, not at OPEN: a regular file read-write, else
 // read-only, else write-only; a file that cannot seek (a FIFO, a device) only for what that transfer
