@@ -24,11 +24,12 @@
 
 namespace recio {
 
-// Replacements held at most at once: each holds a descriptor (under a limit of 1024 by default, of
-// which the program itself uses a few), and on a platform without unnamed files each is a name in
-// the table of names a signal removes (256 slots, recio/system_posix.cpp). A batch of 1000 outputs
-// then syncs 8 times.
-inline constexpr std::size_t kBatchFiles = 128;
+// Replacements held at most at once: each holds a descriptor (under a limit of 1024 by default on
+// Linux and of 512 in the Windows C runtime, of which the program itself uses a few), and on a
+// platform without unnamed files each is a name in the table of names a signal removes (512 slots,
+// recio/system_posix.cpp). A batch of 1000 outputs then syncs 4 times; each sync also writes what
+// other programs left unwritten on that file system, so fewer are cheaper.
+inline constexpr std::size_t kBatchFiles = 256;
 
 class Batch {
  public:

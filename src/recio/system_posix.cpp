@@ -53,8 +53,8 @@ FileInfo info_of(const struct stat& st) {
 constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // The layer has one replacement per output unit, a few at most, and a batch names its new files one
 // at a time (recio/batch.h); a batch on a platform without unnamed files holds up to kBatchFiles
-// named ones, each in the table.
-constexpr std::size_t kSlots = 256;
+// (256) named ones, each in the table: twice that leaves room for a second batch's worth.
+constexpr std::size_t kSlots = 512;
 std::atomic<char*> pending[kSlots];
 
 extern "C" void remove_pending_and_end(int sig) {
