@@ -169,9 +169,24 @@ class PosixSystem final : public System {
 #endif
   }
 
+  // linkat of the descriptor itself (AT_EMPTY_PATH) where the process may (a privilege before Linux
+  // 6.10: root has it), which spares the walk through /proc; else through /proc/self/fd, as
+  // create_unnamed made sure it can. Which one works is learnt at the first call.
   int give_name(Handle h, const char* name) override {
     CleanupSignalsBlocked blocked;
-    if (::linkat(AT_FDCWD, proc_name(h).c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0) return errno;
+    static bool empty_path = true;
+    int err = 0;
+#ifdef AT_EMPTY_PATH
+    if (empty_path) {
+      err = ::linkat(h, "", AT_FDCWD, name, AT_EMPTY_PATH) != 0 ? errno : 0;
+      if (err == ENOENT || err == EPERM || err == EINVAL) empty_path = false;  // not allowed: /proc
+    }
+#else
+    empty_path = false;
+#endif
+    if (!empty_path)
+      err = ::linkat(AT_FDCWD, proc_name(h).c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0 ? errno : 0;
+    if (err != 0) return err;
     add_pending(name);
     return 0;
   }
