@@ -71,15 +71,13 @@ int may_write(System& sys, const std::string& name) {
 
 int create_beside(System& sys, const std::string& target, std::string& temp, Handle& h) {
   int err = EEXIST;
-  bool short_form = false;
-  for (int n = 1; n <= kReplacementNames && err == EEXIST; ++n) {
-    temp = temp_name(target, n, short_form);
-    err = sys.create_new(temp.c_str(), h);
-    if (err == ENAMETOOLONG && !short_form) {  // the suffix passed the limit of a name: the short form
-      short_form = true;
-      n = 0;
-      err = EEXIST;
+  for (const bool short_form : {false, true}) {
+    for (int n = 1; n <= kReplacementNames; ++n) {
+      temp = temp_name(target, n, short_form);
+      err = sys.create_new(temp.c_str(), h);
+      if (err != EEXIST) break;
     }
+    if (err != ENAMETOOLONG) break;  // the short form only for a name too long for the suffix
   }
   if (err != 0) {
     h = kNoHandle;
@@ -132,15 +130,13 @@ CallError put_in_place(System& sys, Replacement& r) {
     // Named only now that it is whole: a run killed before this left nothing.
     std::string temp;
     int err = EEXIST;
-    for (int n = 1; n <= kReplacementNames && err == EEXIST; ++n) {
-      temp = temp_name(r.target, n, false);
-      err = sys.give_name(r.h, temp.c_str());
-      if (err == ENAMETOOLONG) break;
-    }
-    for (int n = 1; n <= kReplacementNames && err == ENAMETOOLONG; ++n) {
-      temp = temp_name(r.target, n, true);
-      err = sys.give_name(r.h, temp.c_str());
-      if (err == EEXIST) err = ENAMETOOLONG;  // the next short name
+    for (const bool short_form : {false, true}) {
+      for (int n = 1; n <= kReplacementNames; ++n) {
+        temp = temp_name(r.target, n, short_form);
+        err = sys.give_name(r.h, temp.c_str());
+        if (err != EEXIST) break;
+      }
+      if (err != ENAMETOOLONG) break;  // the short form only for a name too long for the suffix
     }
     if (err != 0)
       failed = {"linkat", err};

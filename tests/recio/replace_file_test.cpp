@@ -102,6 +102,30 @@ TEST(ReplaceFile, TheNewFilesNameIsTheFirstFreeOneOfAHundred) {
   EXPECT_EQ(mem.files.size(), 1u + kReplacementNames);
 }
 
+// A name too long for the suffix (the platform says ENAMETOOLONG): the short name in the same
+// folder, first free from 1 on; a folder's name too long for that too is the error itself.
+TEST(ReplaceFile, ANameTooLongForTheSuffixTakesTheShortName) {
+  MemorySystem mem;
+  mem.files["dir/.stackgen-1.tmp"] = "left by a killed run";
+  FaultySystem sys(mem);
+  sys.inject(Call::CreateNew, 1, Fault::Error, ENAMETOOLONG);
+  std::string temp;
+  Handle h = kNoHandle;
+  ASSERT_EQ(create_beside(sys, "dir/long.svg", temp, h), 0);
+  EXPECT_EQ(temp, "dir/.stackgen-2.tmp");
+  mem.close(h);
+  FaultySystem bare(mem);
+  bare.inject(Call::CreateNew, 1, Fault::Error, ENAMETOOLONG);
+  ASSERT_EQ(create_beside(bare, "long.svg", temp, h), 0);
+  EXPECT_EQ(temp, ".stackgen-1.tmp");
+  mem.close(h);
+  FaultySystem deep(mem);
+  deep.inject(Call::CreateNew, 1, Fault::Error, ENAMETOOLONG, testing_support::kAlways);
+  EXPECT_EQ(create_beside(deep, "dir/long.svg", temp, h), ENAMETOOLONG);
+  EXPECT_EQ(temp, "");
+  EXPECT_EQ(deep.count(Call::CreateNew), 2);
+}
+
 // Step by step: staged, the target is still the older file; discarded, nothing is left.
 TEST(ReplaceFile, StagedThenCommittedOrDiscarded) {
   MemorySystem mem;
