@@ -105,6 +105,17 @@ TEST(BatchSync, OneSyncForTheWholeBatch) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(each.out(i), example_out()) << i;
   EXPECT_EQ(without.count(Call::Sync), 3);
 
+  // Where no file can be unnamed (NFS, an older kernel), the named new files are held the same way.
+  Batch named(3);
+  FaultySystem no_unnamed;
+  no_unnamed.inject(Call::CreateUnnamed, 1, Fault::Error, ENOSYS, testing_support::kAlways);
+  EXPECT_EQ(named.run(no_unnamed), 0) << named.stderr_text;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(named.out(i), example_out()) << i;
+  EXPECT_EQ(no_unnamed.count(Call::CreateNew), 3);
+  EXPECT_EQ(no_unnamed.count(Call::GiveName), 0);
+  EXPECT_EQ(no_unnamed.count(Call::SyncVolume), 1);
+  EXPECT_TRUE(left_behind(named.dir.path()).empty());
+
   // An output written in place (a hard link) is synced at its CLOSE: the batch reports none that
   // is not on the disk.
   Batch linked(2);
