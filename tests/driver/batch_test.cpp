@@ -175,6 +175,47 @@ TEST(BatchSync, AFailureAtEachStepIsReportedForItsOutputs) {
   }
 }
 
+// Every call of a batch of two made to fail in turn, kind by kind: whatever the end, each output is
+// the older file or whole records of the new one (all of them, or those a run stopped by a diagnostic
+// wrote before it), and nothing is left beside them; a status of 0 means both are new and nothing was
+// said.
+TEST(BatchSync, EveryCallOfABatchFailingInTurn) {
+  const Call kinds[] = {Call::Create,        Call::Open,      Call::Read,     Call::Write,
+                        Call::Truncate,      Call::Close,     Call::Stat,     Call::Fstat,
+                        Call::Resolve,       Call::CreateNew, Call::SetOwner, Call::SetMode,
+                        Call::CreateUnnamed, Call::GiveName,  Call::Sync,     Call::SyncVolume,
+                        Call::SyncFolder,    Call::Rename,    Call::Remove};
+  Batch clean(2);
+  FaultySystem counting;
+  ASSERT_EQ(clean.run(counting), 0) << clean.stderr_text;
+  int runs = 0;
+  for (const Call call : kinds) {
+    for (int n = 1; n <= counting.count(call); ++n) {
+      SCOPED_TRACE(std::string(testing_support::kCallNames[static_cast<std::size_t>(call)]) + " #" +
+                   std::to_string(n));
+      Batch b(2);
+      FaultySystem sys;
+      sys.inject(call, n, Fault::Error, EIO);
+      const int status = b.run(sys);
+      ++runs;
+      for (int i = 0; i < 2; ++i) {
+        const std::string out = b.out(i);
+        // A run stopped by a diagnostic leaves the records written before it, as specified.
+        const bool whole_records = example_out().starts_with(out) && (out.empty() || out.ends_with("\r\n"));
+        EXPECT_TRUE(out == b.older(i) || whole_records) << i << ": " << out.size() << " bytes";
+        if (status == 0) {
+          EXPECT_EQ(out, example_out()) << i;
+        }
+      }
+      if (status == 0) {
+        EXPECT_EQ(b.stderr_text, "");
+      }
+      EXPECT_TRUE(left_behind(b.dir.path()).empty());
+    }
+  }
+  EXPECT_GT(runs, 40);
+}
+
 // A later run that opens a file an earlier run of the batch writes: the batch is committed first, so
 // that it reads (or replaces) the new file. Two control files into one output: the later one's stays.
 TEST(BatchSync, ALaterRunOpeningAnEarlierOutputSeesItWhole) {
