@@ -5,7 +5,8 @@
 // the new one, before the command says it converted.
 //
 //   Batch batch;  io.batch(&batch) in each run; ... ; batch.commit(sys)
-//     3 outputs held            -> syncfs once, 3 renames, 1 fsync of their folder; failures() empty
+//     3 outputs held            -> syncfs once, 3 renames, 1 fsync of their folder; take_failures()
+//                                  empty
 //     the sync fails (EIO)      -> no output takes its place; a failure for each, at its CLOSE:
 //                                  "An I/O error was detected (system call=syncfs, errno=5, ...)"
 //   a later run opens a file the batch holds (its model file is an earlier run's output)

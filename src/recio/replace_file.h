@@ -69,7 +69,8 @@ int may_write(System& sys, const std::string& name);
 // ---- How a file is replaced --------------------------------------------------------------------
 
 // Names NAME.stackgen-1.tmp to NAME.stackgen-100.tmp are tried for a replacement; with all of them
-// taken, by runs under way or left behind by killed ones, none is made.
+// taken, by runs under way or left behind by killed ones, none is made (the file is written in
+// place). A name too long for the suffix takes .stackgen-N.tmp in its folder instead.
 inline constexpr int kReplacementNames = 100;
 
 // A new, empty file beside `target` (a name that is no symbolic link), open in `h`, its name in
