@@ -69,7 +69,7 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
 // replacement beside it. Every step that fails leaves the file to be written in place instead.
 void FileUnit::begin_replacement(const FileInfo& info) {
   Replacement r;
-  if (recio::begin_replacement(sys_, name_, &info, r)) return;  // a hard link, no room, an owner kept
+  if (recio::begin_replacement(sys_, name_, &info, r)) return;  // a hard link, no room, an owner not kept
   sys_.close(h_);                                               // nothing was read or written on it
   h_ = r.h;
   r.h = kNoHandle;  // the unit's own from now on
