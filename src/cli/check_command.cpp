@@ -24,7 +24,7 @@ using check::Warning;
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
                 const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
-                bool defaulted, const std::string& transfer) {
+                bool defaulted, bool picture_file_units, const std::string& transfer) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
@@ -63,6 +63,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     }
     if (svg.empty()) continue;
     Profile profile = check::profile_of(check::model_of(c), found, stop);
+    if (picture_file_units) profile.units = PictureUnits::File;
     if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
     const PictureResult picture =
         check::write_picture(svg, profile_svg(profile), check::kept_files(files, c), sys);

@@ -30,7 +30,7 @@ int run_command(const Command& command, const recio::Console& console, recio::Sy
     case Command::Mode::Check:
       return check_files(command.files, console, sys, command.svg, command.table,
                          {command.vs_depths, command.fmax, command.f0, command.f0_tolerance}, command.json,
-                         command.defaulted, command.transfer);
+                         command.defaulted, command.picture_file_units, command.transfer);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
