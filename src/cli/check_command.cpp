@@ -10,6 +10,7 @@
 #include "check/profile_svg.h"
 #include "check/site_adaptor.h"
 #include "check/site_figures.h"
+#include "check/transfer_svg.h"
 #include "cli/check_table.h"
 #include "cli/messages.h"
 #include "cli/transfer_csv.h"
@@ -64,7 +65,15 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     if (svg.empty()) continue;
     Profile profile = check::profile_of(check::model_of(c), found, stop);
     if (picture_file_units) profile.units = PictureUnits::File;
-    if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
+    if (figures.computed) {
+      profile.caption = sitecalc::site_caption(figures.figures, figures.units);
+      // The third panel: the transfer function, f0 marked (check/transfer_svg.h).
+      profile.extra_panel = [&](const PanelBox& b) {
+        return transfer_panel_svg(figures.figures.transfer,
+                                  figures.figures.f0.known ? figures.figures.f0.value : 0,
+                                  {b.x, b.y, b.width, b.height});
+      };
+    }
     const PictureResult picture =
         check::write_picture(svg, profile_svg(profile), check::kept_files(files, c), sys);
     if (picture.status != 0) {
