@@ -208,10 +208,13 @@ std::vector<Warning> warnings(const Collected& c);
 std::optional<Warning> stop_of(const Collected& c);
 Model model_of(const Collected& c);
 
-// The check's options for the site quantities (check/site_figures.h): --vs-depth Z,... and --fmax HZ.
+// The check's options for the site quantities (check/site_figures.h): --vs-depth Z,..., --fmax HZ and
+// --f0 HZ[,TOL].
 struct SiteOptions {
-  std::vector<double> depths;  // m: VsZ beside Vs30
-  std::optional<double> fmax;  // Hz
+  std::vector<double> depths;               // m: VsZ beside Vs30
+  std::optional<double> fmax;               // Hz
+  std::optional<double> f0 = std::nullopt;  // Hz: --f0, a measured fundamental frequency
+  double f0_tolerance = 0.2;                // --f0 HZ,TOL: the fraction f0 may differ by
 };
 
 // The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the

@@ -72,9 +72,23 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   return s;
 }
 
-std::vector<Warning> frequency_warnings(const SiteOf& s) {
+std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& options) {
   std::vector<Warning> out;
-  if (!s.computed || !s.figures.target) return out;
+  if (!s.computed) return out;
+  // --f0: the measured f0 against the profile's, at the halfspace's Vs (site/site_text.h).
+  if (options.f0) {
+    Warning w;
+    w.text = sitecalc::measured_f0_text(s.figures, *options.f0, options.f0_tolerance);
+    if (const ValuePlace* at = s.place(s.model.halfspace_vs_place); at != nullptr) {
+      w.file = at->file;
+      w.line = at->line;
+      w.column = at->first;
+    }
+    w.code = s.figures.f0.known ? "f0-mismatch" : "f0-not-compared";
+    w.layer = kHalfspace;
+    if (!w.text.empty()) out.push_back(std::move(w));
+  }
+  if (!s.figures.target) return out;
   const std::string hz = shortest(*s.figures.target) + " Hz";
   for (const sitecalc::LayerFrequency& lf : s.figures.frequencies) {
     if (!lf.too_thick) continue;
@@ -105,7 +119,10 @@ std::vector<Warning> frequency_warnings(const SiteOf& s) {
 
 std::string site_text(const SiteOf& s) {
   if (!s.computed) return "";
-  return sitecalc::site_block(s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); });
+  const ValuePlace* model = s.model.layers.empty() ? nullptr : s.place(s.model.layers[0].thickness_place);
+  return sitecalc::site_block(
+      s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); },
+      model != nullptr ? std::string_view(model->file) : std::string_view());
 }
 
 }  // namespace stackgen::check

@@ -42,8 +42,10 @@ struct SiteOf {
 
 SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options);
 
-// One warning for each layer whose fmax is below the --fmax target, at the layer's thickness.
-std::vector<Warning> frequency_warnings(const SiteOf& s);
+// One warning for each layer whose fmax is below the --fmax target, at the layer's thickness; and
+// one where the profile's f0 differs from the measured --f0 by more than its tolerance (code
+// "f0-mismatch", at the halfspace's Vs).
+std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& options = {});
 
 // The report's "site" block ("" when not computed).
 std::string site_text(const SiteOf& s);

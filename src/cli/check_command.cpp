@@ -10,8 +10,10 @@
 #include "check/profile_svg.h"
 #include "check/site_adaptor.h"
 #include "check/site_figures.h"
+#include "check/transfer_svg.h"
 #include "cli/check_table.h"
 #include "cli/messages.h"
+#include "cli/transfer_csv.h"
 #include "recio/names.h"
 #include "site/site_text.h"
 
@@ -23,7 +25,7 @@ using check::Warning;
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
                 const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
-                bool defaulted, bool picture_file_units) {
+                bool defaulted, bool picture_file_units, const std::string& transfer) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
@@ -34,7 +36,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     c.control_defaulted = defaulted;
     std::vector<Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
     const check::SiteOf figures = check::site_of(c, check::model_of(c), site);
-    for (Warning& w : check::frequency_warnings(figures)) found.push_back(std::move(w));
+    for (Warning& w : check::frequency_warnings(figures, site)) found.push_back(std::move(w));
     const std::optional<Warning> stop = check::stop_of(c);
     const std::string report =
         json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
@@ -52,10 +54,26 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
         status = std::max(status, written.status);
       }
     }
+    if (!transfer.empty()) {  // --transfer FILE.csv: the transfer function (cli/transfer_csv.h)
+      const check::WriteResult written =
+          write_transfer_csv(transfer, figures, check::kept_files(files, c), sys);
+      if (written.status != 0) {
+        say(sys, console, written.message);
+        status = std::max(status, written.status);
+      }
+    }
     if (svg.empty()) continue;
     Profile profile = check::profile_of(check::model_of(c), found, stop);
     if (picture_file_units) profile.units = PictureUnits::File;
-    if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
+    if (figures.computed) {
+      profile.caption = sitecalc::site_caption(figures.figures, figures.units);
+      // The third panel: the transfer function, f0 marked (check/transfer_svg.h).
+      profile.extra_panel = [&](const PanelBox& b) {
+        return transfer_panel_svg(figures.figures.transfer,
+                                  figures.figures.f0.known ? figures.figures.f0.value : 0,
+                                  {b.x, b.y, b.width, b.height});
+      };
+    }
     const PictureResult picture =
         check::write_picture(svg, profile_svg(profile), check::kept_files(files, c), sys);
     if (picture.status != 0) {

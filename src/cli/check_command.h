@@ -27,6 +27,6 @@ namespace stackgen {
 int check_files(const std::vector<std::string>& files, const recio::Console& console,
                 recio::System& sys = recio::native_system(), const std::string& svg = "",
                 const std::string& table = "", const check::SiteOptions& site = {}, bool json = false,
-                bool defaulted = false, bool picture_file_units = false);
+                bool defaulted = false, bool picture_file_units = false, const std::string& transfer = "");
 
 }  // namespace stackgen

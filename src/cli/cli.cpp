@@ -7,6 +7,7 @@
 #include "cli/check_command.h"
 #include "cli/from_table_command.h"
 #include "cli/messages.h"
+#include "cli/split_layers.h"
 #include "cli/strict.h"
 #include "cli/summary_command.h"
 #include "cli/vary_command.h"
@@ -28,12 +29,15 @@ int run_command(const Command& command, const recio::Console& console, recio::Sy
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, sys, command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json, command.defaulted,
-                         command.picture_file_units);
+                         {command.vs_depths, command.fmax, command.f0, command.f0_tolerance}, command.json,
+                         command.defaulted, command.picture_file_units, command.transfer);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
-      return summary_files(command.files, console, sys, {command.vs_depths, command.fmax});
+      return summary_files(command.files, console, sys,
+                           {command.vs_depths, command.fmax, command.f0, command.f0_tolerance});
+    case Command::Mode::SplitLayers:
+      return split_layers_command(command.split, console, sys);
     case Command::Mode::Help:
     case Command::Mode::Version: {
       const std::string text = command.mode == Command::Mode::Help ? usage_text() : version_text();

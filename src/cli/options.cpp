@@ -95,6 +95,47 @@ Error set_fmax(const Option& o, std::string_view value, Command& c) {
            "'";
   return std::nullopt;
 }
+// A frequency for --f0 and --split-layers: above 0 and at most 1000 Hz, twenty times the 50 Hz an
+// analysis of a site asks for at most.
+std::optional<double> frequency(std::string_view text) {
+  const std::optional<double> hz = positive_number(text);
+  if (!hz || *hz > 1000) return {};
+  return hz;
+}
+Error set_f0(const Option& o, std::string_view value, Command& c) {
+  // --f0 HZ[,TOL]: TOL a fraction, 0.2 by default.
+  const std::size_t comma = std::min(value.find(','), value.size());
+  c.f0 = frequency(value.substr(0, comma));
+  const std::optional<double> tol =
+      comma == value.size() ? std::optional<double>(0.2) : positive_number(value.substr(comma + 1));
+  if (!c.f0 || !tol || *tol > 1)
+    return "option '" + std::string(o.name) +
+           "' takes a frequency in Hz above 0 and at most 1000, and after a comma a tolerance above 0 and "
+           "at most 1 (0.2 for 20 %): '" +
+           std::string(value) + "'";
+  c.f0_tolerance = *tol;
+  return std::nullopt;
+}
+Error set_transfer(const Option& o, std::string_view v, Command& c) {
+  c.transfer = v;
+  return file_with_extension(o.name, ".csv", "transfer function", v);
+}
+Error set_split_hz(const Option& o, std::string_view value, Command& c) {
+  const std::optional<double> hz = frequency(value);
+  if (!hz)
+    return "option '" + std::string(o.name) + "' takes a frequency in Hz above 0 and at most 1000: '" +
+           std::string(value) + "'";
+  c.split.hz = *hz;
+  return std::nullopt;
+}
+Error set_wave_fraction(const Option& o, std::string_view value, Command& c) {
+  const std::optional<double> f = positive_number(value);
+  if (!f || *f < 0.05 || *f > 0.5)
+    return "option '" + std::string(o.name) + "' takes a fraction of a wavelength from 0.05 to 0.5: '" +
+           std::string(value) + "'";
+  c.split.fraction = *f;
+  return std::nullopt;
+}
 Error set_units(const Option& o, std::string_view v, Command& c) {
   if (auto e = table::parse_unit_choice(v, c.from.units)) return std::string(o.name) + ": " + *e;
   return std::nullopt;
@@ -240,6 +281,13 @@ constexpr Option kOptions[] = {
                                                          Option::Once, V::Number, set_vs_depth},
   {"--fmax",         "HZ",               kSite,      "--fmax HZ warns of each layer too thick for HZ;",
                                                          Option::Once, V::Number, set_fmax},
+  {"--f0",           "HZ[,TOL]",         kSite,      "--f0 HZ[,TOL] warns where the profile's f0 (the first peak of its "
+                                                         "transfer function) differs from a measured HZ by more than TOL "
+                                                         "(0.2: 20 %);",
+                                                         Option::Once, V::Number, set_f0},
+  {"--transfer",     "FILE.csv",         kCheck,     "--transfer FILE.csv also writes the transfer function (one control "
+                                                         "file);",
+                                                         Option::Once | Option::OneFile, V::File, set_transfer},
   // --from-table's.
   {"--units",        "KEY=UNIT,...",     kFromTable, "", 0, V::Text, set_units},
   {"--halfspace",    "VS,DENSITY",       kFromTable, "", 0, V::Text, set_halfspace},
@@ -257,6 +305,9 @@ constexpr Option kOptions[] = {
   {"--layering",     "toro|keep",        kVary,      "", Option::Once, V::Text, set_layering},
   {"--truncate",     "K",                kVary,      "", Option::Once, V::Text, set_truncate},
   {"--vs-limits",    "MIN,MAX",          kVary,      "", Option::Once, V::Text, set_vs_limits},
+  // --split-layers's: the command takes its frequency as its value.
+  {"--split-layers", "HZ",               kSplitLayers, "", Option::Once, V::Number, set_split_hz},
+  {"--wave-fraction", "F",               kSplitLayers, "", Option::Once, V::Number, set_wave_fraction},
   // Every command's.
   {"--help",         "",                 kEveryCommand, "", Option::OwnLine, V::None, set_nothing},
   {"--version",      "",                 kEveryCommand & ~kFromTable & ~kVary, "", Option::OwnLine, V::None, set_nothing},
@@ -276,15 +327,18 @@ struct CommandHelp {
 
 constexpr std::string_view kCheckParagraph =
     "read each control file (default stackgen.ctl) and its model file as the conversion does, write "
-    "nothing, and report every entry and field read, the site's figures (H, Vs30, T0, site classes, "
+    "nothing, and report every entry and field read, the site's figures (H, Vs30, T0, f0, site classes, "
     "fmax), warnings and where a run would stop;\n{--svg} {--picture-units}\n{--table}\n{--vs-depth} "
-    "{--fmax} {--json}";
+    "{--fmax} {--json}; {--f0} {--transfer}";
 constexpr std::string_view kSummaryParagraph =
     "check each control file and write one CSV line of its site figures, warnings and status below a "
     "header line (a column VsZ_m_s for each depth Z; no figures where the units look wrong)";
 constexpr std::string_view kStrictParagraph =
     "check each control file first and convert only those that check clean; the report of any other "
     "goes to standard error and its output file is left as it was (for scripts)";
+constexpr std::string_view kSplitLayersParagraph =
+    "write MODEL.txt to SPLIT.txt with every layer thicker than F x Vs / HZ (F 0.25 by default, 0.05 to "
+    "0.5) split into equal sub-layers; refused unless MODEL.txt checks clean";
 constexpr std::string_view kFromTableParagraph =
     "write the model file MODEL from a table (CSV, semicolon CSV with decimal commas, or TSV) with a "
     "header row naming thickness or depths, Vs, density or unit weight, damping and their units; "
@@ -305,6 +359,7 @@ constexpr CommandHelp kCommands[] = {
     {kCheck, "--check", "", "[FILE.ctl...]", kCheckParagraph, 62},
     {kSummary, "--summary", "", "[FILE.ctl...]", kSummaryParagraph, 62},
     {kStrict, "--strict", "", "[FILE.ctl...]", kStrictParagraph, 62},
+    {kSplitLayers, "--split-layers", "HZ MODEL.txt SPLIT.txt", "", kSplitLayersParagraph, 62},
     {kFromTable, kFromTableName, "TABLE MODEL", "", kFromTableParagraph, 58},
     {kVary, kVaryName, "N", "[FILE.ctl]", kVaryParagraph, 58},
 };
@@ -319,13 +374,16 @@ constexpr std::string_view kStatusHelp =
     "\n"
     "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
     "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
-    "8 when the picture or the table would overwrite a file of the run or a file not of its kind,\n"
-    "or --table refuses since the conversion would stop before its model is read whole; 12 when\n"
-    "the picture or table cannot be written. A report or text that standard output does not take:\n"
-    "12 (without a message when its reader has left, as `| head` does).\n"
+    "8 when the picture, the table or the transfer function would overwrite a file of the run or a\n"
+    "file not of its kind, or --table or --transfer refuses since the conversion would stop before\n"
+    "its model is read whole; 12 when the picture, table or transfer function cannot be written.\n"
+    "A report or text that standard output does not take: 12 (without a message when its reader\n"
+    "has left, as `| head` does).\n"
     "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
     "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
     "that cannot be read or written.\n"
+    "--split-layers: 0 written, 8 the model or the target refused (nothing written), 12 a file that\n"
+    "cannot be read or written.\n"
     "--vary: 0 every realisation converted with status 0, else their highest status; 8 the base or\n"
     "the folder refused (nothing written); 12 a file of the suite that cannot be written.\n"
     "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
@@ -543,8 +601,25 @@ Command parse_command_line(std::span<const std::string_view> args) {
   }
   if (is_given("--version")) return nothing_else(Command::Mode::Version, "");
 
-  // The command: at most one of --strict, --check and --summary.
+  // The command: at most one of --strict, --check, --summary and --split-layers.
   const bool check = is_given("--check"), summary = is_given("--summary"), strict = is_given("--strict");
+  if (is_given("--split-layers")) {
+    if (check || summary || strict)
+      return usage(std::string(check     ? "--check"
+                               : summary ? "--summary"
+                                         : "--strict") +
+                   " does not go with --split-layers, a command of its own");
+    for (std::size_t k = 0; k < std::size(kOptions); ++k)
+      if (given[k] && !(kOptions[k].commands & kSplitLayers))
+        return usage(std::string(kOptions[k].name) + " goes with " + goes_with(kOptions[k].commands));
+    if (c.files.size() != 2 || c.files[0].empty() || c.files[1].empty())
+      return usage("--split-layers takes a frequency in Hz, the model file and the file to write");
+    c.split.model = c.files[0];
+    c.split.target = c.files[1];
+    c.files.clear();
+    c.mode = Command::Mode::SplitLayers;
+    return c;
+  }
   if (strict && check) return usage("--strict and --check exclude each other");
   if (strict && summary) return usage("--strict and --summary exclude each other");
   if (check && summary) return usage("--check and --summary are two commands: give one of them");
@@ -565,6 +640,8 @@ Command parse_command_line(std::span<const std::string_view> args) {
   for (std::size_t k = 0; k < std::size(kOptions); ++k)
     if (given[k] && (kOptions[k].rules & Option::OneFile) && c.files.size() > 1)
       return usage(std::string(kOptions[k].name) + " takes one control file");
+  if (!c.transfer.empty() && c.transfer == c.table)
+    return usage("--table and --transfer name the same file '" + c.table + "': give each its own");
   if (is_given("--picture-units") && c.svg.empty()) return usage("--picture-units goes with --svg");
   return c;
 }

@@ -40,7 +40,8 @@ enum CommandBit : unsigned {
   kStrict = 1u << 3,
   kFromTable = 1u << 4,
   kVary = 1u << 5,
-  kEveryCommand = kConvert | kCheck | kSummary | kStrict | kFromTable | kVary,
+  kSplitLayers = 1u << 6,
+  kEveryCommand = kConvert | kCheck | kSummary | kStrict | kFromTable | kVary | kSplitLayers,
 };
 
 // What --from-table is given.
@@ -63,8 +64,27 @@ struct VarySettings {
   std::optional<std::pair<double, double>> limits;  // m/s
 };
 
+// What --split-layers is given (cli/split_layers.h).
+struct SplitSettings {
+  double hz = 0;
+  std::string model, target;
+  double fraction = 0.25;  // --wave-fraction
+};
+
 struct Command {
-  enum class Mode { Dialogue, Convert, Check, Strict, Summary, FromTable, Vary, Help, Version, Usage };
+  enum class Mode {
+    Dialogue,
+    Convert,
+    Check,
+    Strict,
+    Summary,
+    FromTable,
+    Vary,
+    SplitLayers,
+    Help,
+    Version,
+    Usage
+  };
   Mode mode = Mode::Dialogue;
   bool from_table = false;  // the command is --from-table (its help, its usage errors included)
   bool vary = false;        // the command is --vary (the same)
@@ -75,9 +95,13 @@ struct Command {
   std::optional<double> fmax;       // Check, Summary: --fmax, in Hz
   bool json = false;                // Check: the report as JSON (--json)
   bool picture_file_units = false;  // Check: --picture-units file, the picture in the file's units
+  std::string transfer;             // Check: where the transfer function goes (--transfer, "" for none)
+  std::optional<double> f0;         // Check, Summary: --f0 HZ[,TOL], a measured f0 in Hz
+  double f0_tolerance = 0.2;        // its tolerance, a fraction
   bool defaulted = false;           // Check, Strict, Summary: no file named, stackgen.ctl taken
   FromTableSettings from;           // FromTable
   VarySettings suite;               // Vary
+  SplitSettings split;              // SplitLayers
   std::string error;                // Usage: what is wrong
 };
 

@@ -30,7 +30,7 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
     // the warnings of --check, the site's findings included, so that the count and the status agree
     std::vector<check::Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
     const check::SiteOf s = check::site_of(c, check::model_of(c), site);
-    for (check::Warning& w : check::frequency_warnings(s)) found.push_back(std::move(w));
+    for (check::Warning& w : check::frequency_warnings(s, site)) found.push_back(std::move(w));
     const int file_status = check::status_of(c, found);
     status = std::max(status, file_status);
     const int count = static_cast<int>(std::min<std::size_t>(found.size(), 1u << 30));

@@ -261,6 +261,52 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
     }
     f.frequencies.push_back(lf);
   }
+
+  // Step 9: the transfer function (site/transfer.h) up to the target, else 50 Hz, of the layers with
+  // thickness: every value must be good, each damping finite and not below 0.
+  int transfer_issue = depth_issue >= 0  ? depth_issue
+                       : time_issue >= 0 ? time_issue
+                       : hs.vs >= 0      ? hs.vs
+                                         : hs.density;
+  // The top frequency: the target (at most kTransferTopHz, and at least the grid's lowest), else 50 Hz.
+  const double top =
+      f.target ? std::max(std::min(*f.target, kTransferTopHz), kTransferLowHz) : kTransferHighHz;
+  f.transfer.high_hz = top;
+  Column column;
+  column.halfspace_vs = m.halfspace_vs * kMetresPerKilometre;
+  column.halfspace_density = m.halfspace_density;
+  for (std::size_t i = 0; i < m.layers.size() && transfer_issue < 0; ++i) {
+    if (!c[i].present) continue;
+    const Layer& l = m.layers[i];
+    if (c[i].density >= 0) {
+      transfer_issue = c[i].density;
+    } else if (!std::isfinite(l.damping)) {
+      transfer_issue = b.add(Fault::kDampingNotFinite, static_cast<int>(i) + 1, l.damping, l.damping_place);
+    } else if (l.damping < 0) {
+      transfer_issue = b.add(Fault::kDampingNegative, static_cast<int>(i) + 1, l.damping, l.damping_place);
+    } else {
+      column.layers.push_back({l.thickness, l.vs * kMetresPerKilometre, l.density, damping_ratio(l.damping)});
+    }
+  }
+  if (transfer_issue >= 0) {
+    f.f0 = f.f0_amplification = f.second_peak = f.second_amplification = Builder::unknown(transfer_issue);
+  } else if (!column.layers.empty()) {
+    f.transfer = transfer_function(column, top);
+    if (!f.transfer.computed) {
+      f.f0 = f.f0_amplification = f.second_peak = f.second_amplification = b.out_of_range(0);
+    } else if (f.transfer.peak_below_low) {
+      f.no_peak = SiteFigures::NoPeak::kBelowGrid;
+    } else if (f.transfer.peaks.empty()) {
+      f.no_peak = SiteFigures::NoPeak::kAboveGrid;
+    } else {
+      f.f0 = b.figure(f.transfer.peaks[0].hz);
+      f.f0_amplification = b.figure(f.transfer.peaks[0].amplification);
+      if (f.transfer.peaks.size() > 1) {
+        f.second_peak = b.figure(f.transfer.peaks[1].hz);
+        f.second_amplification = b.figure(f.transfer.peaks[1].amplification);
+      }
+    }
+  }
   return f;
 }
 

@@ -24,6 +24,8 @@
 #include <span>
 #include <vector>
 
+#include "site/transfer.h"
+
 namespace stackgen::sitecalc {
 
 // The place of a value: an opaque index the caller maps back to its file, line and columns.
@@ -34,7 +36,7 @@ struct Layer {
   double thickness = 0;  // m
   double vs = 0;         // km/s
   double density = 0;    // g/cm3
-  double damping = 0;    // as the model file has it (1/Q, or Q when above 1.0); carried, not used
+  double damping = 0;    // as the output file has it (1/Q, or Q when above 1.0): the transfer function's
   Place thickness_place = kNoPlace, vs_place = kNoPlace, density_place = kNoPlace, damping_place = kNoPlace;
 };
 
@@ -60,6 +62,8 @@ enum class Fault {
   kDepthNotPositive,   // a requested depth Z that is 0, negative or not finite
   kTargetNotPositive,  // a target frequency that is 0, negative or not finite
   kOutOfRange,         // the values are finite but a figure over- or underflows (Vs of 1e300)
+  kDampingNegative,    // no transfer function: a damping below 0 is no material's
+  kDampingNotFinite,
 };
 
 struct Issue {
@@ -144,6 +148,11 @@ struct SiteFigures {
   std::optional<double> target;             // Hz, when one was asked for and is above 0
   int too_thick = 0;                        // layers with fmax below the target
   double halfspace_vs = 0;                  // m/s, as given
+  // The linear SH transfer function up to the target (else 50 Hz; site/transfer.h): f0 (its first
+  // peak), the amplification there (surface / outcrop), and the second peak.
+  Transfer transfer;
+  Figure f0, f0_amplification, second_peak, second_amplification;
+  enum class NoPeak { kNone, kBelowGrid, kAboveGrid } no_peak = NoPeak::kNone;  // f0 unknown, no issue
   std::vector<Issue> issues;
 };
 

@@ -44,6 +44,10 @@ std::string_view issue_code(Fault f) {
       return "target-not-positive";
     case Fault::kOutOfRange:
       return "out-of-range";
+    case Fault::kDampingNegative:
+      return "damping-negative";
+    case Fault::kDampingNotFinite:
+      return "damping-not-finite";
   }
   return "";
 }
@@ -90,6 +94,11 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   figure(w, "travel_time_s", f.travel_time);
   figure(w, "vs_avg_m_s", f.vs_avg);
   figure(w, "T0_s", f.period);
+  figure(w, "f0_Hz", f.f0);
+  figure(w, "f0_amplification", f.f0_amplification);
+  figure(w, "second_peak_Hz", f.second_peak);
+  figure(w, "second_peak_amplification", f.second_amplification);
+  w.key("transfer_top_Hz").number(f.transfer.high_hz);
   w.key("vs_z").begin_array();
   auto average = [&](const DepthAverage& a) {
     w.begin_object().key("depth_m").number(a.depth);

@@ -5,6 +5,10 @@
 //
 //   {"units":{"thickness":"m","vs":"km/s","trusted":true,"flags":[]},
 //    "H_m":24.5,"travel_time_s":0.0729...,"vs_avg_m_s":335.95...,"T0_s":0.2917...,
+//    "f0_Hz":3.24...,"f0_amplification":4.1...,"second_peak_Hz":9.6...,"second_peak_amplification":2.9...,
+//    "transfer_top_Hz":50,
+//    "f0_Hz":3.24...,"f0_amplification":4.1...,"second_peak_Hz":9.6...,"second_peak_amplification":2.9...,
+//    "transfer_top_Hz":50,
 //    "vs_z":[{"depth_m":30,"vs_m_s":399.32...,"from_halfspace_m":5.5}],
 //    "classes":{"asce7_16":"C","asce7_22":"CD","en1998_1":"B","asce7_16_ft":"C","asce7_22_ft":"CD"},
 //    "en1998_1_type_e":{"decided":true,"flagged":false,"base_m":24.5},
@@ -19,7 +23,7 @@
 //
 //   issue codes  thickness-zero thickness-negative thickness-not-finite vs-not-positive vs-not-finite
 //                density-not-positive density-not-finite depth-not-positive target-not-positive
-//                out-of-range
+//                out-of-range damping-negative damping-not-finite
 //   units codes  vs-above-10 vs-below-0.03 column-under-1-m title-feet title-m-per-s
 #pragma once
 

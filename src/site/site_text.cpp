@@ -162,11 +162,39 @@ std::string describe(const Issue& i) {
       return "the target frequency " + v + " is not above 0; the layers are not checked against it";
     case Fault::kOutOfRange:
       return "the values are too large or too small for a figure to be computed";
+    case Fault::kDampingNegative:
+      return who + "damping " + v + " is below 0; no transfer function";
+    case Fault::kDampingNotFinite:
+      return who + "damping " + v + not_number + "; no transfer function";
   }
   return "";
 }
 
-std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place) {
+std::string measured_f0_text(const SiteFigures& f, double measured, double tolerance) {
+  if (f.f0.known) return f0_mismatch(f.f0.value, measured, tolerance);
+  // No f0 to compare: said, not passed over as if it agreed.
+  const std::string why =
+      f.f0.issue >= 0         ? describe(f.issues[f.f0.issue])
+      : f.frequencies.empty() ? "there is no layer above the halfspace"
+      : f.no_peak == SiteFigures::NoPeak::kBelowGrid
+          ? "its first peak lies below " + format_value(kTransferLowHz) + " Hz"
+          : "its transfer function has no peak up to " + format_value(f.transfer.high_hz) + " Hz";
+  return "the measured f0 " + format_value(measured) +
+         " Hz (--f0) is not compared: the profile has no f0, since " + why;
+}
+
+std::string shell_word(std::string_view name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789._-/+,:@%=") == std::string_view::npos;
+  if (plain && name.front() != '-') return std::string(name);
+  std::string out = "'";
+  for (char c : name) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return (name.front() == '-' ? "./" : "") + out + "'";
+}
+
+std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place,
+                       std::string_view model_file) {
   std::string out = "site (thickness in m and Vs in km/s assumed; figures in m, m/s, s and Hz)\n";
   if (!units.trusted()) {
     out += "  the units look wrong, so the figures cannot be trusted:\n";
@@ -188,6 +216,23 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
   std::string t0 = figure_text(f.period, format_seconds, "s", f, no_column);
   if (f.period.known) t0 += "  an estimate, high where Vs grows with depth";
   rows.push_back({"T0 = 4 H / Vs,avg", t0});
+  // f0 and the second peak of the transfer function (step 9).
+  const std::string top = format_value(f.transfer.high_hz) + " Hz";
+  auto peak = [&](const Figure& hz, const Figure& amplification, bool first) {
+    if (hz.known) {
+      return format_hertz(hz.value) + " Hz" +
+             (first ? " (1/f0 = " + format_seconds(1 / hz.value) + " s)" : "") + ", amplification " +
+             (amplification.known ? format_ratio(amplification.value) : std::string("-")) +
+             (first ? " (surface over outcrop)" : "");
+    }
+    if (hz.issue >= 0) return "not computed: " + describe(f.issues[hz.issue]);
+    if (f.frequencies.empty() || f.transfer.points.empty()) return no_column;
+    if (f.no_peak == SiteFigures::NoPeak::kBelowGrid)
+      return "below " + format_value(kTransferLowHz) + " Hz: the amplification falls from there on";
+    return "none from " + format_value(kTransferLowHz) + " to " + top;
+  };
+  rows.push_back({"f0, 1-D SH transfer function", peak(f.f0, f.f0_amplification, true)});
+  if (f.f0.known) rows.push_back({"second peak", peak(f.second_peak, f.second_amplification, false)});
   auto average = [&](const DepthAverage& a) {
     const std::string name = depth_average_name(a.depth);
     std::string text = figure_text(a.vs, format_speed, "m/s", f, "");
@@ -279,6 +324,18 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
     } else {
       out += "  " + std::to_string(f.too_thick) + (f.too_thick == 1 ? " layer is" : " layers are") +
              " too thick for " + hz + ": split each into the sub-layers the table gives\n";
+      if (!model_file.empty()) {
+        // The same rule (a quarter wavelength at the target): cli/split_layers.h.
+        const std::size_t slash = model_file.find_last_of("/\\");
+        const std::size_t dot = model_file.rfind('.');
+        const bool ext =
+            dot != std::string_view::npos && dot > (slash == std::string_view::npos ? 0 : slash + 1);
+        const std::string split = std::string(model_file.substr(0, ext ? dot : model_file.size())) +
+                                  "-split" +
+                                  std::string(ext ? model_file.substr(dot) : std::string_view(".txt"));
+        out += "  stackgen --split-layers " + chars(*f.target, std::chars_format::general, 7) + " " +
+               shell_word(model_file) + " " + shell_word(split) + " writes the model with them\n";
+      }
     }
   }
 
@@ -320,7 +377,8 @@ std::string summary_header(std::span<const double> depths) {
   std::string at;
   for (double z : summary_depths(depths)) at += "," + depth_average_name(z) + "_m_s";
   return "file,layers,H_m,Vs30_m_s" + at +
-         ",ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,fmax_min_Hz,units,warnings,status\n";
+         ",ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,f0_Hz,f0_amplification,second_peak_Hz,fmax_min_Hz,"
+         "units,warnings,status\n";
 }
 
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
@@ -336,7 +394,7 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   std::size_t at_depths = 0;
   for (const DepthAverage& a : f.at_depths) at_depths += a.depth != 30;
   if (!units.trusted())
-    return out + ",,,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
+    return out + ",,,,,,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
            std::to_string(status) + "\n";
   out += "," + fig(f.depth, format_metres);
   out += "," + fig(f.vs30.vs, format_speed);
@@ -346,6 +404,8 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   // Ground type E beside the class by Vs30 (which cannot be E): yes, no, or empty where not decided.
   out += std::string(",") + (!f.ec8_e.decided ? "" : f.ec8_e.flagged ? "yes" : "no");
   out += "," + fig(f.period, format_seconds);
+  out += "," + fig(f.f0, format_hertz) + "," + fig(f.f0_amplification, format_ratio) + "," +
+         fig(f.second_peak, format_hertz);
   out += "," + (f.weakest >= 0 ? format_hertz(f.frequencies[f.weakest].fmax.value) : std::string());
   out += std::string(",") + (units.trusted() ? "trusted" : "suspect");
   out += "," + std::to_string(warnings) + "," + std::to_string(status) + "\n";
@@ -354,7 +414,7 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
 
 std::string summary_line_without_figures(std::string_view file, int warnings, int status,
                                          std::span<const double> depths) {
-  return csv_field(file) + ",,,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
+  return csv_field(file) + ",,,,,,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
          std::to_string(warnings) + "," + std::to_string(status) + "\n";
 }
 

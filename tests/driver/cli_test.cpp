@@ -155,6 +155,60 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
   }
 }
 
+// --transfer FILE.csv and --f0 HZ[,TOL]: the values each takes, and what each goes with.
+TEST(CommandLine, TransferAndMeasuredF0ValuesAndErrors) {
+  struct Case {
+    Args args;
+    Mode mode;
+    std::string transfer;
+    std::optional<double> f0;
+    double tolerance;
+    std::string error;
+  };
+  const std::optional<double> none;
+  const std::string f0_error =
+      "option '--f0' takes a frequency in Hz above 0 and at most 1000, and after a comma a "
+      "tolerance above 0 and at most 1 (0.2 for 20 %): ";
+  // clang-format off
+  const Case cases[] = {
+      {{"--check", "--transfer", "tf.csv", "a"},  Mode::Check,   "tf.csv", none, 0.2,  ""},
+      {{"--check", "--transfer=TF.CSV"},          Mode::Check,   "TF.CSV", none, 0.2,  ""},
+      {{"--check", "--f0", "2.5"},                Mode::Check,   "",       2.5,  0.2,  ""},
+      {{"--summary", "--f0=2.5,0.1"},             Mode::Summary, "",       2.5,  0.1,  ""},
+      {{"--check", "--f0", "1000,1"},             Mode::Check,   "",       1000, 1.0,  ""},
+      {{"--check", "--f0", "0"},                  Mode::Usage,   "",       none, 0.2,  f0_error + "'0'"},
+      {{"--check", "--f0", "-2"},                 Mode::Usage,   "",       none, 0.2,  f0_error + "'-2'"},
+      {{"--check", "--f0", "nan"},                Mode::Usage,   "",       none, 0.2,  f0_error + "'nan'"},
+      {{"--check", "--f0", "1000.5"},             Mode::Usage,   "",       none, 0.2,  f0_error + "'1000.5'"},
+      {{"--check", "--f0", "2.5,0"},              Mode::Usage,   "",       none, 0.2,  f0_error + "'2.5,0'"},
+      {{"--check", "--f0", "2.5,1.5"},            Mode::Usage,   "",       none, 0.2,  f0_error + "'2.5,1.5'"},
+      {{"--check", "--f0", "2.5,"},               Mode::Usage,   "",       none, 0.2,  f0_error + "'2.5,'"},
+      {{"--check", "--f0"},                       Mode::Usage,   "",       none, 0.2,  "option '--f0' needs a value"},
+      {{"--check", "--f0", "2", "--f0=3"},        Mode::Usage,   "",       none, 0.2,  "option '--f0' is given twice"},
+      {{"--f0", "2", "a.ctl"},                    Mode::Usage,   "",       none, 0.2,  "--f0 goes with --check or --summary"},
+      {{"--strict", "--f0", "2"},                 Mode::Usage,   "",       none, 0.2,  "--f0 goes with --check or --summary"},
+      {{"--transfer", "tf.csv", "a.ctl"},         Mode::Usage,   "",       none, 0.2,  "--transfer goes with --check"},
+      {{"--summary", "--transfer", "tf.csv"},     Mode::Usage,   "",       none, 0.2,  "--transfer goes with --check"},
+      {{"--check", "--transfer", "tf.csv", "a", "b"}, Mode::Usage, "",     none, 0.2,  "--transfer takes one control file"},
+      {{"--check", "--transfer", "a.ctl"},        Mode::Usage,   "",       none, 0.2,  "the transfer function's name 'a.ctl' does not end in .csv: --transfer writes only a file named *.csv"},
+      {{"--check", "--table=t.csv", "--transfer", "t.csv"}, Mode::Usage, "", none, 0.2, "--table and --transfer name the same file 't.csv': give each its own"},
+      {{"--wave-fraction", "0.2"},                Mode::Usage,   "",       none, 0.2,  "--wave-fraction goes with --split-layers"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string shown;
+    for (std::string_view a : c.args) shown += " [" + std::string(a) + "]";
+    const Command got = parse_command_line(c.args);
+    EXPECT_EQ(got.mode, c.mode) << shown;
+    EXPECT_EQ(got.transfer, c.transfer) << shown;
+    EXPECT_EQ(got.f0, c.f0) << shown;
+    if (got.mode != Mode::Usage) {
+      EXPECT_EQ(got.f0_tolerance, c.tolerance) << shown;
+    }
+    EXPECT_EQ(got.error, c.error) << shown;
+  }
+}
+
 // Every option the help lists for --from-table, given without it, says what it goes with.
 // --picture-units file|engineering: the picture's units, with --svg only.
 TEST(CommandLine, PictureUnitsTakeFileOrEngineeringAndGoWithThePicture) {

@@ -28,6 +28,8 @@ TEST(SiteJson, ShippedExample) {
       w.text(),
       "{\"units\":{\"thickness\":\"m\",\"vs\":\"km/s\",\"trusted\":true,\"flags\":[]},\"H_m\":24.5,"
       "\"travel_time_s\":0.07292735042735043,\"vs_avg_m_s\":335.950776443012,\"T0_s\":0.29170940170940174,"
+      "\"f0_Hz\":4.53813567652825,\"f0_amplification\":7.461192920198808,\"second_peak_Hz\":10."
+      "445619271767715,\"second_peak_amplification\":5.651421478526744,\"transfer_top_Hz\":25,"
       "\"vs_z\":[{\"depth_m\":30,\"vs_m_s\":399.3219490551656,\"from_halfspace_m\":5.5}],"
       "\"classes\":{\"asce7_16\":\"C\",\"asce7_22\":\"CD\",\"en1998_1\":\"B\",\"asce7_16_ft\":\"C\","
       "\"asce7_22_ft\":\"CD\"},\"en1998_1_type_e\":{\"decided\":true,\"flagged\":false,\"base_m\":24.5},"

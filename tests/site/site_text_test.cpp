@@ -73,6 +73,8 @@ TEST(SiteText, BlockOfTheShippedExample) {
   travel time through the layers  0.073 s
   Vs,avg = H / sum(h/Vs)          336.0 m/s
   T0 = 4 H / Vs,avg               0.292 s  an estimate, high where Vs grows with depth
+  f0, 1-D SH transfer function    4.54 Hz (1/f0 = 0.220 s), amplification 7.46 (surface over outcrop)
+  second peak                     10.45 Hz, amplification 5.65
   Vs30 = 30 / sum(h/Vs)           399.3 m/s  the halfspace supplies 5.50 m of the 30 m
   site class by Vs30              ASCE 7-16  C   very dense soil and soft rock
                                   ASCE 7-22  CD  dense sand or very stiff clay
@@ -198,29 +200,28 @@ TEST(SiteText, Caption) {
 }
 
 TEST(SiteText, SummaryCsv) {
-  EXPECT_EQ(
-      summary_header(),
-      "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,fmax_min_Hz,units,warnings,"
-      "status\n");
+  EXPECT_EQ(summary_header(),
+            "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,f0_Hz,f0_amplification,"
+            "second_peak_Hz,fmax_min_Hz,units,warnings,status\n");
   const Model m = example();
   const SiteFigures f = site_figures(m);
   const UnitsVerdict ok = units_plausibility(m, kTitles);
   EXPECT_EQ(summary_line("examples/stackgen.ctl", f, ok, 0, 0),
-            "examples/stackgen.ctl,3,24.50,399.3,C,CD,B,no,0.292,9.38,trusted,0,0\n");
+            "examples/stackgen.ctl,3,24.50,399.3,C,CD,B,no,0.292,4.54,7.46,10.45,9.38,trusted,0,0\n");
   // Names that need quoting; unknown figures are empty fields (layer 2 of -3 m stops H; its fmax is
   // unknown, layer 1's is that of 0.18 km/s, so layer 3's 10.40 Hz is the lowest).
   Model bad = m;
   bad.layers[1].thickness = -3;
   const SiteFigures g = site_figures(bad);
   EXPECT_EQ(summary_line("a,b \"x\".ctl", g, units_plausibility(bad, {}), 3, 1),
-            "\"a,b \"\"x\"\".ctl\",3,,,,,,,,10.40,trusted,3,1\n");
+            "\"a,b \"\"x\"\".ctl\",3,,,,,,,,,,,10.40,trusted,3,1\n");
   // Units that look wrong leave every figure empty: the classes of a halfspace of 2500 km/s, or of a
   // Vs of 0.015 km/s, are no site's.
   for (const auto& [layer, vs] : {std::pair{-1, 2500.0}, std::pair{0, 180.0}, std::pair{1, 0.015}}) {
     Model odd = m;
     (layer < 0 ? odd.halfspace_vs : odd.layers[static_cast<std::size_t>(layer)].vs) = vs;
     EXPECT_EQ(summary_line("odd.ctl", site_figures(odd), units_plausibility(odd, kTitles), 1, 1),
-              "odd.ctl,3,,,,,,,,,suspect,1,1\n")
+              "odd.ctl,3,,,,,,,,,,,,suspect,1,1\n")
         << vs;
   }
   EXPECT_EQ(summary_line("line\nbreak.ctl", g, {}, 0, 8).substr(0, 17), "\"line\nbreak.ctl\",");
@@ -228,20 +229,41 @@ TEST(SiteText, SummaryCsv) {
   const double depths[] = {10, 30, 30.48};
   EXPECT_EQ(summary_header(depths),
             "file,layers,H_m,Vs30_m_s,Vs10_m_s,Vs30.48_m_s,ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,"
-            "fmax_min_Hz,units,warnings,status\n");
+            "f0_Hz,f0_amplification,second_peak_Hz,fmax_min_Hz,units,warnings,status\n");
   const SiteFigures at = site_figures(m, depths);
   EXPECT_EQ(summary_line("a.ctl", at, ok, 0, 0),
-            "a.ctl,3,24.50,399.3,236.8,404.7,C,CD,B,no,0.292,9.38,trusted,0,0\n");
+            "a.ctl,3,24.50,399.3,236.8,404.7,C,CD,B,no,0.292,4.54,7.46,10.45,9.38,trusted,0,0\n");
   Model fast = m;
   fast.halfspace_vs = 2500;
   EXPECT_EQ(summary_line("b.ctl", site_figures(fast, depths), units_plausibility(fast, kTitles), 1, 1),
-            "b.ctl,3,,,,,,,,,,,suspect,1,1\n");
-  EXPECT_EQ(summary_line_without_figures("c.ctl", 0, 12, depths), "c.ctl,,,,,,,,,,,,,0,12\n");
+            "b.ctl,3,,,,,,,,,,,,,,suspect,1,1\n");
+  EXPECT_EQ(summary_line_without_figures("c.ctl", 0, 12, depths), "c.ctl,,,,,,,,,,,,,,,,0,12\n");
   const std::string header = summary_header(depths);
   const auto commas = [](const std::string& t) { return std::count(t.begin(), t.end(), ','); };
   for (const std::string& line :
        {summary_line("a.ctl", at, ok, 0, 0), summary_line_without_figures("c.ctl", 0, 12, depths)})
     EXPECT_EQ(commas(line), commas(header)) << line;
+}
+
+// The command the block gives for layers too thick: the names as a shell takes them.
+TEST(SiteText, SplitCommandNamesAsAShellTakesThem) {
+  const Model m = example();
+  const SiteFigures f = site_figures(m, {}, 25.0);
+  struct Case {
+    std::string_view model, line;
+  };
+  const Case cases[] = {
+      {"model.txt", "  stackgen --split-layers 25 model.txt model-split.txt writes the model with them\n"},
+      {"site a/m.txt",
+       "  stackgen --split-layers 25 'site a/m.txt' 'site a/m-split.txt' writes the model with them\n"},
+      {"it's", "  stackgen --split-layers 25 'it'\\''s' 'it'\\''s-split.txt' writes the model with them\n"},
+      {"-m.dat", "  stackgen --split-layers 25 ./'-m.dat' ./'-m-split.dat' writes the model with them\n"},
+      {"d.x/model",
+       "  stackgen --split-layers 25 d.x/model d.x/model-split.txt writes the model with them\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(site_block(f, {}, {}, c.model).find(c.line), std::string::npos) << c.model;
+  EXPECT_EQ(site_block(f, {}).find("--split-layers"), std::string::npos);
 }
 
 // The guide shows the block and the summary of the example: they are what the library writes.
@@ -259,7 +281,7 @@ TEST(SiteText, GuideShowsWhatIsWritten) {
   const Model m = example();
   const SiteFigures f = site_figures(m, {}, 25.0);
   const UnitsVerdict units = units_plausibility(m, kTitles);
-  EXPECT_EQ(code_after("### The site block"), site_block(f, units));
+  EXPECT_EQ(code_after("### The site block"), site_block(f, units, {}, "model.txt"));
   EXPECT_EQ(code_after("### The summary and the JSON report"),
             summary_header() + summary_line("stackgen.ctl", f, units, 0, 0));
 }
