@@ -153,18 +153,54 @@ struct Collected {
 inline constexpr int kHalfspace = 0;
 inline constexpr int kNoLayer = -1;
 
-// A finding, at a place in one of the user's files.
+// An edit of one of the user's files that mends a finding: columns `first` to `last` (from 1) of a
+// line replaced by `text`, or the line removed, or the whole file replaced by `text`.
+struct Edit {
+  enum class Kind { Columns, RemoveLine, WholeFile };
+  Kind kind = Kind::Columns;
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t first = 0, last = 0;
+  std::string text;
+};
+
+// The older findings a finding replaces, named by code and place, never by their text: `code` ("" any
+// code) at `file`, `line` (0: any line) and `column` (0: any column).
+struct Supersedes {
+  std::string code;
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t column = 0;
+};
+
+// What a value that does not fit its output columns turns into: line `line` of `output` would hold
+// `text` ("*****"). A finding that replaces the value-does-not-fit warning says it too.
+struct Overflow {
+  std::int64_t line = 0;
+  std::string output;
+  std::string text;
+};
+std::string overflow_text(const Overflow& o);  // "line 22 of stackgen.out would hold \"*****\""
+
+// A finding, at a place in one of the user's files: its stable code, its place, the layer it belongs
+// to, its message, the edits that mend it and the older findings it replaces.
 struct Warning {
   std::string file;
   std::int64_t line = 0;
-  std::size_t column = 1;  // from 1
-  std::string text;
+  std::size_t column = 1;           // from 1
+  std::string text;                 // the message: the cause, what was read, what to do
   std::string code;                 // a stable name for scripts and the JSON report (e.g. "damping-percent")
   int layer = kNoLayer;             // the layer it belongs to (a layer's number, kHalfspace)
   std::vector<std::string> detail;  // lines shown under it: the record and a caret under a column
+  // (default-initialised with {}: a finding given as its first seven members is complete)
+  std::vector<Edit> edits{};
+  std::vector<Supersedes> supersedes{};
+  std::optional<Overflow> overflow{};  // value-does-not-fit: what the output would hold
+  std::string advice{};                // what to do: the end of the text, after its last "; "
 
   std::string line_text() const;  // "FILE:LINE:COLUMN: text" ("FILE: text" without a line)
 };
+using Finding = Warning;
 
 // The model as the output file would have it.
 // The model as the output file would have it, each layer with where its values stand: the one model
@@ -214,11 +250,8 @@ struct SiteOptions {
   std::optional<double> fmax;  // Hz
 };
 
-// The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
-// conversion would stop. The report's "site" block is computed with `site`; `found` holds the
-// warnings of --fmax too (frequency_warnings).
-std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& site = {});
+// The exit status: 0 clean, 1 warnings only, the diagnostic's status when the conversion would stop.
+// The whole check of a file, and its report: check/result.h.
 int status_of(const Collected& c, const std::vector<Warning>& found);
 
 }  // namespace stackgen::check

@@ -101,12 +101,14 @@ void warning(JsonWriter& w, const Warning& x) {
 
 }  // namespace
 
-std::string report_json(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& options) {
+std::string report_json(const Result& result) {
+  const Collected& c = result.read;
+  const std::vector<Warning>& found = result.findings;
+  const std::optional<Warning>& stop = result.stop;
   JsonWriter w;
   w.begin_object().key("version").integer(kJsonReportVersion).key("control").string(c.control);
   entries(w, c);
-  const Model m = model_of(c);
+  const Model& m = result.model;
   layers(w, m);
   bool halfspace = false;
   for (const Written& x : c.written)
@@ -146,8 +148,8 @@ std::string report_json(const Collected& c, const std::vector<Warning>& found,
   } else {
     w.null();
   }
-  w.key("status").integer(status_of(c, found));
-  const SiteOf s = site_of(c, m, options);
+  w.key("status").integer(result.status);
+  const SiteOf& s = result.site;
   w.key("site");
   if (s.computed) {
     sitecalc::write_site_json(w, s.figures, s.units, [&](JsonWriter& j, sitecalc::Place p) {

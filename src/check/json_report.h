@@ -22,14 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "check/check.h"
+#include "check/result.h"
 
 namespace stackgen::check {
 
 inline constexpr int kJsonReportVersion = 1;
 
 // The document, ending in '\n'.
-std::string report_json(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& site = {});
+std::string report_json(const Result& r);
 
 }  // namespace stackgen::check

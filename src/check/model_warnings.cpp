@@ -170,16 +170,15 @@ void Finder::plausible_density(const Read& r, std::size_t item) {
 void Finder::model_not_read() {
   if (!c_.model_not_read) return;
   const NotRead& n = *c_.model_not_read;
-  out_.push_back(Warning{n.file,
-                         0,
-                         1,
-                         "the model file: not read by the check, since it is " + n.what +
-                             ", not a regular file (a conversion reads it as it comes); the check takes it "
-                             "as empty. To check the model, copy it to a regular file and name that one in "
-                             "section 1",
-                         "model-not-read",
-                         kNoLayer,
-                         {}});
+  Warning w;
+  w.file = n.file;
+  w.line = 0;
+  w.text =
+      "the model file: not read by the check, since it is " + n.what +
+      ", not a regular file (a conversion reads it as it comes); the check takes it as empty. To check the "
+      "model, copy it to a regular file and name that one in section 1";
+  w.code = "model-not-read";
+  out_.push_back(std::move(w));
 }
 
 void Finder::unread_lines() {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "check/check.h"
+#include "check/result.h"
 #include "check/site_figures.h"
 #include "recio/names.h"
 
@@ -185,15 +186,17 @@ std::string file_of(const Collected& c, bool model) {
 
 }  // namespace
 
-std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& site) {
+std::string report_text(const Result& result) {
+  const Collected& c = result.read;
+  const std::vector<Warning>& found = result.findings;
+  const std::optional<Warning>& stop = result.stop;
   std::string out = "check of " + c.control + "\n";
   if (const std::string ctl = file_of(c, false); !ctl.empty()) {
     out += "control file " + ctl + "\n" + fields_table(c, false);
   }
   if (const std::string model = file_of(c, true); !model.empty()) {
     out += "model file " + model + "\n" + fields_table(c, true);
-    const Model m = model_of(c);
+    const Model& m = result.model;
     out += layers_table(c, m);
     bool halfspace = false;
     for (const Written& w : c.written)
@@ -209,14 +212,14 @@ std::string report_text(const Collected& c, const std::vector<Warning>& found,
            (created ? "creates it and writes " : "overwrites it with ") + std::to_string(c.output_lines) +
            (c.output_lines == 1 ? " line" : " lines") + (stop ? " before it stops" : "") + "\n";
   }
-  out += site_text(site_of(c, model_of(c), site));
+  out += site_text(result.site);
   out += found.empty() ? "no warnings\n" : "warnings: " + std::to_string(found.size()) + "\n";
   for (const Warning& w : found) out += w.line_text() + "\n";
   if (stop) {
     out += "the conversion would stop:\n" + stop->line_text() + "\n";
     for (const std::string& l : stop->detail) out += "    " + l + "\n";
   }
-  out += "status " + std::to_string(status_of(c, found)) + "\n\n";
+  out += "status " + std::to_string(result.status) + "\n\n";
   return out;
 }
 

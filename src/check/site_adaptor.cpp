@@ -149,29 +149,24 @@ Input input_of(const Collected& c, recio::System& sys) {
 
 std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning> found, recio::System& sys) {
   std::vector<Finding> site = findings(input_of(c, sys));
+  // An older finding is replaced by its code and place, never by its text.
   const auto replaces = [](const Supersedes& s, const Warning& w) {
     return s.file == w.file && (s.line == 0 || s.line == w.line) && (s.column == 0 || s.column == w.column) &&
-           (s.code.empty() ? w.text.find(s.fragment) != std::string::npos : w.code == s.code);
+           (s.code.empty() || w.code == s.code);
   };
   const auto replaced = [&](const Warning& w) {
     for (Finding& f : site)
       for (const Supersedes& s : f.supersedes)
         if (replaces(s, w)) {
-          // "... gives it: line 22 of OUT would hold "*****"; check the value and its unit": what the
-          // value as written does to the output, said once, in the finding of its cause.
-          const std::size_t from = w.text.find(": line ");
-          const std::size_t to = w.text.rfind("; check the value");
-          if (w.code == "value-does-not-fit" && from != std::string::npos && to != std::string::npos &&
-              to > from)
-            f.text += "; as written, " + w.text.substr(from + 2, to - from - 2);
+          // What the value as written does to the output, said once, in the finding of its cause.
+          if (w.overflow) f.text += "; as written, " + overflow_text(*w.overflow);
           return true;
         }
     return false;
   };
   found.erase(std::remove_if(found.begin(), found.end(), replaced), found.end());
   // The site's first: at the same place, a finding stands before the check's older warnings.
-  std::vector<Warning> all;
-  for (const Finding& f : site) all.push_back(Warning{f.file, f.line, f.column, f.text, f.code, f.layer, {}});
+  std::vector<Warning> all = std::move(site);
   all.insert(all.end(), found.begin(), found.end());
   // In the order of the files as the conversion reads them, then by line and column.
   std::vector<std::string> files{c.control};

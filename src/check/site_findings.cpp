@@ -404,7 +404,7 @@ class Finder {
                          "written; save the file as UTF-8 or ANSI text",
                      kNoLayer);
     f.edits.push_back(Edit{Edit::Kind::WholeFile, file, 0, 0, 0, text});
-    f.supersedes.push_back(Supersedes{file, 0, 0, ""});
+    f.supersedes.push_back(Supersedes{"", file, 0, 0});
     return false;
   }
 
@@ -485,7 +485,8 @@ class Finder {
               kNoLayer);
       if (title)
         f.edits.push_back(Edit{Edit::Kind::Columns, t.line.file, t.line.number, start + 1, s.size(), ""});
-      f.supersedes.push_back(Supersedes{t.line.file, t.line.number, 0, "is longer than"});
+      for (const std::string_view code : {"name-too-long", "title-too-long"})
+        f.supersedes.push_back(Supersedes{std::string(code), t.line.file, t.line.number, 0});
     }
   }
 
@@ -622,7 +623,7 @@ class Finder {
         if (!mended.empty())
           f.edits.push_back(Edit{Edit::Kind::Columns, layers[m].line.file, layers[m].line.number, 1,
                                  layers[m].line.text.size(), mended});
-        f.supersedes.push_back(Supersedes{layers[m].line.file, layers[m].line.number, 0, ""});
+        f.supersedes.push_back(Supersedes{"", layers[m].line.file, layers[m].line.number, 0});
         shifted_.insert({layers[m].line.number, true});
       }
       i = j;
@@ -677,7 +678,7 @@ class Finder {
               " is read as " + shown(f.value) + ": no layer has an infinite or undefined " +
               std::string(kItemName[j]) + "; write its value",
           l.number)
-          .supersedes.push_back(Supersedes{l.line.file, l.line.number, f.first, ""});
+          .supersedes.push_back(Supersedes{"", l.line.file, l.line.number, f.first});
     }
   }
 
@@ -711,10 +712,10 @@ class Finder {
               layer);
       f.edits.push_back(field_edit(line, vs, trimmed(density.text)));
       f.edits.push_back(field_edit(line, density, trimmed(vs.text)));
-      f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "not plausible"});
-      f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "", "value-does-not-fit"});
-      f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "not plausible"});
-      f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "", "value-does-not-fit"});
+      f.supersedes.push_back(Supersedes{"vs-implausible", line.file, line.number, vs.first});
+      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, vs.first});
+      f.supersedes.push_back(Supersedes{"density-implausible", line.file, line.number, density.first});
+      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, density.first});
       return;
     }
     if (v > kMaxVs) {
@@ -726,8 +727,8 @@ class Finder {
                            vs_advice(v, feet_vs_),
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
-      f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "not plausible"});
-      f.supersedes.push_back(Supersedes{line.file, line.number, vs.first, "", "value-does-not-fit"});
+      f.supersedes.push_back(Supersedes{"vs-implausible", line.file, line.number, vs.first});
+      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, vs.first});
     }
     if (d > kMaxDensity) {
       Finding& f = add("density-unit", line, density.first,
@@ -736,8 +737,8 @@ class Finder {
                            density_advice(d),
                        layer);
       f.edits.push_back(field_edit(line, density, real_text(density_gcm3(d))));
-      f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "not plausible"});
-      f.supersedes.push_back(Supersedes{line.file, line.number, density.first, "", "value-does-not-fit"});
+      f.supersedes.push_back(Supersedes{"density-implausible", line.file, line.number, density.first});
+      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, density.first});
     }
   }
 
@@ -897,7 +898,7 @@ class Finder {
     if (in_.count_line)
       f.edits.push_back(Edit{Edit::Kind::Columns, in_.count_line->file, in_.count_line->number, kCountFirst,
                              kCountLast, right_aligned(std::to_string(in_.layers.size() - 1), 4)});
-    f.supersedes.push_back(Supersedes{l.line.file, l.line.number, t.first, ""});
+    f.supersedes.push_back(Supersedes{"", l.line.file, l.line.number, t.first});
   }
 
   // A number in the passed-over columns that reads as each layer's top or bottom depth.
@@ -1075,7 +1076,8 @@ class Finder {
                          std::to_string(total) + " in " + count_columns());
     f.edits.push_back(Edit{Edit::Kind::Columns, c.file, c.number, kCountFirst, kCountLast,
                            right_aligned(std::to_string(total), 4)});
-    f.supersedes.push_back(Supersedes{in_.after.front().file, in_.after.front().number, 0, "not read"});
+    f.supersedes.push_back(
+        Supersedes{"model-lines-unread", in_.after.front().file, in_.after.front().number, 0});
   }
 
   // A character of another encoding among the values of a free-form entry.

@@ -62,8 +62,14 @@ std::vector<Warning> Finder::run() {
 }
 
 void Finder::add(std::string_view code, const Record& rec, std::size_t column0, const std::string& text) {
-  out_.push_back(
-      Warning{rec.file, rec.line, column0 + 1, where_ + ": " + text, std::string(code), layer_, {}});
+  Warning w;
+  w.file = rec.file;
+  w.line = rec.line;
+  w.column = column0 + 1;
+  w.text = where_ + ": " + text;
+  w.code = std::string(code);
+  w.layer = layer_;
+  out_.push_back(std::move(w));
 }
 
 const Read* Finder::last_read(Stmt statement) const {
@@ -145,11 +151,12 @@ void Finder::asterisks() {
     const std::string value = f != nullptr ? "the " + std::string(r->item_name(item)) + " " + read_as(*f)
                                            : "the " + std::string(r->item_name(item));
     const std::string output = c_.output.empty() ? "the output file" : c_.output;
+    Overflow overflow{w.line, output, w.text};
     add("value-does-not-fit", f != nullptr ? r->records[f->record] : r->records.front(),
         f != nullptr ? f->start : 0,
-        value + " does not fit the " + std::to_string(w.width) + " columns the output file gives it: line " +
-            std::to_string(w.line) + " of " + output + " would hold " + quoted(w.text) +
-            "; check the value and its unit");
+        value + " does not fit the " + std::to_string(w.width) + " columns the output file gives it: " +
+            overflow_text(overflow) + "; check the value and its unit");
+    out_.back().overflow = std::move(overflow);
   }
 }
 
@@ -160,6 +167,10 @@ namespace stackgen::check {
 using finding::complete;
 using finding::field_of;
 using finding::Finder;
+
+std::string overflow_text(const Overflow& o) {
+  return "line " + std::to_string(o.line) + " of " + o.output + " would hold " + quoted(o.text);
+}
 
 std::string number_text(float v) {
   char buf[32];

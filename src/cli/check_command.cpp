@@ -8,7 +8,7 @@
 #include "check/check_picture.h"
 #include "check/json_report.h"
 #include "check/profile_svg.h"
-#include "check/site_adaptor.h"
+#include "check/result.h"
 #include "check/site_figures.h"
 #include "cli/check_table.h"
 #include "cli/messages.h"
@@ -17,9 +17,7 @@
 
 namespace stackgen {
 
-using check::Collected;
 using check::PictureResult;
-using check::Warning;
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
                 const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
@@ -30,33 +28,27 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   int status = 0;
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
-    Collected c = check::collect(file, shared, sys);
-    c.control_defaulted = defaulted;
-    std::vector<Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
-    const check::SiteOf figures = check::site_of(c, check::model_of(c), site);
-    for (Warning& w : check::frequency_warnings(figures)) found.push_back(std::move(w));
-    const std::optional<Warning> stop = check::stop_of(c);
-    const std::string report =
-        json ? check::report_json(c, found, stop, site) : check::report_text(c, found, stop, site);
+    const check::Result r = check::check_file(file, shared, sys, {site, defaulted});
+    const std::string report = json ? check::report_json(r) : check::report_text(r);
     if (int err = recio::write_all(sys, console.out, recio::console_text(report)); err != 0 && !lost) {
       say_lost(sys, console, "the report of " + file, err);
       lost = true;
     }
     if (lost) status = std::max(status, kLostOutput);
-    status = std::max(status, check::status_of(c, found));
+    status = std::max(status, r.status);
     if (!table.empty()) {
       const check::WriteResult written =
-          write_check_table(table, c, check::model_of(c), check::kept_files(files, c), sys);
+          write_check_table(table, r.read, r.model, check::kept_files(files, r.read), sys);
       if (written.status != 0) {
         say(sys, console, written.message);
         status = std::max(status, written.status);
       }
     }
     if (svg.empty()) continue;
-    Profile profile = check::profile_of(check::model_of(c), found, stop);
-    if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
+    Profile profile = check::profile_of(r.model, r.findings, r.stop);
+    if (r.site.computed) profile.caption = sitecalc::site_caption(r.site.figures, r.site.units);
     const PictureResult picture =
-        check::write_picture(svg, profile_svg(profile), check::kept_files(files, c), sys);
+        check::write_picture(svg, profile_svg(profile), check::kept_files(files, r.read), sys);
     if (picture.status != 0) {
       say(sys, console, picture.message);
       status = std::max(status, picture.status);

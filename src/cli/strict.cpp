@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "check/check.h"
-#include "check/site_adaptor.h"
+#include "check/result.h"
 #include "cli/batch.h"
 #include "cli/messages.h"
 
@@ -33,23 +32,20 @@ int strict_files(const std::vector<std::string>& files, const recio::Console& co
   const recio::Console& shared = input.console;
   int status = 0;
   for (const std::string& file : files) {
-    check::Collected c = check::collect(file, shared, sys);
-    c.control_defaulted = defaulted;
-    const std::vector<check::Warning> found =
-        check::site_check::with_site_findings(c, check::warnings(c), sys);
-    const int checked = check::status_of(c, found);
+    const check::Result r = check::check_file(file, shared, sys, {{}, defaulted});
+    const int checked = r.status;
     if (checked == 0) {
       recio::StdinBuffer answers;
-      fill_answers(c, answers);
+      fill_answers(r.read, answers);
       recio::Console run = shared;
       if (answers.len > 0) run.input = &answers;
       status = std::max(status, convert_files({file}, run, sys));
       continue;
     }
-    const std::string why = c.stop ? "the conversion would stop" : "the check warns";
-    (void)recio::write_all(sys, console.err,
-                           recio::console_text(own_line(file + ": not converted (" + why + "):\n") +
-                                               check::report_text(c, found, check::stop_of(c))));
+    const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
+    (void)recio::write_all(
+        sys, console.err,
+        recio::console_text(own_line(file + ": not converted (" + why + "):\n") + check::report_text(r)));
     status = std::max(status, checked);
   }
   return status;

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "check/site_adaptor.h"
-#include "check/site_figures.h"
+#include "check/result.h"
 #include "cli/messages.h"
 #include "site/site_text.h"
 
@@ -26,16 +25,12 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
   };
   put(sitecalc::summary_header(site.depths), "the summary's header line");
   for (const std::string& file : files) {
-    const check::Collected c = check::collect(file, shared, sys);
-    // the warnings of --check, the site's findings included, so that the count and the status agree
-    std::vector<check::Warning> found = check::site_check::with_site_findings(c, check::warnings(c), sys);
-    const check::SiteOf s = check::site_of(c, check::model_of(c), site);
-    for (check::Warning& w : check::frequency_warnings(s)) found.push_back(std::move(w));
-    const int file_status = check::status_of(c, found);
+    const check::Result r = check::check_file(file, shared, sys, {site, false});
+    const int file_status = r.status;
     status = std::max(status, file_status);
-    const int count = static_cast<int>(std::min<std::size_t>(found.size(), 1u << 30));
-    put(s.computed ? sitecalc::summary_line(file, s.figures, s.units, count, file_status)
-                   : sitecalc::summary_line_without_figures(file, count, file_status, site.depths),
+    const int count = static_cast<int>(std::min<std::size_t>(r.findings.size(), 1u << 30));
+    put(r.site.computed ? sitecalc::summary_line(file, r.site.figures, r.site.units, count, file_status)
+                        : sitecalc::summary_line_without_figures(file, count, file_status, site.depths),
         "the summary of " + file);
   }
   return lost ? std::max(status, kLostOutput) : status;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "check/result.h"
 #include "support/check_layers.h"
 #include "support/memory_system.h"
 #include "support/scratch_dir.h"
@@ -79,6 +80,14 @@ Collected collected(const std::string& control, const std::string& model,
   if (listing != nullptr)
     for (const auto& [name, bytes] : sys.files) listing->push_back(name);
   return c;
+}
+
+// The whole check of the two files (check/result.h), as --check renders it.
+Result checked(const std::string& control, const std::string& model) {
+  fuzz_support::MemorySystem sys;
+  sys.files["stackgen.ctl"] = control;
+  sys.files["model.txt"] = model;
+  return check_file("stackgen.ctl", recio::Console{}, sys);
 }
 
 std::vector<std::string> warning_lines(const Collected& c) {
@@ -439,8 +448,7 @@ TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {
     std::vector<Put> edits;
     for (int i = 0; i < 3; ++i)
       edits.push_back({7 + i, 68, std::string(10 - c.thickness[i].size(), ' ') + c.thickness[i]});
-    const Collected col = collected(edited_control({}), edited_model(edits));
-    const std::string report = report_text(col, warnings(col), stop_of(col));
+    const std::string report = report_text(checked(edited_control({}), edited_model(edits)));
     for (int i = 0; i < 3; ++i) {
       // "      1     7        0.1  0.18 ...  top  bottom": the last two cells of the layer's row
       const std::size_t row =
