@@ -1,0 +1,188 @@
+// The halfspace, depths and thicknesses: the halfspace repeated as the last layer, a depth column
+// in the passed-over columns that disagrees with the thicknesses (or shows them to be depths),
+// thicknesses in feet by the titles.
+#include "check/site_pass.h"
+
+namespace stackgen::check::site_check::pass {
+namespace {
+
+class Depths final : public Pass {
+ public:
+  using Pass::Pass;
+
+  void run() {
+    halfspace_as_layer();
+    depth_column();
+    thickness_in_feet();
+  }
+
+ private:
+  void halfspace_as_layer() {
+    if (!in_.head || in_.layers.empty() || in_.ended_in_layers) return;
+    const LayerLine& l = in_.layers.back();
+    const Field& t = l.fields[kThickness];
+    if (!l.fields[kDensity].stored || !(t.blank || t.value == 0)) return;
+    if (!same_value(l.fields[kVs].value, in_.halfspace[0].value) ||
+        !same_value(l.fields[kDensity].value, in_.halfspace[1].value) || in_.halfspace[0].value <= 0)
+      return;
+    Finding& f = add("halfspace-as-layer", l.line, t.first,
+                     where(l.number) + ": the last layer line repeats the halfspace of line 2 (Vs " +
+                         shown(in_.halfspace[0].value) + ", density " + shown(in_.halfspace[1].value) +
+                         ") with " + (t.blank ? "a blank" : "a zero") +
+                         " thickness: the halfspace is given on line 2 only and is no layer; remove line " +
+                         std::to_string(l.line.number) + " and write the layer count " +
+                         std::to_string(in_.layers.size() - 1) + " in " + count_columns() + " of line 5",
+                     l.number);
+    f.edits.push_back(Edit{Edit::Kind::RemoveLine, l.line.file, l.line.number, 0, 0, ""});
+    if (in_.count_line)
+      f.edits.push_back(Edit{Edit::Kind::Columns, in_.count_line->file, in_.count_line->number, kCountFirst,
+                             kCountLast, right_aligned(std::to_string(in_.layers.size() - 1), 4)});
+    f.supersedes.push_back(Supersedes{"", l.line.file, l.line.number, t.first});
+  }
+
+  // A number in the passed-over columns that reads as each layer's top or bottom depth.
+  void depth_column() {
+    const auto& layers = in_.layers;
+    const std::size_t n = layers.size();
+    if (n < 2) return;
+    for (const LayerLine& l : layers)
+      if (!l.fields[kThickness].stored || shifted_.contains(l.line.number)) return;
+    std::vector<std::vector<Token>> tok;
+    for (const LayerLine& l : layers) tok.push_back(tokens(l.line.text, 1, kPrefixEnd));
+    for (const Token& cand : tok[0]) {
+      if (!cand.number) continue;
+      // The token of each line in the candidate's columns.
+      std::vector<const Token*> col;
+      for (const auto& t : tok) {
+        const Token* hit = nullptr;
+        for (const Token& x : t)
+          if (x.number && x.first <= cand.last && x.last >= cand.first) hit = &x;
+        col.push_back(hit);
+      }
+      bool numbers = true;  // the layer numbers, not depths
+      for (std::size_t i = 0; i < n; ++i)
+        numbers = numbers && col[i] != nullptr && col[i]->value == static_cast<double>(layers[i].number);
+      if (numbers || col[1] == nullptr) continue;
+      const double t0 = layers[0].fields[kThickness].value;
+      const bool top = col[0]->value == 0 && close_to(col[1]->value, t0, col[1]->decimals);
+      // A bottom column: the first thickness on the first line, and on the second the sum of two (or,
+      // when the thicknesses are depths, the second thickness itself).
+      const double t1 = layers[1].fields[kThickness].value;
+      const bool bottom = !top && t0 > 0 && close_to(col[0]->value, t0, col[0]->decimals) &&
+                          (close_to(col[1]->value, t0 + t1, col[1]->decimals) ||
+                           close_to(col[1]->value, t1, col[1]->decimals));
+      if (!top && !bottom) continue;
+      depth_findings(col, top);
+      return;
+    }
+  }
+
+  void depth_findings(const std::vector<const Token*>& col, bool top) {
+    const auto& layers = in_.layers;
+    const std::size_t n = layers.size();
+    // Thicknesses that are the depths of the layers' bottoms, as the depth column has them.
+    bool cumulative = true, increasing = true;
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = layers[i].fields[kThickness].value;
+      if (i > 0 && !(t > layers[i - 1].fields[kThickness].value)) increasing = false;
+      const Token* b = top ? (i + 1 < n ? col[i + 1] : nullptr) : col[i];
+      if (b == nullptr) continue;
+      ++compared;
+      if (!close_to(t, b->value, b->decimals)) cumulative = false;
+    }
+    if (cumulative && increasing && compared >= 2) {
+      const LayerLine& l = layers[1];
+      const Field& t = l.fields[kThickness];
+      double sum = 0;
+      for (const LayerLine& x : layers) sum += x.fields[kThickness].value;
+      std::string list;
+      for (std::size_t i = 1; i < n; ++i)
+        list += (i > 1 ? ", " : "") +
+                shown(layers[i].fields[kThickness].value - layers[i - 1].fields[kThickness].value);
+      Finding& f =
+          add("thickness-cumulative", l.line, t.first,
+              where(l.number) + ": the thicknesses (columns " +
+                  columns(kLayerFirst[0], kLayerFirst[0] + kLayerWidth - 1) +
+                  ") are the depths of the layers' bottoms, as "
+                  "the depth column (columns " +
+                  columns(col[0]->first, col[0]->last) + ") has them: a run stacks the layers " + shown(sum) +
+                  " deep instead of " + shown(layers.back().fields[kThickness].value) +
+                  "; write each layer's thickness, the difference of two depths (layers 2 on: " + list + ")",
+              l.number);
+      for (std::size_t i = 1; i < n; ++i)
+        f.edits.push_back(field_edit(
+            layers[i].line, layers[i].fields[kThickness],
+            real_text(layers[i].fields[kThickness].value - layers[i - 1].fields[kThickness].value)));
+      return;
+    }
+    double above = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double expected = top ? above : above + layers[i].fields[kThickness].value;
+      above += layers[i].fields[kThickness].value;
+      const Token* d = col[i];
+      if (d == nullptr || close_to(d->value, expected, d->decimals)) continue;
+      add("depth-mismatch", layers[i].line, d->first,
+          where(layers[i].number) + ": the depth column (columns " + columns(d->first, d->last) +
+              ") gives the layer's " + (top ? "top" : "bottom") + " at " + shown(d->value) +
+              ", the thicknesses " + (top ? "above it add up to " : "down to its bottom add up to ") +
+              shown(expected) +
+              ": a thickness or the depth is wrong (the conversion uses the thicknesses only); correct the "
+              "one "
+              "that is wrong",
+          layers[i].number);
+      return;  // the first disagreement only: every depth below it differs too
+    }
+  }
+
+  void thickness_in_feet() {
+    if (!feet_length_ || in_.layers.empty()) return;
+    const TextEntry* title = nullptr;
+    for (const TextEntry& t : in_.texts)
+      if (t.limit == 80 && t.present)
+        for (const std::string& w : words(lower(t.line.text)))
+          if ((w == "ft" || w == "feet") && title == nullptr) title = &t;
+    if (title == nullptr) return;
+    const LayerLine& l = in_.layers.front();
+    Finding& f = add("thickness-feet", l.line, l.fields[kThickness].first,
+                     where(l.number) + ": the titles give the thickness in ft (line " +
+                         std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
+                         "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
+                         "(ft x 0.3048: " +
+                         shown(l.fields[kThickness].value) + " ft is " +
+                         real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
+                     l.number);
+    for (const LayerLine& x : in_.layers)
+      if (x.fields[kThickness].stored && !shifted_.contains(x.line.number))
+        f.edits.push_back(
+            field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
+    // The title's "ft" or "feet" as a word becomes "m".
+    const std::string low = lower(title->line.text);
+    std::vector<Edit> title_edits;
+    for (std::size_t i = 0; i < low.size();) {
+      const bool start = i == 0 || !std::isalnum(static_cast<unsigned char>(low[i - 1]));
+      for (const std::string_view w : {"feet", "ft"}) {
+        const std::size_t e = i + w.size();
+        if (start && low.compare(i, w.size(), w) == 0 &&
+            (e == low.size() || (!std::isalnum(static_cast<unsigned char>(low[e])) && low[e] != '/'))) {
+          title_edits.push_back(
+              Edit{Edit::Kind::Columns, title->line.file, title->line.number, i + 1, e, "m"});
+          i = e;
+          break;
+        }
+      }
+      ++i;
+    }
+    f.edits.insert(f.edits.end(), title_edits.begin(), title_edits.end());
+  }
+};
+
+}  // namespace
+
+std::vector<Finding> depth_pass(const Input& in, const std::vector<Finding>& so_far) {
+  Depths p(in, so_far);
+  p.run();
+  return p.take();
+}
+
+}  // namespace stackgen::check::site_check::pass
