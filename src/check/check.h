@@ -134,6 +134,9 @@ struct NotRead {
   std::string what;
 };
 
+// The most of a file's bytes the check keeps (a model file of 9999 layers is about 1.1 MB).
+inline constexpr std::size_t kKeptBytes = 16u << 20;
+
 struct Collected {
   std::string control;  // the control file's name as given
   std::vector<Read> reads;
@@ -147,6 +150,9 @@ struct Collected {
   std::vector<std::string> touched;       // every name the run opened or created
   std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
   bool control_defaulted = false;         // no control file was named: `control` is the default
+  // The control file's and the model file's bytes, read once with the run (DryRunSystem::keep_bytes:
+  // at most kKeptBytes of each); empty for a file that is no regular file or was never opened.
+  std::string control_bytes, model_bytes;
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.

@@ -117,7 +117,10 @@ class Collector final : public Reading {
 
   void file_named(const StatementAt& at, int unit, std::string_view name, bool answered) override {
     c_.named.push_back(Named{at.number, at.entry, unit, std::string(name), answered});
-    if (at.entry != nullptr && at.entry->file == FileKind::Model) model_named(std::string(name));
+    if (at.entry == nullptr) return;
+    if (at.entry->file == FileKind::Model) model_named(std::string(name));
+    if (at.entry->file == FileKind::Model || at.entry->file == FileKind::Control)
+      dry_.keep_bytes(std::string(name), kKeptBytes);
   }
 
  private:
@@ -134,6 +137,32 @@ class Collector final : public Reading {
   Collected& c_;
   recio::DryRunSystem& dry_;
 };
+
+// The non-blank records after record `after` of a file's bytes, delimited as the layer's file unit
+// delimits them: a record's data ends at the first CR or LF, the record at the next LF (a last line
+// may have none).
+Unread unread_in(std::string_view bytes, const std::string& name, std::int64_t after) {
+  Unread out;
+  out.file = name;
+  std::size_t pos = 0;
+  for (std::int64_t line = 1; pos < bytes.size(); ++line) {
+    const std::size_t lf = bytes.find('\n', pos);
+    const std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
+    const std::string_view line_bytes = bytes.substr(pos, end - pos);
+    const std::string_view record = line_bytes.substr(0, line_bytes.find('\r'));
+    pos = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    if (line <= after || record.find_first_not_of(" \t") == std::string_view::npos) continue;
+    if (out.count++ == 0) out.first = line;
+    out.last = line;
+    const std::size_t kept = out.following.size();
+    if (line == after + 1 + static_cast<std::int64_t>(kept) && kept < kFollowingKept) {
+      const std::string_view text = record.substr(0, kKeptColumns);
+      out.following.push_back(Record{name, line, std::string(text), record.size(),
+                                     record.find_first_not_of(' ', text.size()) != std::string_view::npos});
+    }
+  }
+  return out;
+}
 
 // The check's own pass over the model file, as a traceback would name it (no traceback is shown).
 constexpr recio::Procedure kUnreadPass{"_check_unread_", 0, 0};
@@ -209,7 +238,22 @@ Collected collect(const std::string& control, const recio::Console& console, rec
       model_line = r.records.back().line;
     }
   }
-  if (!c.stop && !model.empty()) c.unread = unread_records(sys, console, model, model_line);
+  // The files' bytes, read with the run; the model lines after the last one read are found in them
+  // (a model file beyond kKeptBytes is read again for them, record by record).
+  bool model_whole = false;
+  for (const Named& n : c.named) {
+    if (n.entry == nullptr || n.entry->action != Action::Open) continue;
+    recio::DryRunSystem::Kept kept = dry.take_kept(n.name);
+    if (n.entry->file == FileKind::Control && c.control_bytes.empty())
+      c.control_bytes = std::move(kept.bytes);
+    if (n.entry->file == FileKind::Model && n.name == model && c.model_bytes.empty()) {
+      c.model_bytes = std::move(kept.bytes);
+      model_whole = kept.whole;
+    }
+  }
+  if (!c.stop && !model.empty())
+    c.unread = model_whole ? unread_in(c.model_bytes, model, model_line)
+                           : unread_records(sys, console, model, model_line);
   return c;
 }
 

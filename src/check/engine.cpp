@@ -10,7 +10,7 @@ Result check_file(const std::string& control, const recio::Console& console, rec
   r.read = collect(control, console, sys);
   r.read.control_defaulted = options.defaulted;
   r.options = options.site;
-  r.findings = site_check::with_site_findings(r.read, warnings(r.read), sys);
+  r.findings = site_check::with_site_findings(r.read, warnings(r.read));
   r.model = model_of(r.read);
   r.site = site_of(r.read, r.model, options.site);
   for (Warning& w : frequency_warnings(r.site)) r.findings.push_back(std::move(w));

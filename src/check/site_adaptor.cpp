@@ -12,28 +12,6 @@
 namespace stackgen::check::site_check {
 namespace {
 
-// A file's bytes, at most 16 MiB (a model file of 9999 layers is about 1.1 MB).
-constexpr std::size_t kMaxBytes = 16u << 20;
-// The chunk the bytes are read in.
-constexpr std::size_t kChunk = 16u << 10;
-
-std::string bytes_of(recio::System& sys, const std::string& name) {
-  std::string out;
-  recio::FileInfo info;
-  if (name.empty() || sys.stat(name.c_str(), info) != 0 || !info.regular) return out;
-  recio::Handle h = recio::kNoHandle;
-  if (sys.open(name.c_str(), recio::Access::ReadOnly, h) != 0) return out;
-  std::string buf(kChunk, '\0');
-  for (;;) {
-    std::size_t got = 0;
-    if (recio::read_some(sys, h, buf.data(), buf.size(), got) != 0 || got == 0 || out.size() > kMaxBytes)
-      break;
-    out.append(buf.data(), got);
-  }
-  sys.close(h);
-  return out;
-}
-
 // The item of a statement that reads `name` (the entry's field count when none does).
 std::size_t item_of(const Read& r, stackgen::Field name) {
   const std::size_t n = r.entry->field_count();
@@ -71,7 +49,7 @@ Line line_of(const Record& r) { return Line{r.file, r.line, r.text}; }
 
 }  // namespace
 
-Input input_of(const Collected& c, recio::System& sys) {
+Input input_of(const Collected& c) {
   Input in;
   in.control_file = c.control;
   in.stopped = c.stop.has_value();
@@ -142,13 +120,13 @@ Input input_of(const Collected& c, recio::System& sys) {
     }
   }
   for (const Record& r : c.unread.following) in.after.push_back(line_of(r));
-  in.control_bytes = bytes_of(sys, in.control_file);
-  in.model_bytes = bytes_of(sys, in.model_file);
+  in.control_bytes = c.control_bytes;
+  in.model_bytes = c.model_bytes;
   return in;
 }
 
-std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning> found, recio::System& sys) {
-  std::vector<Finding> site = findings(input_of(c, sys));
+std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning> found) {
+  std::vector<Finding> site = findings(input_of(c));
   // An older finding is replaced by its code and place, never by its text.
   const auto replaces = [](const Supersedes& s, const Warning& w) {
     return s.file == w.file && (s.line == 0 || s.line == w.line) && (s.column == 0 || s.column == w.column) &&

@@ -31,7 +31,7 @@ class FileEncodings final : public Pass {
   }
 
   // False for a file that is UTF-16.
-  bool utf16(const std::string& file, const std::string& b) {
+  bool utf16(const std::string& file, std::string_view b) {
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
     bool le = false, be = false, bom = false;
     if (b.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) le = bom = true;
@@ -74,7 +74,7 @@ class FileEncodings final : public Pass {
     return false;
   }
 
-  void nul_bytes(const std::string& file, const std::string& b) {
+  void nul_bytes(const std::string& file, std::string_view b) {
     const std::size_t nul = b.find('\0');
     if (nul == std::string::npos) return;
     std::int64_t line = 1;
@@ -83,7 +83,7 @@ class FileEncodings final : public Pass {
       if (b[i] == '\n') ++line, start = i + 1;
     std::size_t count = 0;
     for (const char c : b) count += c == '\0';
-    std::string text = b;
+    std::string text(b);
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     Finding& f = add("encoding-nul", Line{file, line, ""}, nul - start + 1,
                      "the file holds " + plural(static_cast<std::int64_t>(count), "NUL byte") +
@@ -95,7 +95,7 @@ class FileEncodings final : public Pass {
 
   // A CR that is not followed by LF ends a line's data: the rest up to the next LF is not read. A
   // file without any LF is one line.
-  void cr_line_ends(const std::string& file, const std::string& b) {
+  void cr_line_ends(const std::string& file, std::string_view b) {
     std::size_t lone = std::string::npos;
     for (std::size_t i = 0; i < b.size() && lone == std::string::npos; ++i)
       if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] != '\n' && b[i + 1] != '\r') lone = i;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stackgen::check::site_check {
@@ -62,9 +63,11 @@ struct TextEntry {
 };
 
 struct Input {
-  // The files' raw bytes (empty when the file could not be read).
-  std::string control_file, control_bytes;
-  std::string model_file, model_bytes;
+  // The files' raw bytes (empty when the file could not be read), viewed where the run kept them.
+  std::string control_file;
+  std::string_view control_bytes;
+  std::string model_file;
+  std::string_view model_bytes;
 
   // The control file.
   std::vector<TextEntry> texts;  // the names and the titles, in the order read

@@ -45,6 +45,21 @@ class DryRunSystem final : public System {
   // would block until some writer came, /dev/zero would be read without end). A regular file of the
   // name is read as before.
   void keep_closed(const std::string& name) { kept_closed_.push_back(name); }
+  // The bytes of a regular file of this name, read once: what the run reads of it is kept as it
+  // passes, and when the run closes it the rest is read to its end on the same handle (at most
+  // `limit` bytes in all). `whole`: the bytes are all of the file.
+  struct Kept {
+    std::string bytes;
+    bool whole = false;
+  };
+  void keep_bytes(const std::string& name, std::size_t limit) {
+    keep_.try_emplace(name, Keeping{{}, limit, false});
+  }
+  // The bytes kept of the file (handed over: a second call gives none).
+  Kept take_kept(const std::string& name) {
+    auto it = keep_.find(name);
+    return it == keep_.end() ? Kept{} : std::move(it->second.kept);
+  }
 
   int create(const char* name) override;
   int create_new(const char* name, Handle& h) override;
@@ -66,6 +81,12 @@ class DryRunSystem final : public System {
   int fill_standard_streams() override { return base_.fill_standard_streams(); }
 
  private:
+  struct Keeping {
+    Kept kept;
+    std::size_t limit = 0;
+    bool started = false;  // a handle of the file was opened (the first one only is kept)
+  };
+
   // A file as this platform has it open: a read-only handle of the base, or none (reads as empty).
   struct Open {
     Handle base = kNoHandle;
@@ -75,6 +96,7 @@ class DryRunSystem final : public System {
                                    // and never for a name kept closed)
     FileInfo info;                 // ... and what its stat said
     bool sequential = false;       // read as it comes: no position is set
+    Keeping* keep = nullptr;       // its bytes are kept (keep_bytes)
   };
   // The handles of this platform lie far above any descriptor the console can be given.
   static constexpr Handle kFirstHandle = 1 << 29;
@@ -84,7 +106,11 @@ class DryRunSystem final : public System {
   // The index of a created name in created_, or -1.
   int created_index(const char* name);
 
+  // Reads the rest of a kept file, from the end of what is kept, to its end or the limit.
+  void keep_rest(Open& f);
+
   System& base_;
+  std::map<std::string, Keeping> keep_;
   std::vector<std::string> created_;
   std::vector<std::string> named_;
   std::vector<std::string> kept_closed_;

@@ -110,8 +110,8 @@ struct Checked {
 Checked checked(MemorySystem& sys) {
   const check::Collected c = check::collect("stackgen.ctl", recio::Console{}, sys);
   Checked out;
-  out.found = findings(input_of(c, sys));
-  out.warnings = with_site_findings(c, check::warnings(c), sys);
+  out.found = findings(input_of(c));
+  out.warnings = with_site_findings(c, check::warnings(c));
   out.status = check::status_of(c, out.warnings);
   return out;
 }

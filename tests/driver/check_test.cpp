@@ -288,6 +288,40 @@ TEST(CheckWarnings, BelongToTheirLayer) {
 
 // A layer count of 0 with nothing after it is what the user meant, and so is a count of 0 on a
 // blank line 5: the model section of the output file then has no layer line.
+// The check reads each file once, whole: the run's reads are kept and the rest of the file is read
+// on the same handle, and the model lines never read are found in those bytes, delimited as the
+// file unit delimits records (the data ends at CR or LF, the record at LF; a last line may have none).
+TEST(CheckReading, EachFileIsOpenedOnceAndReadOnce) {
+  struct Case {
+    const char* name;
+    std::string tail;  // after the three layer lines
+    std::size_t count;
+    std::int64_t first, last;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing after the layers",       "",                      0, 0,  0},
+      {"one line, blank lines about it", "\n  \nextra\n\n",        1, 12, 12},
+      {"a last line without its LF",     "a\r\nb\r\n\r\nlast",        3, 10, 13},
+      {"data after a lone CR is no line", "\r junk\nx\n",            1, 11, 11},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    fuzz_support::MemorySystem sys;
+    sys.files["stackgen.ctl"] = edited_control({});
+    sys.files["model.txt"] = edited_model({}) + c.tail;
+    const Result r = check_file("stackgen.ctl", recio::Console{}, sys);
+    EXPECT_EQ(sys.opens["model.txt"], 1) << c.name;
+    EXPECT_EQ(sys.opens["stackgen.ctl"], 1) << c.name;
+    EXPECT_EQ(sys.bytes_read["model.txt"], sys.files["model.txt"].size()) << c.name;
+    EXPECT_EQ(sys.bytes_read["stackgen.ctl"], sys.files["stackgen.ctl"].size()) << c.name;
+    EXPECT_EQ(r.read.model_bytes, sys.files["model.txt"]) << c.name;
+    EXPECT_EQ(r.read.unread.count, c.count) << c.name;
+    EXPECT_EQ(r.read.unread.first, c.first) << c.name;
+    EXPECT_EQ(r.read.unread.last, c.last) << c.name;
+  }
+}
+
 TEST(CheckWarnings, NoLayersWithNothingAfterThem) {
   std::string model = edited_model({{5, 34, "   0"}});
   model = model.substr(0, model.find("    1  silty"));
