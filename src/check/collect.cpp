@@ -95,6 +95,16 @@ class Collector final : public Reading {
     // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers;
     // nor is anything written to the console.
     if (e.value.kind == Value::Kind::Text || e.place.file.empty()) return;
+    // Of the fields written, the check looks at the layers' numbers and their damping (model_of), the
+    // halfspace line, and a value turned into asterisks: only those are kept (of 9999 layers, two
+    // fields a layer, not five).
+    const stackgen::Field name = e.statement.entry != nullptr && e.item < e.statement.entry->field_count()
+                                     ? e.statement.entry->fields[e.item]
+                                     : stackgen::Field::None;
+    const bool kept = name == stackgen::Field::LayerNumber || name == stackgen::Field::DampingWritten ||
+                      (e.statement.entry != nullptr && e.statement.entry->id == Stmt::HalfspaceOut) ||
+                      e.text.find_first_not_of('*') == std::string_view::npos;
+    if (!kept) return;
     Written w;
     w.statement = e.statement.number;
     w.entry = e.statement.entry;

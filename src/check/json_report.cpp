@@ -14,6 +14,14 @@ namespace {
 
 using sitecalc::JsonWriter;
 
+// The size of the parts a document is handed over in: a report of 9999 layers (some 12 MB) is never
+// held whole.
+constexpr std::size_t kPart = 64u << 10;
+
+void part(JsonWriter& w, const JsonSink& sink) {
+  if (w.text().size() >= kPart) w.drain(sink);
+}
+
 // A value as read: its shortest single-precision form ("0.18") read back as a double, so that the
 // document says 0.18 and not 0.18000000715255737; null where it is no number.
 void value(JsonWriter& w, float v) {
@@ -35,7 +43,7 @@ void place(JsonWriter& w, const std::string& file, std::int64_t line, std::size_
       .integer(static_cast<std::int64_t>(last));
 }
 
-void entries(JsonWriter& w, const Collected& c) {
+void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
   w.key("entries").begin_array();
   for (const Read& r : c.reads) {
     if (r.entry == nullptr || !r.own() || !r.entry->reads()) continue;
@@ -56,12 +64,13 @@ void entries(JsonWriter& w, const Collected& c) {
         w.integer(f.i);
       }
       w.end_object();
+      part(w, sink);
     }
   }
   w.end_array();
 }
 
-void layers(JsonWriter& w, const Model& m) {
+void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
   w.key("layers").begin_array();
   for (const Layer& l : m.layers) {
     w.begin_object().key("layer").integer(l.number).key("file").string(l.file).key("line").integer(l.line);
@@ -83,6 +92,7 @@ void layers(JsonWriter& w, const Model& m) {
       w.end_array();
     }
     w.end_object().end_object();
+    part(w, sink);
   }
   w.end_array();
 }
@@ -101,15 +111,15 @@ void warning(JsonWriter& w, const Warning& x) {
 
 }  // namespace
 
-std::string report_json(const Result& result) {
+void write_report_json(const Result& result, const JsonSink& sink) {
   const Collected& c = result.read;
   const std::vector<Warning>& found = result.findings;
   const std::optional<Warning>& stop = result.stop;
   JsonWriter w;
   w.begin_object().key("version").integer(kJsonReportVersion).key("control").string(c.control);
-  entries(w, c);
+  entries(w, c, sink);
   const Model& m = result.model;
-  layers(w, m);
+  layers(w, m, sink);
   bool halfspace = false;
   for (const Written& x : c.written)
     halfspace = halfspace || (x.entry != nullptr && x.entry->id == Stmt::HalfspaceOut);
@@ -132,7 +142,10 @@ std::string report_json(const Result& result) {
     w.null();
   }
   w.key("warnings").begin_array();
-  for (const Warning& x : found) warning(w, x);
+  for (const Warning& x : found) {
+    warning(w, x);
+    part(w, sink);
+  }
   w.end_array();
   w.key("stop");
   if (stop && c.stop) {
@@ -166,7 +179,14 @@ std::string report_json(const Result& result) {
     w.null();
   }
   w.end_object();
-  return w.text() + "\n";
+  w.drain(sink);
+  sink("\n");
+}
+
+std::string report_json(const Result& result) {
+  std::string out;
+  write_report_json(result, [&](std::string_view part) { out += part; });
+  return out;
 }
 
 }  // namespace stackgen::check

@@ -18,8 +18,10 @@
 // 0.18000000715); texts are valid UTF-8 (site/json.h). A run that stops has "stop" and "site": null.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/result.h"
@@ -28,7 +30,10 @@ namespace stackgen::check {
 
 inline constexpr int kJsonReportVersion = 1;
 
-// The document, ending in '\n'.
+// The document, ending in '\n': handed to `sink` in parts as it is written (a part ends anywhere), or
+// whole.
+using JsonSink = std::function<void(std::string_view)>;
+void write_report_json(const Result& r, const JsonSink& sink);
 std::string report_json(const Result& r);
 
 }  // namespace stackgen::check

@@ -29,8 +29,17 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) {
     const check::Result r = check::check_file(file, shared, sys, {site, defaulted});
-    const std::string report = json ? check::report_json(r) : check::report_text(r);
-    if (int err = recio::write_all(sys, console.out, recio::console_text(report)); err != 0 && !lost) {
+    // The report, the JSON one in parts as it is written; a part standard output refuses ends it.
+    int err = 0;
+    const auto put = [&](std::string_view part) {
+      if (err == 0) err = recio::write_console_text(sys, console.out, part);
+    };
+    if (json) {
+      check::write_report_json(r, put);
+    } else {
+      put(check::report_text(r));
+    }
+    if (err != 0 && !lost) {
       say_lost(sys, console, "the report of " + file, err);
       lost = true;
     }

@@ -43,9 +43,8 @@ int strict_files(const std::vector<std::string>& files, const recio::Console& co
       continue;
     }
     const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
-    (void)recio::write_all(
-        sys, console.err,
-        recio::console_text(own_line(file + ": not converted (" + why + "):\n") + check::report_text(r)));
+    (void)recio::write_console_text(
+        sys, console.err, own_line(file + ": not converted (" + why + "):\n") + check::report_text(r));
     status = std::max(status, checked);
   }
   return status;

@@ -18,7 +18,7 @@ int summary_files(const std::vector<std::string>& files, const recio::Console& c
   bool lost = false;  // standard output refused a line: said once, nothing more is written
   auto put = [&](const std::string& text, const std::string& what) {
     if (lost) return;
-    if (int err = recio::write_all(sys, console.out, recio::console_text(text)); err != 0) {
+    if (int err = recio::write_console_text(sys, console.out, text); err != 0) {
       say_lost(sys, console, what, err);
       lost = true;
     }

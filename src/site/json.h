@@ -46,6 +46,12 @@ class JsonWriter {
   JsonWriter& boolean(bool v);
   JsonWriter& null();
   const std::string& text() const { return out_; }
+  // The text written so far handed to `to` and dropped, so that a long document is written in parts.
+  template <typename Sink>
+  void drain(Sink&& to) {
+    to(std::string_view(out_));
+    out_.clear();
+  }
 
  private:
   void before_value();
