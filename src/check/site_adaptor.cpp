@@ -54,6 +54,9 @@ Input input_of(const Collected& c) {
   in.control_file = c.control;
   in.stopped = c.stop.has_value();
   int layers = 0;
+  std::size_t layer_reads = 0;
+  for (const Read& r : c.reads) layer_reads += r.is(Stmt::Layer) ? 1 : 0;
+  in.layers.reserve(layer_reads);
   for (const Read& r : c.reads) {
     if (r.records.empty() || !r.own() || r.entry == nullptr) continue;
     const Record& rec = r.records.front();

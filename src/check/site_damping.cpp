@@ -114,7 +114,7 @@ class Damping final : public Pass {
     const Entry& e = in_.damping_override;
     if (!e.present) return;
     // A decimal comma ("0,05" read as 0): the check's own warning of it says what was read.
-    const std::string& s = e.line_text;
+    const std::string_view s = e.line_text;
     if (e.last + 1 < s.size() && s[e.last] == ',' && s[e.last + 1] >= '0' && s[e.last + 1] <= '9') return;
     const double v = e.value;
     const Line line{e.file, e.line, e.line_text};

@@ -140,7 +140,7 @@ class Depths final : public Pass {
     const TextEntry* title = nullptr;
     for (const TextEntry& t : in_.texts)
       if (t.limit == 80 && t.present)
-        for (const std::string& w : words(lower(t.line.text)))
+        for (const std::string& w : words(lower(std::string(t.line.text))))
           if ((w == "ft" || w == "feet") && title == nullptr) title = &t;
     if (title == nullptr) return;
     const LayerLine& l = in_.layers.front();
@@ -157,7 +157,7 @@ class Depths final : public Pass {
         f.edits.push_back(
             field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
     // The title's "ft" or "feet" as a word becomes "m".
-    const std::string low = lower(title->line.text);
+    const std::string low = lower(std::string(title->line.text));
     std::vector<Edit> title_edits;
     for (std::size_t i = 0; i < low.size();) {
       const bool start = i == 0 || !std::isalnum(static_cast<unsigned char>(low[i - 1]));

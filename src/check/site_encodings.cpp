@@ -142,7 +142,7 @@ class TextEncodings final : public Pass {
   // A name or a title longer than the bytes kept, cut in the middle of a UTF-8 character.
   void cuts() {
     for (const TextEntry& t : in_.texts) {
-      const std::string& s = t.line.text;
+      const std::string_view s = t.line.text;
       if (!t.present || s.size() <= t.limit) continue;
       const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
       if ((at(t.limit) & 0xC0) != 0x80) continue;
@@ -178,7 +178,7 @@ class TextEncodings final : public Pass {
   void names() {
     for (const TextEntry& t : in_.texts) {
       if (!t.present || t.limit != 60) continue;
-      const std::string& s = t.line.text;
+      const std::string_view s = t.line.text;
       for (std::size_t i = 0; i < s.size() && i < t.limit; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         std::size_t len = 1;
@@ -223,7 +223,7 @@ class TextEncodings final : public Pass {
       // One ASCII character for the one character an editor shows: the rest of the line moves back to
       // the columns it shows in (a character of 2 or 3 bytes pushes it right by 1 or 2).
       const std::string repl = is_minus_like(cp) ? "-" : " ";
-      std::string mended = line.text;
+      std::string mended(line.text);
       mended.replace(column - 1, len, repl);
       mended = mended.substr(std::min(f.first - 1, mended.size()), f.last - f.first + 1);
       const std::string instead = is_minus_like(cp)   ? "a - in its place"
@@ -246,7 +246,7 @@ class TextEncodings final : public Pass {
   // A character of another encoding among the values of a free-form entry.
   void control_entries() {
     for (const Entry& e : in_.numbers) {
-      const std::string& s = e.line_text;
+      const std::string_view s = e.line_text;
       for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '!' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) break;  // a note

@@ -22,7 +22,7 @@ namespace stackgen::check::site_check {
 struct Line {
   std::string file;
   std::int64_t number = 0;
-  std::string text;
+  std::string_view text;  // a view of the line as the check keeps it (check::Record::text)
 };
 
 // A fixed-column field: its columns, its characters and the value the conversion stored.

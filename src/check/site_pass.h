@@ -215,43 +215,70 @@ struct Token {
   bool number = false;
 };
 
+inline bool is_token_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The token of characters [i, j) (from 0) of a line: a number when it is [+-]digits[.digits], read
+// with from_chars on the view (no copy; the same correctly rounded value strtod gives).
+inline Token token_of(std::string_view s, std::size_t i, std::size_t j) {
+  Token t;
+  t.first = i + 1;
+  t.last = j;
+  const std::string_view text = s.substr(i, j - i);
+  std::string_view digits = text;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  bool ok = !digits.empty();
+  bool point = false;
+  bool any_digit = false;
+  for (const char c : digits) {
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (point) ++t.decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      ok = false;
+    }
+  }
+  if (ok && any_digit) {
+    t.number = true;
+    const std::string_view number = text[0] == '+' ? text.substr(1) : text;  // from_chars takes no '+'
+    std::from_chars(number.data(), number.data() + number.size(), t.value);
+  }
+  return t;
+}
+
 // The blank-separated tokens of columns [from, to] (from 1) of a line.
 inline std::vector<Token> tokens(std::string_view s, std::size_t from = 1, std::size_t to = SIZE_MAX) {
   std::vector<Token> out;
   const std::size_t end = std::min(s.size(), to);
   for (std::size_t i = from - 1; i < end;) {
-    if (s[i] == ' ' || s[i] == '\t') {
+    if (is_token_blank(s[i])) {
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (j < end && s[j] != ' ' && s[j] != '\t') ++j;
-    Token t;
-    t.first = i + 1;
-    t.last = j;
-    const std::string_view text = s.substr(i, j - i);
-    std::string_view digits = text;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
-    bool ok = !digits.empty();
-    bool point = false;
-    bool any_digit = false;
-    for (const char c : digits) {
-      if (c >= '0' && c <= '9') {
-        any_digit = true;
-        if (point) ++t.decimals;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        ok = false;
-      }
-    }
-    if (ok && any_digit) {
-      t.number = true;
-      t.value = std::strtod(std::string(text).c_str(), nullptr);
-    }
-    out.push_back(t);
+    while (j < end && !is_token_blank(s[j])) ++j;
+    out.push_back(token_of(s, i, j));
     i = j;
   }
+  return out;
+}
+
+// The last `n` tokens of a line, in order (fewer when it has fewer), found from its end: the same as
+// the end of tokens(s), without taking the line apart before them.
+inline std::vector<Token> last_tokens(std::string_view s, std::size_t n) {
+  std::vector<Token> out;
+  for (std::size_t j = s.size(); j > 0 && out.size() < n;) {
+    if (is_token_blank(s[j - 1])) {
+      --j;
+      continue;
+    }
+    std::size_t i = j;
+    while (i > 0 && !is_token_blank(s[i - 1])) --i;
+    out.push_back(token_of(s, i, j));
+    j = i;
+  }
+  std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -275,7 +302,7 @@ inline double density_gcm3(double v) {
 
 // The shift of a layer line's four values (site_shifts.cpp): the columns k (right: positive) by which
 // all four stand off their fields, or 0; `start` receives the first value's column.
-int shift_of(const std::string& s, std::size_t& start);
+int shift_of(std::string_view s, std::size_t& start);
 
 // What every pass shares: the input, the findings so far, what the titles say of the units, and the
 // lines an earlier pass found shifted; `add` appends a finding of the pass's own.
@@ -283,7 +310,7 @@ class Pass {
  public:
   Pass(const Input& in, const std::vector<Finding>& so_far) : in_(in), so_far_(so_far) {
     for (const TextEntry& t : in.texts)
-      if (t.limit == 80 && t.present) titles_ += " " + lower(t.line.text);
+      if (t.limit == 80 && t.present) titles_ += " " + lower(std::string(t.line.text));
     for (const std::string& w : words(titles_)) {
       if (w == "ft/s" || w == "fps" || w == "ft/sec") feet_vs_ = true;
       if (w == "ft" || w == "feet") feet_length_ = true;

@@ -5,11 +5,10 @@
 namespace stackgen::check::site_check::pass {
 // The shift of a layer line's four values: the columns k (right: positive) by which all four stand
 // off their fields, or 0.
-int shift_of(const std::string& s, std::size_t& start) {
+int shift_of(std::string_view s, std::size_t& start) {
   // The last four tokens of the line, all numbers, the first ending where a thickness can.
-  const std::vector<Token> all = tokens(s);
-  if (all.size() < 4) return 0;
-  const std::vector<Token> values(all.end() - 4, all.end());
+  const std::vector<Token> values = last_tokens(s, 4);
+  if (values.size() < 4) return 0;
   for (const Token& t : values)
     if (!t.number) return 0;
   if (values[0].last < kLayerFirst[0]) return 0;
@@ -32,8 +31,6 @@ int shift_of(const std::string& s, std::size_t& start) {
   return 0;
 }
 
-// The line with its values moved k columns left (k negative: right), or "" when the columns in
-
 namespace {
 
 class Shifts final : public Pass {
@@ -43,15 +40,17 @@ class Shifts final : public Pass {
   void run() { shifted_blocks(); }
 
  private:
+  // The line with its values moved k columns left (k negative: right), or "" when the columns in
   // front of them are not blank.
-  static std::string unshifted(const std::string& s, std::size_t start, int k) {
+  static std::string unshifted(std::string_view s, std::size_t start, int k) {
     const std::size_t at = start - 1;
     if (k > 0) {
       const std::size_t n = static_cast<std::size_t>(k);
       if (at < n || s.substr(at - n, n).find_first_not_of(' ') != std::string::npos) return "";
-      return s.substr(0, at - n) + s.substr(at);
+      return std::string(s.substr(0, at - n)) + std::string(s.substr(at));
     }
-    return s.substr(0, at) + std::string(static_cast<std::size_t>(-k), ' ') + s.substr(at);
+    return std::string(s.substr(0, at)) + std::string(static_cast<std::size_t>(-k), ' ') +
+           std::string(s.substr(at));
   }
 
   void shifted_blocks() {
@@ -90,7 +89,7 @@ class Shifts final : public Pass {
           (one ? "" : " on line " + std::to_string(first.line.number)) + ": " + read + ")";
       // A character of several bytes in front of the values: an editor shows one column, stackgen
       // counts its bytes.
-      const std::string& s = first.line.text;
+      const std::string_view s = first.line.text;
       for (std::size_t b = 0; b + 1 < start && b < s.size(); ++b) {
         std::uint32_t cp = 0;
         const std::size_t len = utf8_at(s, b, cp);

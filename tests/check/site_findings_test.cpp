@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -310,6 +311,12 @@ TEST(SiteFindings, AShiftedBlockIsOneWarning) {
 
 // ---- The pure stage ------------------------------------------------------------------------------
 
+// A line's text for an Input built by hand, which views its lines: kept to the end of the tests.
+std::string_view kept(std::string text) {
+  static std::deque<std::string> lines;
+  return lines.emplace_back(std::move(text));
+}
+
 // Layer lines of plain data: a depth in columns 54-57, the thickness in 68-77.
 Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thickness) {
   Input in;
@@ -318,13 +325,17 @@ Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thick
   for (const auto& [depth, t] : depth_and_thickness) {
     LayerLine l;
     l.number = ++n;
-    l.line = Line{"m.txt", 6 + n, layer_line(n, {"sand", depth, std::to_string(t), "0.300", "1.90", "0.05"})};
+    l.line = Line{"m.txt", 6 + n,
+                  kept(layer_line(n, {"sand", depth, std::to_string(t), "0.300", "1.90", "0.05"}))};
     for (std::size_t i = 0; i < 4; ++i) {
       const std::size_t first = 68 + 11 * i;
       l.fields[i] = Field{first,
                           first + 9,
-                          l.line.text.substr(first - 1, 10),
-                          i == 0 ? t : i == 1 ? 0.3 : i == 2 ? 1.9 : 0.05,
+                          std::string(l.line.text.substr(first - 1, 10)),
+                          i == 0   ? t
+                          : i == 1 ? 0.3
+                          : i == 2 ? 1.9
+                                   : 0.05,
                           true,
                           false,
                           false};
