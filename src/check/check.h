@@ -30,7 +30,7 @@
 #include "program/statement_table.h"
 #include "recio/console.h"
 #include "recio/diagnostic.h"
-#include "recio/statements.h"
+#include "recio/observer.h"
 #include "recio/system.h"
 
 namespace stackgen::check {
@@ -40,6 +40,9 @@ namespace stackgen::check {
 // length, and by whether it holds anything but blanks. So a check holds no more of a line of 10^8
 // characters than of a short one.
 inline constexpr std::size_t kKeptColumns = 1024;
+
+// What a value is: an integer, a real or a text (the observer's kinds, recio/observer.h).
+using ValueKind = recio::Observed::Kind;
 
 // A record a READ took: its file and its line there, as read (its first kKeptColumns characters).
 struct Record {
@@ -59,7 +62,7 @@ struct Field {
   std::size_t width = 0;                         // as the format cut it; a free-form value's own length
   std::string text;     // its characters (beyond the record's end: none; at most kKeptColumns)
   bool stored = false;  // false: its editor refused it, and the diagnostic followed
-  recio::InItem::Kind kind = recio::InItem::Int;
+  ValueKind kind = ValueKind::Int;
   std::int32_t i = 0;
   float r = 0;
   std::string t;  // a text item, as stored (blank-padded to the item's length)
@@ -92,7 +95,7 @@ struct Written {
   const StatementEntry* entry = nullptr;
   std::size_t item = 0;
   std::int64_t line = 0;  // the output file's line
-  recio::OutItem::Kind kind = recio::OutItem::Int;
+  ValueKind kind = ValueKind::Int;
   std::int32_t i = 0;
   float r = 0;
   int column = 0;

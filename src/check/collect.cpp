@@ -12,9 +12,7 @@
 namespace stackgen::check {
 namespace {
 
-using recio::InItem;
 using recio::Io;
-using recio::OutItem;
 using recio::Site;
 
 // What a file that is no regular file is, as far as its stat tells: a block device can set positions;
@@ -69,16 +67,16 @@ class Collector final : public Reading {
     f.stored = true;
     switch (e.value.kind) {
       case Value::Kind::Int:
-        f.kind = InItem::Int;
+        f.kind = ValueKind::Int;
         f.i = e.value.i;
         break;
       case Value::Kind::Real:
-        f.kind = InItem::Real;
+        f.kind = ValueKind::Real;
         f.r = e.value.r;
         break;
       case Value::Kind::Text:
       case Value::Kind::None:
-        f.kind = InItem::Text;
+        f.kind = ValueKind::Text;
         f.t = e.value.t;
         break;
     }
@@ -110,7 +108,7 @@ class Collector final : public Reading {
     w.entry = e.statement.entry;
     w.item = e.item;
     w.line = e.place.line;
-    w.kind = e.value.kind == Value::Kind::Int ? OutItem::Int : OutItem::Real;
+    w.kind = e.value.kind == Value::Kind::Int ? ValueKind::Int : ValueKind::Real;
     w.i = e.value.i;
     w.r = e.value.r;
     w.column = static_cast<int>(e.place.first) - 1;

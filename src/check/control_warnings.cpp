@@ -1,6 +1,7 @@
 // The warnings of the control file's entries: a name or a title longer than its variable, a note
 // after a name, the values of a free-form entry that are not read or come from the next line.
 #include "check/finder.h"
+#include "recio/names.h"
 
 namespace stackgen::check::finding {
 

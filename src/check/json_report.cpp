@@ -56,9 +56,9 @@ void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
       w.key("value");
       if (!f.stored) {
         w.null();
-      } else if (f.kind == recio::InItem::Text) {
+      } else if (f.kind == ValueKind::Text) {
         w.string(recio::trim_blanks(f.t));
-      } else if (f.kind == recio::InItem::Real) {
+      } else if (f.kind == ValueKind::Real) {
         value(w, f.r);
       } else {
         w.integer(f.i);

@@ -6,6 +6,7 @@
 
 #include "check/finder.h"
 #include "check/site_findings.h"
+#include "recio/names.h"
 
 namespace stackgen::check::finding {
 
@@ -88,7 +89,7 @@ void Finder::tab_in_line(const Read& r) {
 // value meant as written.
 void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || f->kind != recio::InItem::Real || f->r == 0.0f) return;
+  if (f == nullptr || f->kind != ValueKind::Real || f->r == 0.0f) return;
   const std::string& t = f->text;
   if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
   const std::string written(recio::trim_blanks(t));
@@ -106,7 +107,7 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
 void Finder::not_finite(const Read& r) {
   if (r.is(Stmt::Layer)) return;
   for (const Field& f : r.fields) {
-    if (!f.stored || f.kind != recio::InItem::Real || std::isfinite(f.r)) continue;
+    if (!f.stored || f.kind != ValueKind::Real || std::isfinite(f.r)) continue;
     if (f.name == stackgen::Field::DampingOverride) continue;
     // Section 7's override is written only when above 0 (then in place of the model's third value);
     // NaN or -Inf there keeps the model's, as any value not above 0 does.

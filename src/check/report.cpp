@@ -52,7 +52,7 @@ std::string fields_table(const Collected& c, bool model) {
       if (!f.stored) continue;
       std::string name = std::string(r.item_name(f.item));
       if (!model) name = std::string(r.entry->where) + ", " + name;
-      const bool text_item = f.kind == recio::InItem::Text;
+      const bool text_item = f.kind == ValueKind::Text;
       // A text entry shows what it gives; its raw characters only when they differ (leading blanks).
       std::string raw;
       if (!text_item) {

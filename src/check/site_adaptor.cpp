@@ -38,7 +38,7 @@ Field field_of(const Read& r, stackgen::Field name) {
     f.last = x.start + x.width;
     f.text = x.text;
     f.stored = x.stored;
-    f.value = x.kind == recio::InItem::Int ? x.i : x.r;
+    f.value = x.kind == ValueKind::Int ? x.i : x.r;
     f.blank = x.text.find_first_not_of(' ') == std::string::npos;
     f.beyond_end = x.start >= line.size();
   }

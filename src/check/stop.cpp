@@ -5,6 +5,7 @@
 #include "check/finder.h"
 #include "check/site_findings.h"
 #include "recio/names.h"
+#include "recio/units.h"
 
 namespace stackgen::check {
 

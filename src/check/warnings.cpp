@@ -101,7 +101,7 @@ void Finder::asterisks() {
     if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
     const stackgen::Field written = w.entry->fields[w.item];
     if (written == stackgen::Field::LayerNumber) ++layer;
-    if (w.kind == recio::OutItem::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
+    if (w.kind == ValueKind::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
     // The field read that the value written comes from (program/stackgen.cpp): the same field, but
     // for the third value (the override when it is above 0) and the damping written (the override
     // unless it is negative), and a layer's fields come from that layer's line.
@@ -180,11 +180,11 @@ std::string number_text(float v) {
 
 std::string field_value(const Field& f) {
   switch (f.kind) {
-    case recio::InItem::Int:
+    case ValueKind::Int:
       return std::to_string(f.i);
-    case recio::InItem::Real:
+    case ValueKind::Real:
       return number_text(f.r);
-    case recio::InItem::Text:
+    case ValueKind::Text:
       break;
   }
   const std::size_t a = f.t.find_first_not_of(' ');
