@@ -3,6 +3,7 @@
 #include "cli/check_command.h"
 
 #include <algorithm>
+#include <new>
 
 #include "check/check.h"
 #include "check/check_picture.h"
@@ -19,51 +20,74 @@ namespace stackgen {
 
 using check::PictureResult;
 
-int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
-                bool defaulted) {
+int check_out_of_memory(recio::System& sys, const recio::Console& console) {
+  (void)recio::write_all(sys, console.err, recio::kOutOfMemoryText);
+  (void)recio::write_all(sys, console.err, recio::kTextLineEnd);
+  return static_cast<int>(recio::Severity::Serious);
+}
+
+namespace {
+
+int check_files_unguarded(const std::vector<std::string>& files, const recio::Console& console,
+                          recio::System& sys, const std::string& svg, const std::string& table,
+                          const check::SiteOptions& site, bool json, bool defaulted) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
   int status = 0;
   bool lost = false;  // a report that standard output did not take: said once
-  for (const std::string& file : files) {
-    const check::Result r = check::check_file(file, shared, sys, {site, defaulted});
-    // The report, the JSON one in parts as it is written; a part standard output refuses ends it.
-    int err = 0;
-    const auto put = [&](std::string_view part) {
-      if (err == 0) err = recio::write_console_text(sys, console.out, part);
-    };
-    if (json) {
-      check::write_report_json(r, put);
-    } else {
-      put(check::report_text(r));
-    }
-    if (err != 0 && !lost) {
-      say_lost(sys, console, "the report of " + file, err);
-      lost = true;
-    }
-    if (lost) status = std::max(status, kLostOutput);
-    status = std::max(status, r.status);
-    if (!table.empty()) {
-      const check::WriteResult written =
-          write_check_table(table, r.read, r.model, check::kept_files(files, r.read), sys);
-      if (written.status != 0) {
-        say(sys, console, written.message);
-        status = std::max(status, written.status);
+  for (const std::string& file : files) try {
+      const check::Result r = check::check_file(file, shared, sys, {site, defaulted});
+      // The report, the JSON one in parts as it is written; a part standard output refuses ends it.
+      int err = 0;
+      const auto put = [&](std::string_view part) {
+        if (err == 0) err = recio::write_console_text(sys, console.out, part);
+      };
+      if (json) {
+        check::write_report_json(r, put);
+      } else {
+        put(check::report_text(r));
       }
+      if (err != 0 && !lost) {
+        say_lost(sys, console, "the report of " + file, err);
+        lost = true;
+      }
+      if (lost) status = std::max(status, kLostOutput);
+      status = std::max(status, r.status);
+      if (!table.empty()) {
+        const check::WriteResult written =
+            write_check_table(table, r.read, r.model, check::kept_files(files, r.read), sys);
+        if (written.status != 0) {
+          say(sys, console, written.message);
+          status = std::max(status, written.status);
+        }
+      }
+      if (svg.empty()) continue;
+      Profile profile = check::profile_of(r.model, r.findings, r.stop);
+      if (r.site.computed) profile.caption = sitecalc::site_caption(r.site.figures, r.site.units);
+      const PictureResult picture =
+          check::write_picture(svg, profile_svg(profile), check::kept_files(files, r.read), sys);
+      if (picture.status != 0) {
+        say(sys, console, picture.message);
+        status = std::max(status, picture.status);
+      }
+    } catch (const std::bad_alloc&) {
+      status = std::max(status, check_out_of_memory(sys, console));
     }
-    if (svg.empty()) continue;
-    Profile profile = check::profile_of(r.model, r.findings, r.stop);
-    if (r.site.computed) profile.caption = sitecalc::site_caption(r.site.figures, r.site.units);
-    const PictureResult picture =
-        check::write_picture(svg, profile_svg(profile), check::kept_files(files, r.read), sys);
-    if (picture.status != 0) {
-      say(sys, console, picture.message);
-      status = std::max(status, picture.status);
-    }
-  }
   return status;
+}
+
+}  // namespace
+
+int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
+                const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
+                bool defaulted) {
+  // Memory that runs out before or after the files' own checks (the shared standard input, a header).
+  try {
+    return check_files_unguarded(files, console, sys, svg, table, site, json, defaulted);
+  } catch (const std::bad_alloc&) {
+    return check_out_of_memory(sys, console);
+  }
 }
 
 }  // namespace stackgen

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "check/result.h"
 #include "cli/batch.h"
+#include "cli/check_command.h"
 #include "cli/messages.h"
 
 namespace stackgen {
@@ -26,28 +28,44 @@ void fill_answers(const check::Collected& c, recio::StdinBuffer& answers) {
 
 }  // namespace
 
-int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                 bool defaulted) {
+namespace {
+
+int strict_files_unguarded(const std::vector<std::string>& files, const recio::Console& console,
+                           recio::System& sys, bool defaulted) {
   SharedInput input(console);  // one standard input for every check and run (see convert_files)
   const recio::Console& shared = input.console;
   int status = 0;
-  for (const std::string& file : files) {
-    const check::Result r = check::check_file(file, shared, sys, {{}, defaulted});
-    const int checked = r.status;
-    if (checked == 0) {
-      recio::StdinBuffer answers;
-      fill_answers(r.read, answers);
-      recio::Console run = shared;
-      if (answers.len > 0) run.input = &answers;
-      status = std::max(status, convert_files({file}, run, sys));
-      continue;
+  for (const std::string& file : files) try {
+      const check::Result r = check::check_file(file, shared, sys, {{}, defaulted});
+      const int checked = r.status;
+      if (checked == 0) {
+        recio::StdinBuffer answers;
+        fill_answers(r.read, answers);
+        recio::Console run = shared;
+        if (answers.len > 0) run.input = &answers;
+        status = std::max(status, convert_files({file}, run, sys));
+        continue;
+      }
+      const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
+      (void)recio::write_console_text(
+          sys, console.err, own_line(file + ": not converted (" + why + "):\n") + check::report_text(r));
+      status = std::max(status, checked);
+    } catch (const std::bad_alloc&) {
+      status = std::max(status, check_out_of_memory(sys, console));
     }
-    const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
-    (void)recio::write_console_text(
-        sys, console.err, own_line(file + ": not converted (" + why + "):\n") + check::report_text(r));
-    status = std::max(status, checked);
-  }
   return status;
+}
+
+}  // namespace
+
+int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
+                 bool defaulted) {
+  // Memory that runs out before or after the files' own checks (the shared standard input, a header).
+  try {
+    return strict_files_unguarded(files, console, sys, defaulted);
+  } catch (const std::bad_alloc&) {
+    return check_out_of_memory(sys, console);
+  }
 }
 
 }  // namespace stackgen

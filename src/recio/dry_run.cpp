@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -101,11 +102,15 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
   // never touched, and a unit opened write-only never reads.
   if (err == 0 && info.regular && access != Access::WriteOnly) {
     if (int e = base_.open(name, Access::ReadOnly, file.base); e != 0) return e;
-    if (auto it = keep_.find(name); it != keep_.end() && !it->second.started) {
-      it->second.started = true;
-      it->second.kept.bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(
-          std::max<std::int64_t>(info.size, 0), static_cast<std::int64_t>(it->second.limit))));
-      file.keep = &it->second;
+    try {
+      if (auto it = keep_.find(name); it != keep_.end() && !it->second.started) {
+        it->second.started = true;
+        file.keep = &it->second;
+        it->second.kept.bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(
+            std::max<std::int64_t>(info.size, 0), static_cast<std::int64_t>(it->second.limit))));
+      }
+    } catch (const std::bad_alloc&) {
+      file.keep = nullptr;  // no room for the bytes: the file is read as the run reads it, no more
     }
   } else if (err == 0 && !info.regular && !info.directory && access != Access::WriteOnly) {
     file.later = name;
@@ -113,7 +118,12 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
     file.sequential = !info.seekable;
   }
   h = next_++;
-  open_.emplace(h, file);
+  try {
+    open_.emplace(h, file);
+  } catch (...) {  // the handle opened is not left behind
+    if (file.base != kNoHandle) base_.close(file.base);
+    throw;
+  }
   return 0;
 }
 
@@ -191,7 +201,12 @@ int DryRunSystem::truncate(Handle h, std::int64_t size) {
 int DryRunSystem::close(Handle h) {
   auto it = open_.find(h);
   if (it == open_.end()) return base_.close(h);
-  if (it->second.keep != nullptr && it->second.base != kNoHandle) keep_rest(it->second);
+  if (it->second.keep != nullptr && it->second.base != kNoHandle) {
+    try {
+      keep_rest(it->second);
+    } catch (const std::bad_alloc&) {  // the bytes are not whole; the file is closed all the same
+    }
+  }
   const Handle b = it->second.base;
   open_.erase(it);
   return b == kNoHandle ? 0 : base_.close(b);
