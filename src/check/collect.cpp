@@ -41,6 +41,7 @@ class Collector final : public Reading {
       r.inner = at.inner;
       r.entry = at.entry;
       r.unit = unit;
+      if (at.entry != nullptr) r.fields.reserve(at.entry->field_count());  // one allocation a READ
       c_.reads.push_back(std::move(r));
     }
     Record rec{std::string(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),

@@ -14,6 +14,9 @@ constexpr std::size_t kNameFirst = 7, kNameWidth = 49;  // columns 8-56, counted
 
 Model model_of(const Collected& c) {
   Model m;
+  std::size_t layer_reads = 0;
+  for (const Read& r : c.reads) layer_reads += r.is(Stmt::Layer) ? 1 : 0;
+  m.layers.reserve(layer_reads);
   for (const Read& r : c.reads) {
     if (!complete(r)) continue;
     auto real = [&](stackgen::Field field) {

@@ -141,12 +141,14 @@ std::string layers_table(const Collected& c, const Model& m) {
   std::vector<std::vector<std::string>> rows = {
       {"layer", "line", "thickness", "Vs", "density", "damping", "top", "bottom"}};
   DecimalSum depth;  // the sum of the thicknesses above: each layer's top, then its bottom
+  rows.reserve(m.layers.size() + 1);
+  std::string top = depth.text();  // a layer's top is the bottom of the one above, shown once
   for (const Layer& l : m.layers) {
-    const std::string top = depth.text();
     depth.add(l.thickness);
+    std::string bottom = depth.text();
     rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
-                    number_text(l.vs), number_text(l.density), number_text(l.damping_read), top,
-                    depth.text()});
+                    number_text(l.vs), number_text(l.density), number_text(l.damping_read), top, bottom});
+    top = std::move(bottom);
   }
   // Where the first layer line's fields stand, as the format cut them.
   std::string columns;

@@ -39,6 +39,8 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
     s.places.push_back({file, line, first, last});
     return static_cast<sitecalc::Place>(s.places.size() - 1);
   };
+  s.model.layers.reserve(m.layers.size());
+  s.places.reserve(4 * m.layers.size() + 2);  // each layer's four values, the halfspace's two
   for (const Layer& l : m.layers) {
     sitecalc::Layer sl;
     sl.thickness = l.thickness;
