@@ -101,6 +101,7 @@ struct Written {
   int column = 0;
   int width = 0;
   std::string text;
+  int layer = 0;  // the layer lines written so far (with this one's, when it is on a layer line)
 };
 
 // The diagnostic that would stop the conversion, with the failing unit as the unit table had it.

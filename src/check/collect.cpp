@@ -94,13 +94,14 @@ class Collector final : public Reading {
     // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers;
     // nor is anything written to the console.
     if (e.value.kind == Value::Kind::Text || e.place.file.empty()) return;
-    // Of the fields written, the check looks at the layers' numbers and their damping (model_of), the
-    // halfspace line, and a value turned into asterisks: only those are kept (of 9999 layers, two
-    // fields a layer, not five).
+    // Of the fields written, the check looks at the layers' damping (model_of), the halfspace line, and
+    // a value turned into asterisks: only those are kept, each with the layer lines written so far
+    // (of 9999 layers, one field a layer, not five).
     const stackgen::Field name = e.statement.entry != nullptr && e.item < e.statement.entry->field_count()
                                      ? e.statement.entry->fields[e.item]
                                      : stackgen::Field::None;
-    const bool kept = name == stackgen::Field::LayerNumber || name == stackgen::Field::DampingWritten ||
+    if (name == stackgen::Field::LayerNumber) ++layers_written_;
+    const bool kept = name == stackgen::Field::DampingWritten ||
                       (e.statement.entry != nullptr && e.statement.entry->id == Stmt::HalfspaceOut) ||
                       e.text.find_first_not_of('*') == std::string_view::npos;
     if (!kept) return;
@@ -115,6 +116,7 @@ class Collector final : public Reading {
     w.column = static_cast<int>(e.place.first) - 1;
     w.width = static_cast<int>(e.place.last + 1 - e.place.first);
     w.text = e.text;
+    w.layer = layers_written_;
     c_.written.push_back(std::move(w));
   }
 
@@ -145,6 +147,7 @@ class Collector final : public Reading {
 
   Collected& c_;
   recio::DryRunSystem& dry_;
+  int layers_written_ = 0;
 };
 
 // The non-blank records after record `after` of a file's bytes, delimited as the layer's file unit

@@ -63,11 +63,10 @@ Model model_of(const Collected& c) {
     }
   }
   // The damping as the output file has it (section 8 may replace the model's).
-  std::size_t layer = 0;
   for (const Written& w : c.written) {
     if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
     const stackgen::Field written = w.entry->fields[w.item];
-    if (written == stackgen::Field::LayerNumber) ++layer;
+    const std::size_t layer = static_cast<std::size_t>(w.layer);
     if (written == stackgen::Field::DampingWritten && layer >= 1 && layer <= m.layers.size())
       m.layers[layer - 1].damping = w.r;
   }

@@ -96,11 +96,10 @@ std::pair<const Read*, std::size_t> Finder::last_reading(stackgen::Field field) 
 }
 
 void Finder::asterisks() {
-  int layer = 0;
   for (const Written& w : c_.written) {
     if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
     const stackgen::Field written = w.entry->fields[w.item];
-    if (written == stackgen::Field::LayerNumber) ++layer;
+    const int layer = w.layer;
     if (w.kind == ValueKind::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
     // The field read that the value written comes from (program/stackgen.cpp): the same field, but
     // for the third value (the override when it is above 0) and the damping written (the override
