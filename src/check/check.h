@@ -1,7 +1,8 @@
 // The check of a control file and its model file (`stackgen --check`): the conversion itself runs,
 // statement for statement, on a platform that writes nothing (recio/dry_run.h), with an observer
 // that collects every record and field it reads and every field it writes; the warnings are then
-// found in what was collected, and a report shows it all.
+// found in what was collected, and a report shows it all. The steps, put together once in
+// check_file (check/result.h), which every mode renders:
 //
 //   collect("stackgen.ctl")  -> Collected: the READs (statement, records with file and line, fields
 //                               with columns, text and value), the fields written to the output
@@ -14,9 +15,10 @@
 //                               (diagnostic 21, status 12)"
 //   model_of(collected)      -> titles, layers (thickness, Vs, density, damping as written),
 //                               halfspace Vs and density
-//   report_text(...)         -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
+//   status_of(...)           -> 0, 1 or the severity
 //
-// Columns in what is collected count from 0; every text shown to the user counts them from 1.
+// Columns in what is collected count from 0; every text shown to the user, and every Finding's place,
+// counts them from 1.
 #pragma once
 
 #include <array>

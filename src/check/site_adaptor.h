@@ -4,8 +4,9 @@
 //
 //   input_of(collected)                      -> Input: the layer lines with their fields, line 2,
 //                                               the count, the titles, section 8, the files' bytes
-//   with_site_findings(collected, found)      -> found without "density 0.14 < 1.0" of a swap,
-//                                               with "the Vs ... and the density ... look swapped"
+//   with_site_findings(collected, found)     -> found without the density-implausible warning at the
+//                                               density of a swap (named by its code and place), with
+//                                               "the Vs ... and the density ... look swapped"
 #pragma once
 
 #include <vector>
