@@ -66,21 +66,10 @@ class Collector final : public Reading {
   void field_read(const FieldEvent& e) override {
     Field& f = c_.reads.back().fields.back();
     f.stored = true;
-    switch (e.value.kind) {
-      case Value::Kind::Int:
-        f.kind = ValueKind::Int;
-        f.i = e.value.i;
-        break;
-      case Value::Kind::Real:
-        f.kind = ValueKind::Real;
-        f.r = e.value.r;
-        break;
-      case Value::Kind::Text:
-      case Value::Kind::None:
-        f.kind = ValueKind::Text;
-        f.t = e.value.t;
-        break;
-    }
+    f.kind = e.value.kind;
+    f.i = e.value.i;
+    f.r = e.value.r;
+    if (f.kind == ValueKind::Text) f.t = e.value.t;
   }
 
   void list_ended(std::size_t stop, bool slash) override {
@@ -110,7 +99,7 @@ class Collector final : public Reading {
     w.entry = e.statement.entry;
     w.item = e.item;
     w.line = e.place.line;
-    w.kind = e.value.kind == Value::Kind::Int ? ValueKind::Int : ValueKind::Real;
+    w.kind = e.value.kind;
     w.i = e.value.i;
     w.r = e.value.r;
     w.column = static_cast<int>(e.place.first) - 1;

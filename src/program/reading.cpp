@@ -23,19 +23,6 @@ Field field_named(const StatementAt& at, std::size_t item) {
   return at.entry->fields[item];
 }
 
-// The value as the program's events give it.
-Value value_of(const recio::Observed& v) {
-  switch (v.kind) {
-    case recio::Observed::Kind::Int:
-      return Value{Value::Kind::Int, v.i, 0, {}};
-    case recio::Observed::Kind::Real:
-      return Value{Value::Kind::Real, 0, v.r, {}};
-    case recio::Observed::Kind::Text:
-      break;
-  }
-  return Value{Value::Kind::Text, 0, 0, v.t};
-}
-
 // The layer's observer, translated.
 class Translator final : public recio::Observer {
  public:
@@ -60,7 +47,7 @@ class Translator final : public recio::Observer {
   void field_stored(std::size_t, const recio::Observed& v) override {
     FieldEvent ev = seen_;
     ev.stored = true;
-    ev.value = value_of(v);
+    ev.value = v;
     to_.field_read(ev);
   }
 
@@ -73,7 +60,7 @@ class Translator final : public recio::Observer {
     p.column = static_cast<std::size_t>(column);
     p.width = static_cast<std::size_t>(width);
     p.text.assign(text);
-    p.value = value_of(v);
+    p.value = v;
     if (v.kind == recio::Observed::Kind::Text) p.value.t = {};  // a text written is not kept
     pending_.push_back(std::move(p));
   }
