@@ -2,7 +2,6 @@
 #include "check/json_report.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "check/site_figures.h"
 #include "recio/names.h"
@@ -22,18 +21,10 @@ void part(JsonWriter& w, const JsonSink& sink) {
   if (w.text().size() >= kPart) w.drain(sink);
 }
 
-// A value as read: its shortest single-precision form ("0.18") read back as a double, so that the
-// document says 0.18 and not 0.18000000715255737; null where it is no number.
-void value(JsonWriter& w, float v) {
-  const std::string text = number_text(v);
-  double d = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-    w.null();
-  } else {
-    w.number(d);
-  }
-}
+// A value as read: its shortest single-precision form ("0.18"), computed once, which is the
+// shortest form of the double it reads back as, so that the document says 0.18 and not
+// 0.18000000715255737; null where it is no number.
+void value(JsonWriter& w, float v) { w.real(v); }
 
 void place(JsonWriter& w, const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
   w.key("file").string(file).key("line").integer(line);

@@ -137,6 +137,17 @@ JsonWriter& JsonWriter::number(double v) {
   out_ += json_number(v);
   return *this;
 }
+JsonWriter& JsonWriter::real(float v) {
+  before_value();
+  if (!std::isfinite(v)) {
+    out_ += "null";
+    return *this;
+  }
+  std::array<char, 32> buf;  // the shortest round-trip form of a float is at most 15 characters
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  out_.append(buf.data(), r.ptr);
+  return *this;
+}
 JsonWriter& JsonWriter::integer(std::int64_t v) {
   before_value();
   out_ += std::to_string(v);

@@ -42,6 +42,10 @@ class JsonWriter {
   JsonWriter& key(std::string_view k);
   JsonWriter& string(std::string_view s);
   JsonWriter& number(double v);
+  // A single-precision value as its shortest round-trip text ("0.18"): the same bytes as number() of
+  // the double that text reads back as (so 0.18, not 0.18000000715), without reading it back; every
+  // finite float was compared so once. null where it is not finite.
+  JsonWriter& real(float v);
   JsonWriter& integer(std::int64_t v);
   JsonWriter& boolean(bool v);
   JsonWriter& null();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "check/result.h"
+#include "site/json.h"
 #include "support/check_layers.h"
 #include "support/memory_system.h"
 #include "support/scratch_dir.h"
@@ -537,6 +540,34 @@ TEST(CheckAgreement, StopsWhereTheConversionStops) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+// The JSON report writes a value as its float's shortest text, computed once: the same bytes as the
+// double that text reads back as, written in its shortest form (0.18, not 0.18000000715). Compared
+// here for every 65537th bit pattern and the edges; for all 2^32 once, by the same comparison.
+TEST(CheckJson, AValueIsItsFloatsShortestTextAsTheDoubleItReadsBackAs) {
+  const auto as_double = [](float v) {
+    const std::string text = number_text(v);
+    double d = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    sitecalc::JsonWriter w;
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+      w.null();
+    } else {
+      w.number(d);
+    }
+    return w.text();
+  };
+  std::vector<std::uint32_t> bits = {0,           0x80000000u, 1,           0x7F7FFFFFu,
+                                     0xFF7FFFFFu, 0x00800000u, 0x7F800000u, 0x7FC00000u};
+  for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 65537)
+    bits.push_back(static_cast<std::uint32_t>(b));
+  for (const std::uint32_t b : bits) {
+    const float v = std::bit_cast<float>(b);
+    sitecalc::JsonWriter w;
+    w.real(v);
+    ASSERT_EQ(w.text(), as_double(v)) << b;
+  }
 }
 
 }  // namespace
