@@ -1,6 +1,7 @@
 // The report of `stackgen --check`: every entry and field as read, the layer table, what a run would
 // write, the warnings, and where the conversion would stop.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -79,16 +80,21 @@ std::string fields_table(const Collected& c, bool model) {
 //   add(4); add(8); add(12.5) -> "4", "12", "24.5";   add(0.1); add(26.2) -> "0.1", "26.3"
 class DecimalSum {
  public:
-  void add(float v) {
+  // `t` is number_text(v), computed once for the table's cell and the sum.
+  void add(float v, std::string_view t) {
     approx_ += v;
     if (!exact_ || !std::isfinite(v)) {
       exact_ = false;
       return;
     }
     // number_text's form: [-]digits[.digits][e[+-]digits]
-    const std::string t = number_text(v);
     const std::size_t e = t.find('e');
-    int exp = e == std::string::npos ? 0 : std::stoi(t.substr(e + 1));
+    int exp = 0;
+    if (e != std::string_view::npos) {
+      std::string_view digits = t.substr(e + 1);
+      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);  // from_chars takes no '+'
+      std::from_chars(digits.data(), digits.data() + digits.size(), exp);
+    }
     std::int64_t units = 0;
     bool negative = false;
     for (std::size_t i = 0; i < std::min(e, t.size()); ++i) {
@@ -144,10 +150,11 @@ std::string layers_table(const Collected& c, const Model& m) {
   rows.reserve(m.layers.size() + 1);
   std::string top = depth.text();  // a layer's top is the bottom of the one above, shown once
   for (const Layer& l : m.layers) {
-    depth.add(l.thickness);
+    std::string thickness = number_text(l.thickness);
+    depth.add(l.thickness, thickness);
     std::string bottom = depth.text();
-    rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
-                    number_text(l.vs), number_text(l.density), number_text(l.damping_read), top, bottom});
+    rows.push_back({std::to_string(l.number), std::to_string(l.line), std::move(thickness), number_text(l.vs),
+                    number_text(l.density), number_text(l.damping_read), top, bottom});
     top = std::move(bottom);
   }
   // Where the first layer line's fields stand, as the format cut them.
