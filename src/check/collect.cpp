@@ -1,6 +1,7 @@
 // The check's collection: the conversion run on a platform that writes nothing, an observer that
 // keeps what every statement read and wrote, and the model lines the conversion never reads.
 #include <algorithm>
+#include <map>
 
 #include "check/check.h"
 #include "program/reading.h"
@@ -241,16 +242,19 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   }
   // The files' bytes, read with the run; the model lines after the last one read are found in them
   // (a model file beyond kKeptBytes is read again for them, record by record).
-  bool model_whole = false;
+  // (A control file that is its own model file is read once too, and its bytes are both.)
+  std::map<std::string, recio::DryRunSystem::Kept> kept;
+  std::string control_opened;
   for (const Named& n : c.named) {
     if (n.entry == nullptr || n.entry->action != Action::Open) continue;
-    recio::DryRunSystem::Kept kept = dry.take_kept(n.name);
-    if (n.entry->file == FileKind::Control && c.control_bytes.empty())
-      c.control_bytes = std::move(kept.bytes);
-    if (n.entry->file == FileKind::Model && n.name == model && c.model_bytes.empty()) {
-      c.model_bytes = std::move(kept.bytes);
-      model_whole = kept.whole;
-    }
+    if (n.entry->file == FileKind::Control && control_opened.empty()) control_opened = n.name;
+    if (!kept.contains(n.name)) kept.emplace(n.name, dry.take_kept(n.name));
+  }
+  if (auto it = kept.find(control_opened); it != kept.end()) c.control_bytes = it->second.bytes;
+  bool model_whole = false;
+  if (auto it = kept.find(model); it != kept.end()) {
+    c.model_bytes = std::move(it->second.bytes);
+    model_whole = it->second.whole;
   }
   if (!c.stop && !model.empty())
     c.unread = model_whole ? unread_in(c.model_bytes, model, model_line)
