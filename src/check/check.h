@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,7 @@ using ValueKind = recio::Observed::Kind;
 
 // A record a READ took: its file and its line there, as read (its first kKeptColumns characters).
 struct Record {
-  std::string file;
+  std::string_view file;  // the name as Collected::names holds it (once for all of a file's records)
   std::int64_t line = 0;
   std::string text;
   std::size_t length = 0;  // the record's own length
@@ -144,6 +145,17 @@ struct NotRead {
 inline constexpr std::size_t kKeptBytes = 16u << 20;
 
 struct Collected {
+  Collected() = default;
+  // Moved, never copied: the records view the names held here.
+  Collected(const Collected&) = delete;
+  Collected& operator=(const Collected&) = delete;
+  Collected(Collected&&) = default;
+  Collected& operator=(Collected&&) = default;
+
+  // The name of a file the records are of, held once: a view that lasts as long as this.
+  std::string_view name(std::string_view file) { return *names.emplace(file).first; }
+  std::set<std::string, std::less<>> names;
+
   std::string control;  // the control file's name as given
   std::vector<Read> reads;
   std::vector<Written> written;
@@ -222,8 +234,8 @@ struct Layer {
   std::int64_t line = 0;                                  // in the model file
   float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
   float damping_read = 0;                                 // the model's own
-  std::string file;                                       // the model file
-  std::string name;  // columns 8-56 of its line, which the program passes over (the material), trimmed
+  std::string_view file;  // the model file (its name held by the Collected the model is of)
+  std::string name;       // columns 8-56 of its line, which the program passes over (the material), trimmed
   // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
   struct Columns {
     std::string_view name;

@@ -45,7 +45,7 @@ class Collector final : public Reading {
       if (at.entry != nullptr) r.fields.reserve(at.entry->field_count());  // one allocation a READ
       c_.reads.push_back(std::move(r));
     }
-    Record rec{std::string(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),
+    Record rec{c_.name(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),
                false};
     rec.more =
         text.size() > kKeptColumns && text.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
@@ -143,7 +143,8 @@ class Collector final : public Reading {
 // The non-blank records after record `after` of a file's bytes, delimited as the layer's file unit
 // delimits them: a record's data ends at the first CR or LF, the record at the next LF (a last line
 // may have none).
-Unread unread_in(std::string_view bytes, const std::string& name, std::int64_t after) {
+// `name` is the file's name as the Collected holds it (Collected::name).
+Unread unread_in(std::string_view bytes, std::string_view name, std::int64_t after) {
   Unread out;
   out.file = name;
   std::size_t pos = 0;
@@ -174,12 +175,12 @@ constexpr int kPassUnit = 1;  // any unit number but the console's
 // data ends at the first CR or LF, the record at the next LF), in a run of their own on a platform
 // that writes nothing. Its end (the end of the file, or a read that fails) is the diagnostic that
 // ends that run, which shows nothing. A file that is no regular file is never read.
-Unread unread_records(recio::System& sys, const recio::Console& console, const std::string& name,
+Unread unread_records(recio::System& sys, const recio::Console& console, std::string_view name,
                       std::int64_t after) {
   Unread out;
   out.file = name;
   recio::FileInfo info;
-  if (sys.stat(name.c_str(), info) != 0 || !info.regular) return out;
+  if (sys.stat(std::string(name).c_str(), info) != 0 || !info.regular) return out;
   recio::DryRunSystem dry(sys);
   const Site site{&kUnreadPass, 1};
   recio::run_program(
@@ -257,8 +258,8 @@ Collected collect(const std::string& control, const recio::Console& console, rec
     model_whole = it->second.whole;
   }
   if (!c.stop && !model.empty())
-    c.unread = model_whole ? unread_in(c.model_bytes, model, model_line)
-                           : unread_records(sys, console, model, model_line);
+    c.unread = model_whole ? unread_in(c.model_bytes, c.name(model), model_line)
+                           : unread_records(sys, console, c.name(model), model_line);
   return c;
 }
 

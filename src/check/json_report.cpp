@@ -26,7 +26,7 @@ void part(JsonWriter& w, const JsonSink& sink) {
 // 0.18000000715255737; null where it is no number.
 void value(JsonWriter& w, float v) { w.real(v); }
 
-void place(JsonWriter& w, const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
+void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
   w.key("file").string(file).key("line").integer(line);
   w.key("first")
       .integer(static_cast<std::int64_t>(first))

@@ -189,7 +189,8 @@ std::string layers_table(const Collected& c, const Model& m) {
 
 std::string file_of(const Collected& c, bool model) {
   for (const Read& r : c.reads)
-    if ((r.file_kind() == FileKind::Model) == model && !r.records.empty()) return r.records.front().file;
+    if ((r.file_kind() == FileKind::Model) == model && !r.records.empty())
+      return std::string(r.records.front().file);
   return "";
 }
 

@@ -45,7 +45,7 @@ Field field_of(const Read& r, stackgen::Field name) {
   return f;
 }
 
-Line line_of(const Record& r) { return Line{r.file, r.line, r.text}; }
+Line line_of(const Record& r) { return Line{std::string(r.file), r.line, r.text}; }
 
 }  // namespace
 
@@ -84,9 +84,14 @@ Input input_of(const Collected& c) {
         if (r.is(Stmt::DampingOverride) && stored) {
           const check::Field& f = r.fields[0];
           const Record& at = r.records[f.record];
-          in.damping_override =
-              Entry{true,   at.file, at.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1),
-                    f.text, f.r,     at.text};
+          in.damping_override = Entry{true,
+                                      std::string(at.file),
+                                      at.line,
+                                      f.start + 1,
+                                      f.start + std::max<std::size_t>(f.width, 1),
+                                      f.text,
+                                      f.r,
+                                      at.text};
         }
         break;
       }
@@ -153,7 +158,7 @@ std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning>
   std::vector<std::string> files{c.control};
   for (const Read& r : c.reads)
     for (const Record& rec : r.records)
-      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.push_back(rec.file);
+      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.emplace_back(rec.file);
   const auto rank = [&](const Warning& w) {
     return std::find(files.begin(), files.end(), w.file) - files.begin();
   };

@@ -28,14 +28,14 @@ const ValuePlace* SiteOf::place(sitecalc::Place p) const {
 std::string SiteOf::place_text(sitecalc::Place p) const {
   const ValuePlace* at = place(p);
   if (at == nullptr) return "";
-  return at->file + ":" + std::to_string(at->line) + ":" + std::to_string(at->first);
+  return std::string(at->file) + ":" + std::to_string(at->line) + ":" + std::to_string(at->first);
 }
 
 SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   SiteOf s;
   if (c.stop) return s;
   s.computed = true;
-  auto place_of = [&](const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
+  auto place_of = [&](std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
     s.places.push_back({file, line, first, last});
     return static_cast<sitecalc::Place>(s.places.size() - 1);
   };

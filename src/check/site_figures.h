@@ -24,7 +24,7 @@ namespace stackgen::check {
 
 // Where a value of the site model was read: its file, line and columns (from 1).
 struct ValuePlace {
-  std::string file;
+  std::string_view file;  // the name as the Collected the figures are of holds it
   std::int64_t line = 0;
   std::size_t first = 0, last = 0;
 };

@@ -212,7 +212,7 @@ std::vector<Warning> warnings(const Collected& c) {
   std::vector<std::string> files;
   for (const Read& r : c.reads)
     for (const Record& rec : r.records)
-      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.push_back(rec.file);
+      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.emplace_back(rec.file);
   auto rank = [&](const Warning& w) { return std::find(files.begin(), files.end(), w.file) - files.begin(); };
   std::stable_sort(found.begin(), found.end(), [&](const Warning& x, const Warning& y) {
     if (rank(x) != rank(y)) return rank(x) < rank(y);
