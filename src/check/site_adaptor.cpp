@@ -45,7 +45,7 @@ Field field_of(const Read& r, stackgen::Field name) {
   return f;
 }
 
-Line line_of(const Record& r) { return Line{std::string(r.file), r.line, r.text}; }
+Line line_of(const Record& r) { return Line{r.file, r.line, r.text}; }
 
 }  // namespace
 

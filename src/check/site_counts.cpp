@@ -49,10 +49,10 @@ class Counts final : public Pass {
                 std::to_string(in_.count_value) + "; " + plural(total, "layer line") + " follow (line " +
                 last + unread + "); write " + std::to_string(total) + " in " + count_columns(),
             kNoLayer);
-    f.edits.push_back(Edit{Edit::Kind::Columns, c.file, c.number, kCountFirst, kCountLast,
+    f.edits.push_back(Edit{Edit::Kind::Columns, std::string(c.file), c.number, kCountFirst, kCountLast,
                            right_aligned(std::to_string(total), 4)});
     f.supersedes.push_back(
-        Supersedes{"model-lines-unread", in_.after.front().file, in_.after.front().number, 0});
+        Supersedes{"model-lines-unread", std::string(in_.after.front().file), in_.after.front().number, 0});
   }
 };
 

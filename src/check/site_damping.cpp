@@ -121,7 +121,7 @@ class Damping final : public Pass {
     const std::string w = "section 8: the damping override " + quoted(e.text) + " ";
     const std::string keep = "; write -1 to keep each layer's own damping";
     const auto keep_edit = [&](Finding& f) {
-      f.edits.push_back(Edit{Edit::Kind::Columns, e.file, e.line, e.first, e.last, "-1"});
+      f.edits.push_back(Edit{Edit::Kind::Columns, std::string(e.file), e.line, e.first, e.last, "-1"});
     };
     bool any_damped = false;
     for (const LayerLine& l : in_.layers) any_damped = any_damped || l.fields[kDamping].value != 0;
@@ -146,7 +146,8 @@ class Damping final : public Pass {
                            shown(v / 100.0) + "); write " + real_text(inv) + " if " + shown(v) +
                            " % is meant for every layer, or -1 to keep each layer's own damping",
                        kNoLayer);
-      f.edits.push_back(Edit{Edit::Kind::Columns, e.file, e.line, e.first, e.last, real_text(inv)});
+      f.edits.push_back(
+          Edit{Edit::Kind::Columns, std::string(e.file), e.line, e.first, e.last, real_text(inv)});
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       keep_edit(add("override-high", line, e.first,
                     w + "is " + read_as(v) +

@@ -33,11 +33,12 @@ class Depths final : public Pass {
                          std::to_string(l.line.number) + " and write the layer count " +
                          std::to_string(in_.layers.size() - 1) + " in " + count_columns() + " of line 5",
                      l.number);
-    f.edits.push_back(Edit{Edit::Kind::RemoveLine, l.line.file, l.line.number, 0, 0, ""});
+    f.edits.push_back(Edit{Edit::Kind::RemoveLine, std::string(l.line.file), l.line.number, 0, 0, ""});
     if (in_.count_line)
-      f.edits.push_back(Edit{Edit::Kind::Columns, in_.count_line->file, in_.count_line->number, kCountFirst,
-                             kCountLast, right_aligned(std::to_string(in_.layers.size() - 1), 4)});
-    f.supersedes.push_back(Supersedes{"", l.line.file, l.line.number, t.first});
+      f.edits.push_back(Edit{Edit::Kind::Columns, std::string(in_.count_line->file), in_.count_line->number,
+                             kCountFirst, kCountLast,
+                             right_aligned(std::to_string(in_.layers.size() - 1), 4)});
+    f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, t.first});
   }
 
   // A number in the passed-over columns that reads as each layer's top or bottom depth.
@@ -166,7 +167,7 @@ class Depths final : public Pass {
         if (start && low.compare(i, w.size(), w) == 0 &&
             (e == low.size() || (!std::isalnum(static_cast<unsigned char>(low[e])) && low[e] != '/'))) {
           title_edits.push_back(
-              Edit{Edit::Kind::Columns, title->line.file, title->line.number, i + 1, e, "m"});
+              Edit{Edit::Kind::Columns, std::string(title->line.file), title->line.number, i + 1, e, "m"});
           i = e;
           break;
         }

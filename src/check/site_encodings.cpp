@@ -167,9 +167,10 @@ class TextEncodings final : public Pass {
                   std::to_string(t.limit) + " bytes",
               kNoLayer);
       if (title)
-        f.edits.push_back(Edit{Edit::Kind::Columns, t.line.file, t.line.number, start + 1, s.size(), ""});
+        f.edits.push_back(
+            Edit{Edit::Kind::Columns, std::string(t.line.file), t.line.number, start + 1, s.size(), ""});
       for (const std::string_view code : {"name-too-long", "title-too-long"})
-        f.supersedes.push_back(Supersedes{std::string(code), t.line.file, t.line.number, 0});
+        f.supersedes.push_back(Supersedes{std::string(code), std::string(t.line.file), t.line.number, 0});
     }
   }
 
@@ -238,7 +239,8 @@ class TextEncodings final : public Pass {
                             instead + " (" + quoted(mended) + " in columns " + columns(f.first, f.last) +
                             "; save the file as UTF-8 or ANSI text)",
                         layer);
-      fd.edits.push_back(Edit{Edit::Kind::Columns, line.file, line.number, column, column + len - 1, repl});
+      fd.edits.push_back(
+          Edit{Edit::Kind::Columns, std::string(line.file), line.number, column, column + len - 1, repl});
       return;
     }
   }
@@ -269,8 +271,8 @@ class TextEncodings final : public Pass {
         std::string repl(len, ' ');
         if (is_minus_like(cp)) repl.back() = '-';
         if (is_space_like(cp) || is_minus_like(cp) || c < 0x80)
-          f.edits.push_back(
-              Edit{Edit::Kind::Columns, e.file, e.line, i + 1, i + len, is_space_like(cp) ? " " : repl});
+          f.edits.push_back(Edit{Edit::Kind::Columns, std::string(e.file), e.line, i + 1, i + len,
+                                 is_space_like(cp) ? " " : repl});
         break;
       }
     }

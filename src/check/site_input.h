@@ -20,7 +20,7 @@ namespace stackgen::check::site_check {
 
 // A line of one of the user's files, as the conversion delimited it (without its line end).
 struct Line {
-  std::string file;
+  std::string_view file;  // a view of the name as the check holds it
   std::int64_t number = 0;
   std::string_view text;  // a view of the line as the check keeps it (check::Record::text)
 };

@@ -358,7 +358,7 @@ class Pass {
 
   static Edit field_edit(const Line& line, const Field& f, const std::string& value) {
     return Edit{Edit::Kind::Columns,
-                line.file,
+                std::string(line.file),
                 line.number,
                 f.first,
                 f.last,

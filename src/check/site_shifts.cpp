@@ -107,9 +107,9 @@ class Shifts final : public Pass {
         shift_of(layers[m].line.text, st);
         const std::string mended = unshifted(layers[m].line.text, st, k);
         if (!mended.empty())
-          f.edits.push_back(Edit{Edit::Kind::Columns, layers[m].line.file, layers[m].line.number, 1,
-                                 layers[m].line.text.size(), mended});
-        f.supersedes.push_back(Supersedes{"", layers[m].line.file, layers[m].line.number, 0});
+          f.edits.push_back(Edit{Edit::Kind::Columns, std::string(layers[m].line.file), layers[m].line.number,
+                                 1, layers[m].line.text.size(), mended});
+        f.supersedes.push_back(Supersedes{"", std::string(layers[m].line.file), layers[m].line.number, 0});
         shifted_.insert({layers[m].line.number, true});
       }
       i = j;

@@ -30,7 +30,7 @@ class Units final : public Pass {
               " is read as " + shown(f.value) + ": no layer has an infinite or undefined " +
               std::string(kItemName[j]) + "; write its value",
           l.number)
-          .supersedes.push_back(Supersedes{"", l.line.file, l.line.number, f.first});
+          .supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, f.first});
     }
   }
 
@@ -55,10 +55,12 @@ class Units final : public Pass {
               layer);
       f.edits.push_back(field_edit(line, vs, trimmed(density.text)));
       f.edits.push_back(field_edit(line, density, trimmed(vs.text)));
-      f.supersedes.push_back(Supersedes{"vs-implausible", line.file, line.number, vs.first});
-      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, vs.first});
-      f.supersedes.push_back(Supersedes{"density-implausible", line.file, line.number, density.first});
-      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, density.first});
+      f.supersedes.push_back(Supersedes{"vs-implausible", std::string(line.file), line.number, vs.first});
+      f.supersedes.push_back(Supersedes{"value-does-not-fit", std::string(line.file), line.number, vs.first});
+      f.supersedes.push_back(
+          Supersedes{"density-implausible", std::string(line.file), line.number, density.first});
+      f.supersedes.push_back(
+          Supersedes{"value-does-not-fit", std::string(line.file), line.number, density.first});
       return;
     }
     if (v > kMaxVs) {
@@ -70,8 +72,8 @@ class Units final : public Pass {
                            vs_advice(v, feet_vs_),
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
-      f.supersedes.push_back(Supersedes{"vs-implausible", line.file, line.number, vs.first});
-      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, vs.first});
+      f.supersedes.push_back(Supersedes{"vs-implausible", std::string(line.file), line.number, vs.first});
+      f.supersedes.push_back(Supersedes{"value-does-not-fit", std::string(line.file), line.number, vs.first});
     }
     if (d > kMaxDensity) {
       Finding& f = add("density-unit", line, density.first,
@@ -80,8 +82,10 @@ class Units final : public Pass {
                            density_advice(d),
                        layer);
       f.edits.push_back(field_edit(line, density, real_text(density_gcm3(d))));
-      f.supersedes.push_back(Supersedes{"density-implausible", line.file, line.number, density.first});
-      f.supersedes.push_back(Supersedes{"value-does-not-fit", line.file, line.number, density.first});
+      f.supersedes.push_back(
+          Supersedes{"density-implausible", std::string(line.file), line.number, density.first});
+      f.supersedes.push_back(
+          Supersedes{"value-does-not-fit", std::string(line.file), line.number, density.first});
     }
   }
 };
