@@ -1,6 +1,8 @@
 // The halfspace, depths and thicknesses: the halfspace repeated as the last layer, a depth column
 // in the passed-over columns that disagrees with the thicknesses (or shows them to be depths),
 // thicknesses in feet by the titles.
+#include <optional>
+
 #include "check/site_pass.h"
 
 namespace stackgen::check::site_check::pass {
@@ -48,34 +50,57 @@ class Depths final : public Pass {
     if (n < 2) return;
     for (const LayerLine& l : layers)
       if (!l.fields[kThickness].stored || shifted_.contains(l.line.number)) return;
-    std::vector<std::vector<Token>> tok;
-    for (const LayerLine& l : layers) tok.push_back(tokens(l.line.text, 1, kPrefixEnd));
-    for (const Token& cand : tok[0]) {
+    // The candidates: the numbers among the first line's passed-over columns. A line's value in a
+    // candidate's columns is looked for in those columns only, and beyond the first two lines only
+    // for a candidate they make a depth column.
+    for (const Token& cand : tokens(layers[0].line.text, 1, kPrefixEnd)) {
       if (!cand.number) continue;
-      // The token of each line in the candidate's columns.
-      std::vector<const Token*> col;
-      for (const auto& t : tok) {
-        const Token* hit = nullptr;
-        for (const Token& x : t)
-          if (x.number && x.first <= cand.last && x.last >= cand.first) hit = &x;
-        col.push_back(hit);
-      }
-      bool numbers = true;  // the layer numbers, not depths
-      for (std::size_t i = 0; i < n; ++i)
-        numbers = numbers && col[i] != nullptr && col[i]->value == static_cast<double>(layers[i].number);
-      if (numbers || col[1] == nullptr) continue;
+      std::vector<std::optional<Token>> hits(n);
+      hits[0] = cand;
+      hits[1] = number_in(layers[1].line.text, cand);
+      if (!hits[1]) continue;
       const double t0 = layers[0].fields[kThickness].value;
-      const bool top = col[0]->value == 0 && close_to(col[1]->value, t0, col[1]->decimals);
+      const bool top = hits[0]->value == 0 && close_to(hits[1]->value, t0, hits[1]->decimals);
       // A bottom column: the first thickness on the first line, and on the second the sum of two (or,
       // when the thicknesses are depths, the second thickness itself).
       const double t1 = layers[1].fields[kThickness].value;
-      const bool bottom = !top && t0 > 0 && close_to(col[0]->value, t0, col[0]->decimals) &&
-                          (close_to(col[1]->value, t0 + t1, col[1]->decimals) ||
-                           close_to(col[1]->value, t1, col[1]->decimals));
+      const bool bottom = !top && t0 > 0 && close_to(hits[0]->value, t0, hits[0]->decimals) &&
+                          (close_to(hits[1]->value, t0 + t1, hits[1]->decimals) ||
+                           close_to(hits[1]->value, t1, hits[1]->decimals));
       if (!top && !bottom) continue;
+      for (std::size_t i = 2; i < n; ++i) hits[i] = number_in(layers[i].line.text, cand);
+      bool numbers = true;  // the layer numbers, not depths
+      for (std::size_t i = 0; i < n; ++i)
+        numbers = numbers && hits[i] && hits[i]->value == static_cast<double>(layers[i].number);
+      if (numbers) continue;
+      std::vector<const Token*> col;
+      for (const std::optional<Token>& h : hits) col.push_back(h ? &*h : nullptr);
       depth_findings(col, top);
       return;
     }
+  }
+
+  // The last number of a line's passed-over columns (1 to kPrefixEnd) that shares a column with
+  // `cand`: the tokens are those of tokens(s, 1, kPrefixEnd), looked for from the one about the
+  // candidate's first column on.
+  static std::optional<Token> number_in(std::string_view s, const Token& cand) {
+    const std::size_t end = std::min(s.size(), kPrefixEnd);
+    std::size_t i = std::min(cand.first - 1, end);
+    while (i > 0 && !is_token_blank(s[i - 1])) --i;  // to the start of the token about it
+    std::optional<Token> hit;
+    while (i < end) {
+      if (is_token_blank(s[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < end && !is_token_blank(s[j])) ++j;
+      if (i + 1 > cand.last) break;
+      const Token t = token_of(s, i, j);
+      if (t.number && t.last >= cand.first) hit = t;
+      i = j;
+    }
+    return hit;
   }
 
   void depth_findings(const std::vector<const Token*>& col, bool top) {
