@@ -9,8 +9,10 @@
 //   site_damping.cpp    a layer's damping and section 8's override (percent, missing, negative, high)
 //   site_counts.cpp     more layer lines than the count
 //
-// findings (site_findings.cpp) runs them in that order; a pass that depends on an earlier one reads
-// its findings by code ("layers-shifted": the lines it names are left to it), never by their text.
+// findings (site_findings.cpp) runs encoding_pass first (a file in UTF-16 ends the check there),
+// then shift_pass, whose lines the later passes leave to it, then text_pass, unit_pass, depth_pass,
+// damping_pass and count_pass; a pass that depends on an earlier one reads its findings by code
+// ("layers-shifted", "halfspace-as-layer"), never by their text.
 // Columns count from 1, as in site_input.h.
 #pragma once
 

@@ -309,6 +309,18 @@ TEST(SiteFindings, AShiftedBlockIsOneWarning) {
       "move the values 1 column to the left");
 }
 
+// A line shifted by a character of another encoding in front of its values is the shift's: the later
+// passes leave its fields to it (shift_pass runs before them).
+TEST(SiteFindings, AShiftedLineIsLeftToTheShiftsFinding) {
+  std::string model = model_text(Model{kExample});
+  const std::size_t gravel = model.find("    3  gravel");
+  model.insert(model.find("12.5", gravel) - 5, std::string(1, '\0'));
+  MemorySystem sys = site(control_text(), model);
+  std::vector<std::string> codes;
+  for (const Finding& f : checked(sys).found) codes.push_back(f.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"encoding-nul", "layers-shifted"}));
+}
+
 // ---- The pure stage ------------------------------------------------------------------------------
 
 // A line's text for an Input built by hand, which views its lines: kept to the end of the tests.
