@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "program/statement_table.h"
@@ -90,6 +91,23 @@ struct Read {
     return entry != nullptr && item < entry->field_count() ? field_info(entry->fields[item]).name : "value";
   }
   FileKind file_kind() const { return entry != nullptr ? entry->file : FileKind::Console; }
+  // A free-form READ that ended without a value for item `item` (a slash, an empty value between
+  // commas or `n*`): the item keeps what it held, and the run writes that. A READ that stopped is no
+  // such READ (its last field is the refused one).
+  bool unset(std::size_t item) const {
+    if (!list || records.empty()) return false;
+    for (const Field& f : fields)
+      if (f.item == item || !f.stored) return false;
+    return true;
+  }
+  // The columns (from 0) of the last record's characters other than blanks: where an unset value's
+  // warning points (`first` = `last` = 0 for a blank record).
+  std::pair<std::size_t, std::size_t> written_span() const {
+    const std::string& t = records.back().text;
+    const std::size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return {0, 0};
+    return {a, t.find_last_not_of(' ')};
+  }
 };
 
 // A field written to the output file.

@@ -75,6 +75,19 @@ void Finder::free_form(const Read& r) {
       }
     }
   }
+  // Sections 5 and 6 written with no value ("/", "3*", ","): the items keep 0, and the run writes 0.
+  // (Section 8's override is the damping's own finding: site_damping.cpp.)
+  if (r.is(Stmt::Pair1) || r.is(Stmt::Parameter2)) {
+    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      if (!r.unset(i)) continue;
+      const auto [a, b] = r.written_span();
+      add("value-missing", last, a,
+          "the entry " + quoted(s.substr(a, b + 1 - a)) + " gives no value for the " +
+              std::string(r.item_name(i)) +
+              " (a slash ends the entry, an empty value or n* gives none), so it keeps 0 and the run "
+              "writes 0; write the value");
+    }
+  }
   if (r.records.size() > 1) {
     const Record& first = r.records.front();
     add("entry-continued", first, 0,

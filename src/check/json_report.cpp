@@ -57,6 +57,21 @@ void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
       w.end_object();
       part(w, sink);
     }
+    // A free-form value not given: it keeps 0, which the run writes.
+    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      if (!r.unset(i)) continue;
+      const auto [a, b] = r.written_span();
+      const Record& rec = r.records.back();
+      w.begin_object();
+      place(w, rec.file, rec.line, a + 1, b + 1);
+      w.key("statement").integer(r.statement).key("where").string(r.entry->where);
+      w.key("field")
+          .string(r.item_name(i))
+          .key("text")
+          .string(std::string_view(rec.text).substr(a, rec.text.empty() ? 0 : b + 1 - a));
+      w.key("stored").boolean(false).key("given").boolean(false).key("value").integer(0);
+      w.end_object();
+    }
   }
   w.end_array();
 }

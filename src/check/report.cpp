@@ -65,6 +65,16 @@ std::string fields_table(const Collected& c, bool model) {
       rows.push_back({std::to_string(r.records[f.record].line), columns_text(f.start, f.width), name, raw,
                       field_value(f)});
     }
+    // A free-form value not given keeps 0, which the run writes: shown, with the line's characters.
+    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      if (!r.unset(i)) continue;
+      const auto [a, b] = r.written_span();
+      const std::string& t = r.records.back().text;
+      rows.push_back({std::to_string(r.records.back().line), columns_text(a, b + 1 - a),
+                      std::string(r.entry->where) + ", " + std::string(r.item_name(i)),
+                      quoted(std::string_view(t).substr(a, t.empty() ? 0 : b + 1 - a)),
+                      "0 (no value given)"});
+    }
   }
   if (rows.size() == 1) return "";
   return table(rows, 1u, "  ");
@@ -174,10 +184,16 @@ std::string layers_table(const Collected& c, const Model& m) {
   out += "depth to the halfspace: " + depth.text() + " (the sum of the thicknesses)\n";
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
-  for (const Read& r : c.reads)
+  bool override_unset = false;  // "/", ",", "2*": the override keeps its 0, which applies
+  for (const Read& r : c.reads) {
     if (r.is(Stmt::DampingOverride) && r.own() && !r.fields.empty() && r.fields[0].stored)
       override_field = &r.fields[0];
-  if (override_field != nullptr && !(override_field->r < 0.0f)) {
+    if (r.is(Stmt::DampingOverride) && r.own() && r.unset(0)) override_unset = true;
+  }
+  if (override_unset) {
+    out += "damping written: " + number_text(m.layers.front().damping) +
+           " for every layer (section 8 gives no value, so the override keeps 0, taken as 1/Q)\n";
+  } else if (override_field != nullptr && !(override_field->r < 0.0f)) {
     out += "damping written: " + number_text(m.layers.front().damping) +
            " for every layer (section 8: " + field_value(*override_field) +
            (override_field->r > 1.0f ? ", taken as Q" : ", taken as 1/Q") + ")\n";

@@ -92,6 +92,13 @@ Input input_of(const Collected& c) {
                                       f.text,
                                       f.r,
                                       at.text};
+        } else if (r.is(Stmt::DampingOverride) && r.unset(0)) {
+          // No value: the override keeps its 0, which replaces every layer's damping.
+          const auto [a, b] = r.written_span();
+          const Record& at = r.records.back();
+          in.damping_override =
+              Entry{true, std::string(at.file), at.line, a + 1, b + 1, "", 0, at.text, true};
+          in.damping_override.text = at.text.substr(a, at.text.empty() ? 0 : b + 1 - a);
         }
         break;
       }

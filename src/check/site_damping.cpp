@@ -125,7 +125,17 @@ class Damping final : public Pass {
     };
     bool any_damped = false;
     for (const LayerLine& l : in_.layers) any_damped = any_damped || l.fields[kDamping].value != 0;
-    if (lone_sign(e.text)) {
+    if (e.no_value) {
+      // Written as an explicit 0 would be: no warning over a model without damping.
+      if (any_damped)
+        keep_edit(add("override-no-value", line, e.first,
+                      "section 8: the damping override " + quoted(e.text) +
+                          " gives no value (a slash ends the entry, an empty value or n* gives none), so "
+                          "the override keeps 0, which is not \"off\": it replaces every layer's damping "
+                          "by 0 (no damping at all)" +
+                          keep,
+                      kNoLayer));
+    } else if (lone_sign(e.text)) {
       keep_edit(add("override-lone-sign", line, e.first,
                     w + "is a lone sign, read as 0: every layer's damping becomes 0" + keep, kNoLayer));
     } else if (!std::isfinite(v)) {

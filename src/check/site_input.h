@@ -52,6 +52,7 @@ struct Entry {
   std::string text;                 // the value's characters
   double value = 0;                 // a number entry's stored value
   std::string line_text;            // the whole line
+  bool no_value = false;            // a free-form entry that gives none ("/", ",", "2*"): it keeps 0
 };
 
 // A title or a file-name entry: its line and the number of bytes the program keeps of it.

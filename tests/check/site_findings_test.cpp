@@ -191,6 +191,12 @@ std::vector<Mistake> mistakes() {
        "override-percent", "stackgen.ctl", 16, 1, "every layer: is it a percentage? 2 % is 1/Q = 0.04", true},
       {"section 8 zero as off",   control_text("Site A", "Vs km/s", "0"), model(kExample),
        "override-zero", "stackgen.ctl", 16, 1, "write -1 to keep each layer's own damping", true},
+      {"section 8 a slash",       control_text("Site A", "Vs km/s", "/"), model(kExample),
+       "override-no-value", "stackgen.ctl", 16, 1, "\"/\" gives no value", true},
+      {"section 8 a null, then -1", control_text("Site A", "Vs km/s", " , -1"), model(kExample),
+       "override-no-value", "stackgen.ctl", 16, 2, "the override keeps 0, which is not \"off\"", true},
+      {"section 8 a null repeated", control_text("Site A", "Vs km/s", "2*"), model(kExample),
+       "override-no-value", "stackgen.ctl", 16, 1, "replaces every layer's damping by 0", true},
       {"section 8 NaN",           control_text("Site A", "Vs km/s", "NaN"), model(kExample),
        "override-not-finite", "stackgen.ctl", 16, 1, "every layer's damping becomes NaN", true},
       {"section 8 0.5",           control_text("Site A", "Vs km/s", "0.5"), model(kExample),
@@ -273,7 +279,10 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     if (f->edits.empty()) continue;
     MemorySystem mended =
         site(applied(m.control, f->edits, "stackgen.ctl"), applied(m.model, f->edits, "model.txt"));
-    for (const Finding& x : checked(mended).found)
+    // The advice followed leaves that finding and no new one.
+    const Checked after = checked(mended);
+    EXPECT_TRUE(after.warnings.empty()) << all_lines(after.warnings);
+    for (const Finding& x : after.found)
       EXPECT_FALSE(x.code == m.code && x.file == f->file && x.line == f->line) << x.text;
   }
 }
