@@ -113,8 +113,15 @@ TEST(CheckWarnings, ControlFileEntries) {
       {"the example", {}, {}},
       {"a note after the values", {{"\n  2  0.50\n", "\n  2, 0.50 ! note 3\n"}}, {}},
       {"a unit after the values", {{"\n  2  0.50\n", "\n  2  0.50 m/s\n"}}, {}},
-      {"a slash before more values", {{"\n  2  0.50\n", "\n  2/ 7\n"}}, {}},
-      {"a null value", {{"\n  2  0.50\n", "\n  ,0.50\n"}}, {}},
+      // A value not given keeps 0, which the run writes.
+      {"a slash before more values", {{"\n  2  0.50\n", "\n  2/ 7\n"}},
+       {"stackgen.ctl:12:3: section 5: the entry \"2/ 7\" gives no value for the real of the first parameter "
+        "pair (a slash ends the entry, an empty value or n* gives none), so it keeps 0 and the run writes 0; "
+        "write the value"}},
+      {"a null value", {{"\n  2  0.50\n", "\n  ,0.50\n"}},
+       {"stackgen.ctl:12:3: section 5: the entry \",0.50\" gives no value for the integer of the first "
+        "parameter pair (a slash ends the entry, an empty value or n* gives none), so it keeps 0 and the run "
+        "writes 0; write the value"}},
       {"a third value", {{"\n  2  0.50\n", "\n  2  0.50 -4\n"}},
        {"stackgen.ctl:12:11: section 5: the entry takes 2 values, but \"-4\" follows and is not read (read: "
         "integer of the first parameter pair 2 from \"2\", real of the first parameter pair 0.5 from \"0.50\"); "
