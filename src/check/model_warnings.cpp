@@ -3,6 +3,8 @@
 // plausible in the output's units; and the model lines after the last one read.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "check/finder.h"
 #include "check/site_findings.h"
@@ -98,10 +100,47 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   std::size_t e = written.find_first_of("eEdD");
   if (e == std::string::npos) e = written.find_first_of("+-", 1);
   if (e != std::string::npos) with_point = written.substr(0, e) + ".0" + written.substr(e);
+  // "250." in a Vs field would draw the km/s-unit warning, "1900." in a density field the g/cm3 one:
+  // where the digits as written are beyond the plausible range and read as km/s or g/cm3 after the
+  // units' factor, the advice is the value in the field's unit. Vs in m/s is km/s x 1000; a density
+  // in kg/m3 is g/cm3 x 1000, a unit weight in kN/m3 is g/cm3 x 9.80665 (standard gravity, CGPM 1901),
+  // one in lb/ft3 is g/cm3 / 0.016018463 (0.45359237 kg / 0.028316846592 m3 / 1000).
+  const double w = std::strtod(written.c_str(), nullptr);
+  const bool vs = f->name == stackgen::Field::Vs || f->name == stackgen::Field::HalfspaceVs;
+  const bool density = f->name == stackgen::Field::Density || f->name == stackgen::Field::HalfspaceDensity;
+  std::string meant, unit;
+  double in_unit = 0;
+  if (vs && w > kMaxVs && w / 1000.0 <= kMaxVs) {
+    in_unit = w / 1000.0, unit = " m/s", meant = "km/s";
+  } else if (density && w > kMaxDensity) {
+    constexpr double kGravity = 9.80665, kPcf = 0.45359237 / 0.028316846592 / 1000.0;
+    if (w < 30.0) {
+      in_unit = w / kGravity, unit = " kN/m3", meant = "g/cm3";
+    } else if (w < 300.0) {
+      in_unit = w * kPcf, unit = " lb/ft3", meant = "g/cm3";
+    } else {
+      in_unit = w / 1000.0, unit = " kg/m3", meant = "g/cm3";
+    }
+  }
+  if (!meant.empty() && !(in_unit >= (vs ? kMinVs : kMinDensity))) meant.clear();
+  std::string advice = "write the decimal point (\"" + with_point + "\" if " + written + " is meant)";
+  std::string value;
+  if (!meant.empty()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", in_unit);
+    value = buf;
+    if (value.find_first_of(".e") == std::string::npos) value += ".";
+    advice = "the field takes " + meant + ": write " + value + " if " + written + unit + " is meant";
+  }
   add("implied-decimals", r.records[f->record], f->start,
       field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
-          std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
-          "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
+          std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) + "; " +
+          advice);
+  if (!value.empty() && value.size() <= f->width) {
+    out_.back().edits.push_back(Edit{Edit::Kind::Columns, std::string(r.records[f->record].file),
+                                     r.records[f->record].line, f->start + 1, f->start + f->width,
+                                     std::string(f->width - value.size(), ' ') + value});
+  }
 }
 
 void Finder::not_finite(const Read& r) {
