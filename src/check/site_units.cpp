@@ -16,8 +16,10 @@ class Units final : public Pass {
       non_finite(l);
       swap_or_units(l.line, l.fields[kVs], l.fields[kDensity], l.number);
     }
-    if (in_.head && in_.head->text.find('\t') == std::string::npos)
+    if (in_.head && in_.head->text.find('\t') == std::string::npos) {
       swap_or_units(*in_.head, in_.halfspace[0], in_.halfspace[1], kHalfspace);
+      softer_halfspace();
+    }
   }
 
  private:
@@ -32,6 +34,32 @@ class Units final : public Pass {
           l.number)
           .supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, f.first});
     }
+  }
+
+  // A halfspace softer than the layer above it (0.2 under 0.4): the velocity inversion the site's
+  // figures note is, at the halfspace, nearly always a slip: the halfspace's Vs typed in other units,
+  // or the last layer's values and the halfspace's exchanged. Both Vs plausible in km/s (a Vs in other
+  // units is the unit finding's), the last layer's line read whole and not shifted.
+  void softer_halfspace() {
+    const Field& hs = in_.halfspace[0];
+    if (in_.layers.empty() || !hs.stored || !std::isfinite(hs.value) || !plausible_vs(hs.value)) return;
+    const LayerLine& l = in_.layers.back();
+    const Field& vs = l.fields[kVs];
+    if (shifted_.contains(l.line.number) || l.line.text.find('\t') != std::string::npos) return;
+    if (!vs.stored || !std::isfinite(vs.value) || !plausible_vs(vs.value) || !(hs.value < vs.value)) return;
+    const std::string n = std::to_string(l.number);
+    add("halfspace-softer", *in_.head, hs.first,
+        "model line 2: the halfspace Vs " + shown(hs.value) + " (columns " + columns(hs.first, hs.last) +
+            ") is below the Vs " + shown(vs.value) + " of layer " + n + " above it (line " +
+            std::to_string(l.line.number) +
+            "): a halfspace softer than the soil over it is nearly always a slip, the halfspace's Vs typed "
+            "in "
+            "other units or layer " +
+            n +
+            "'s values and the halfspace's swapped; write the halfspace's Vs "
+            "in km/s, or exchange the Vs and density of line 2 and line " +
+            std::to_string(l.line.number) + " if they are swapped",
+        kHalfspace);
   }
 
   void swap_or_units(const Line& line, const Field& vs, const Field& density, int layer) {

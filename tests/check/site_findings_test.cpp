@@ -163,6 +163,8 @@ std::vector<Mistake> mistakes() {
   extra_line_depth_at_58.tail = layer_line(3, {"gravel", "    12.0", "12.5", "0.520", "2.00", "25.0"}) + "\n";
   Model repeated{kExample};
   repeated.layers.push_back({"halfspace", "24.5", "", "2.500", "2.400", ""});
+  Model halfspace_soft{kExample};
+  halfspace_soft.vs = "0.400";  // under gravel of 0.520
   Model halfspace_ms{kExample};
   halfspace_ms.vs = "2500.";
   std::string shifted_model = model(kExample);
@@ -215,6 +217,8 @@ std::vector<Mistake> mistakes() {
       {"Vs in ft/s by the title", control_text("Site A", "Vs in ft/s"),
                                   model(example_with(2, {"dense sand", "4.0", "8.0", "984.0", "1.90", "15.0"})),
        "vs-unit", "model.txt", 8, 79, "the titles say ft/s: write 0.2999", true},
+      {"a halfspace softer than the soil", ctl, model_text(halfspace_soft),
+       "halfspace-softer", "model.txt", 2, 23, "the halfspace Vs 0.4 (columns 23-32) is below the Vs 0.52 of layer 3 above it (line 9)", false},
       {"halfspace Vs in m/s",     ctl, model_text(halfspace_ms),  // also asterisks in the output: said once
        "vs-unit", "model.txt", 2, 23, "write 2.5 (m/s / 1000); if in ft/s, 0.762 (ft/s x 0.0003048); as written, line 20 of stackgen.out would hold \"*****\"", true},
       {"density in kg/m3",        ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1900.", "15.0"})),
