@@ -21,6 +21,7 @@ class Damping final : public Pass {
       if (shifted_.contains(l.line.number) || l.line.text.find('\t') != std::string::npos) continue;
       if (!halfspace.contains(l.line.number)) damping(l);
     }
+    if (!override_applies_) mixed(halfspace);
     damping_override();
   }
 
@@ -67,21 +68,28 @@ class Damping final : public Pass {
       add("damping-not-finite", l.line, f.first,
           w + quoted(trimmed(f.text)) + " is read as " + shown(v) + " and written so; " + write, l.number);
     } else if (v < 0) {
-      Finding& fd = add("damping-negative", l.line, f.first,
-                        w + shown(v) + " from " + quoted(f.text) +
-                            " is negative: a damping below 0 adds energy; write " + shown(-v) + " if " +
-                            shown(-v) + " is meant",
-                        l.number);
-      fd.edits.push_back(field_edit(l.line, f, real_text(-v)));
+      // Among layers that give Q, a 1/Q of -v is advised as Q = 1/(-v), so it draws no mixed finding.
+      const bool as_q = -v <= 1.0 && others_all_q(l);
+      const std::string meant = as_q ? real_text(-1.0 / v) : real_text(-v);
+      Finding& fd = add(
+          "damping-negative", l.line, f.first,
+          w + shown(v) + " from " + quoted(f.text) + " is negative: a damping below 0 adds energy; write " +
+              (as_q ? meant + " (Q, as the other layers give it: 1/Q = " + shown(-v) + ")" : shown(-v)) +
+              " if " + shown(-v) + " is meant",
+          l.number);
+      fd.edits.push_back(field_edit(l.line, f, meant));
     } else if (v >= kPercentMin && v <= kPercentMax) {
       const double inv = v / 50.0;  // v % is xi = v/100, 1/Q = 2 xi
+      // Among layers that give Q, the advice is Q too (Q = 1/(1/Q)): 1/Q among them is another slip.
+      const bool as_q = others_all_q(l);
+      const std::string meant = as_q ? real_text(1.0 / inv) : real_text(inv);
       Finding& fd = add("damping-percent", l.line, f.first,
                         w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
                             ": is it a percentage? " + shown(v) + " % is 1/Q = " + real_text(inv) +
-                            " (the damping ratio is 1/(2Q), so 1/Q = 2 x " + shown(v / 100.0) + "); write " +
-                            real_text(inv) + " if " + shown(v) + " % is meant",
+                            (as_q ? ", Q = " + meant : "") + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " +
+                            shown(v / 100.0) + "); write " + meant + " if " + shown(v) + " % is meant",
                         l.number);
-      fd.edits.push_back(field_edit(l.line, f, real_text(inv)));
+      fd.edits.push_back(field_edit(l.line, f, meant));
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       add("damping-high", l.line, f.first,
           w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
@@ -97,9 +105,68 @@ class Damping final : public Pass {
     }
   }
 
+  // One layer's damping on the other side of 1.0 from all the others' (at least two): 0.05 read as
+  // 1/Q among Q of 10 to 25, or 20 read as Q among 1/Q of 0.04 to 0.1; the same damping written in the
+  // others' convention is 1/v (Q = 1/(1/Q)). A layer with a finding of its own is left to it.
+  void mixed(const std::set<std::int64_t>& halfspace) {
+    std::vector<const LayerLine*> damped;
+    for (const LayerLine& l : in_.layers) {
+      const Field& f = l.fields[kDamping];
+      if (shifted_.contains(l.line.number) || halfspace.contains(l.line.number)) continue;
+      if (f.stored && std::isfinite(f.value) && f.value > 0) damped.push_back(&l);
+    }
+    if (damped.size() < 3) return;
+    std::size_t inverse = 0;  // values of 1.0 or less, read as 1/Q
+    for (const LayerLine* l : damped) inverse += l->fields[kDamping].value <= 1.0 ? 1 : 0;
+    if (inverse != 1 && inverse != damped.size() - 1) return;
+    const bool odd_is_inverse = inverse == 1;
+    // A rock layer's Q in the hundreds under soil layers of 1/Q is a usual way of writing it.
+    double lo = 0, hi = 0;
+    const LayerLine* odd = nullptr;
+    for (const LayerLine* l : damped) {
+      const double v = l->fields[kDamping].value;
+      if ((v <= 1.0) == odd_is_inverse) {
+        odd = l;
+        continue;
+      }
+      lo = lo == 0 ? v : std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    if (!odd_is_inverse && !soil(*odd)) return;
+    for (const Finding& f : out_)
+      if (f.line == odd->line.number && f.file == odd->line.file) return;
+    const Field& f = odd->fields[kDamping];
+    const double v = f.value;
+    const std::string range = lo == hi ? shown(lo) : shown(lo) + " to " + shown(hi);
+    const std::string as = real_text(1.0 / v);
+    const std::string others =
+        std::string(odd_is_inverse ? "above 1.0, read as Q (" : "1.0 or less, read as 1/Q (") + range + ")";
+    Finding& fd =
+        add("damping-mixed", odd->line, f.first,
+            where(odd->number) + ": the damping (columns " + columns(f.first, f.last) + ") " + shown(v) +
+                " from " + quoted(f.text) + " is " + read_as(v) + ", while every other layer's is " + others +
+                ": one file in both conventions is likely a slip; write " + as + " if " +
+                (odd_is_inverse ? "1/Q = " : "Q = ") + shown(v) + " is meant, in the others' " +
+                (odd_is_inverse ? "convention (Q)" : "convention (1/Q)"),
+            odd->number);
+    fd.edits.push_back(field_edit(odd->line, f, as));
+  }
+
   static bool soil(const LayerLine& l) {
     const double v = l.fields[kVs].value;
     return v > 0 && vs_kms(v, false) < kSoilVs;
+  }
+
+  // Every other layer's damping a Q (above 1.0 and not a percentage's 1 to 5), at least two of them.
+  bool others_all_q(const LayerLine& l) const {
+    int n = 0;
+    for (const LayerLine& o : in_.layers) {
+      if (&o == &l) continue;
+      const Field& f = o.fields[kDamping];
+      if (!f.stored || !std::isfinite(f.value) || f.value <= kPercentMax) return false;
+      ++n;
+    }
+    return n >= 2;
   }
 
   bool others_damped(const LayerLine& l) const {
