@@ -45,8 +45,8 @@ class Collector final : public Reading {
       if (at.entry != nullptr) r.fields.reserve(at.entry->field_count());  // one allocation a READ
       c_.reads.push_back(std::move(r));
     }
-    Record rec{c_.name(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),
-               false};
+    if (place.file != file_) file_ = c_.name(place.file);  // the file of the record before, mostly
+    Record rec{file_, place.line, std::string(text.substr(0, kKeptColumns)), text.size(), false};
     rec.more =
         text.size() > kKeptColumns && text.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
     c_.reads.back().records.push_back(std::move(rec));
@@ -138,6 +138,7 @@ class Collector final : public Reading {
   Collected& c_;
   recio::DryRunSystem& dry_;
   int layers_written_ = 0;
+  std::string_view file_;  // the name of the last record's file, as c_ holds it
 };
 
 // The non-blank records after record `after` of a file's bytes, delimited as the layer's file unit
