@@ -24,6 +24,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,7 +53,7 @@ using ValueKind = recio::Observed::Kind;
 struct Record {
   std::string_view file;  // the name as Collected::names holds it (once for all of a file's records)
   std::int64_t line = 0;
-  std::string text;
+  std::string_view text;  // a view of the file's bytes the Collected keeps, or of its own copy
   std::size_t length = 0;  // the record's own length
   bool more = false;       // a character other than a blank beyond `text`
 };
@@ -169,8 +171,13 @@ struct Collected {
   std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
   bool control_defaulted = false;         // no control file was named: `control` is the default
   // The control file's and the model file's bytes, read once with the run (DryRunSystem::keep_bytes:
-  // at most kKeptBytes of each); empty for a file that is no regular file or was never opened.
-  std::string control_bytes, model_bytes;
+  // at most kKeptBytes of each); empty for a file that is no regular file or was never opened. The
+  // records view them; a record that is not in them (the console's, a record read again after a
+  // BACKSPACE, one beyond kKeptBytes) views its own copy in `texts`.
+  std::string_view control_bytes, model_bytes;
+  std::vector<std::unique_ptr<std::string>> kept;  // the bytes the views above and the records view
+  std::deque<std::string> texts;
+  std::string_view copy(std::string_view text) { return texts.emplace_back(text); }
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.

@@ -15,7 +15,7 @@ using stackgen::Stmt;
 // Whether the line holds a tab.
 bool Finder::warn_columns(const Read& r) {
   const Record& rec = r.records.front();
-  const std::string& s = rec.text;
+  const std::string_view s = rec.text;
   const std::size_t tab = s.find('\t');
   if (tab != std::string::npos) {
     std::string fields;
@@ -45,7 +45,7 @@ bool Finder::warn_columns(const Read& r) {
 void Finder::gap(const Read& r, const Record& rec, std::size_t a, std::size_t b, const Field* prev,
                  const Field* next) {
   if (b <= a) return;
-  const std::string& s = rec.text;
+  const std::string_view s = rec.text;
   auto holds = [&](std::size_t col) { return col < s.size() && !is_blank(s[col]); };
   auto shown = [&](std::size_t col) { return "'" + std::string(1, s[col]) + "'"; };
   if (b - a == 1 && next != nullptr) {  // one column, before a field or between two

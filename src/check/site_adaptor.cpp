@@ -33,7 +33,7 @@ Field field_of(const Read& r, stackgen::Field name) {
   f.blank = true;
   for (const check::Field& x : r.fields) {
     if (x.item != item) continue;
-    const std::string& line = r.records[x.record].text;
+    const std::string_view line = r.records[x.record].text;
     f.first = x.start + 1;
     f.last = x.start + x.width;
     f.text = x.text;
@@ -91,7 +91,7 @@ Input input_of(const Collected& c) {
                                       f.start + std::max<std::size_t>(f.width, 1),
                                       f.text,
                                       f.r,
-                                      at.text};
+                                      std::string(at.text)};
         }
         break;
       }
