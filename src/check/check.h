@@ -53,7 +53,7 @@ using ValueKind = recio::Observed::Kind;
 struct Record {
   std::string_view file;  // the name as Collected::names holds it (once for all of a file's records)
   std::int64_t line = 0;
-  std::string_view text;  // a view of the file's bytes the Collected keeps, or of its own copy
+  std::string_view text;   // a view of the file's bytes the Collected keeps, or of its own copy
   std::size_t length = 0;  // the record's own length
   bool more = false;       // a character other than a blank beyond `text`
 };
@@ -65,12 +65,13 @@ struct Field {
   std::size_t record = 0;                        // the index of its record in Read::records
   std::size_t start = 0;                         // column, from 0
   std::size_t width = 0;                         // as the format cut it; a free-form value's own length
-  std::string text;     // its characters (beyond the record's end: none; at most kKeptColumns)
-  bool stored = false;  // false: its editor refused it, and the diagnostic followed
+  std::string_view text;  // its characters (beyond the record's end: none; at most kKeptColumns), a view
+                          // of its record's text or of the Collected's copy
+  bool stored = false;    // false: its editor refused it, and the diagnostic followed
   ValueKind kind = ValueKind::Int;
   std::int32_t i = 0;
   float r = 0;
-  std::string t;  // a text item, as stored (blank-padded to the item's length)
+  std::string_view t;  // a text item, as stored (blank-padded to the item's length): the Collected's copy
 };
 
 // One READ statement of the main program.

@@ -60,8 +60,17 @@ class Collector final : public Reading {
     f.record = r.records.size() - 1;
     f.start = e.place.first - 1;
     f.width = e.place.last + 1 - e.place.first;
-    f.text = e.text.substr(0, kKeptColumns);
-    r.fields.push_back(std::move(f));
+    // The field's characters where its record has them (a field is its record's columns), else a copy.
+    const std::string_view text = e.text.substr(0, kKeptColumns);
+    const std::string_view record = r.records.back().text;
+    if (text.empty()) {
+      f.text = {};
+    } else if (f.start <= record.size() && record.substr(f.start).starts_with(text)) {
+      f.text = record.substr(f.start, text.size());
+    } else {
+      f.text = c_.copy(text);
+    }
+    r.fields.push_back(f);
   }
 
   void field_read(const FieldEvent& e) override {
@@ -70,7 +79,7 @@ class Collector final : public Reading {
     f.kind = e.value.kind;
     f.i = e.value.i;
     f.r = e.value.r;
-    if (f.kind == ValueKind::Text) f.t = e.value.t;
+    if (f.kind == ValueKind::Text) f.t = c_.copy(e.value.t);
   }
 
   void list_ended(std::size_t stop, bool slash) override {
@@ -151,7 +160,8 @@ class Collector final : public Reading {
         const std::size_t lf = bytes.find('\n', cursor.end);
         pos = lf == std::string_view::npos ? bytes.size() + 1 : lf + 1;
       }
-      if (pos <= bytes.size() && text.size() <= bytes.size() - pos && bytes.compare(pos, text.size(), text) == 0) {
+      if (pos <= bytes.size() && text.size() <= bytes.size() - pos &&
+          bytes.compare(pos, text.size(), text) == 0) {
         cursor = Cursor{pos + text.size(), true};
         return bytes.substr(pos, kept.size());
       }

@@ -57,9 +57,9 @@ void Finder::free_form(const Read& r) {
       while (e < s.size() && !is_separator(s[e])) ++e;
       const std::string rest(s.substr(p + 1, e - p - 1));
       add("comma-between-digits", last, p,
-          "a comma between digits (" + quoted(value.text + "," + rest) + ") ends a value: the " +
+          "a comma between digits (" + quoted(std::string(value.text) + "," + rest) + ") ends a value: the " +
               std::string(r.item_name(value.item)) + " was read as " + read_as(value) + " and " +
-              quoted(rest) + " is not read; write a decimal point: " + value.text + "." + rest);
+              quoted(rest) + " is not read; write a decimal point: " + std::string(value.text) + "." + rest);
     } else {
       while (p < s.size() && is_blank(s[p])) ++p;
       if (p < s.size() && s[p] == ',') ++p;

@@ -90,7 +90,7 @@ void Finder::tab_in_line(const Read& r) {
 void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   const Field* f = field_of(r, item);
   if (f == nullptr || f->kind != ValueKind::Real || f->r == 0.0f) return;
-  const std::string& t = f->text;
+  const std::string_view t = f->text;
   if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
   const std::string written(recio::trim_blanks(t));
   // The point goes before an exponent: "11e-2" -> "11.0e-2", "15+2" -> "15.0+2" (not "11e-2.").

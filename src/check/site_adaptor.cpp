@@ -89,7 +89,7 @@ Input input_of(const Collected& c) {
                                       at.line,
                                       f.start + 1,
                                       f.start + std::max<std::size_t>(f.width, 1),
-                                      f.text,
+                                      std::string(f.text),
                                       f.r,
                                       std::string(at.text)};
         }

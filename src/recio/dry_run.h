@@ -62,7 +62,8 @@ class DryRunSystem final : public System {
   // The bytes kept so far of the file ("" for none).
   std::string_view kept_so_far(std::string_view name) const {
     auto it = keep_.find(name);
-    return it == keep_.end() || it->second.kept.bytes == nullptr ? std::string_view() : *it->second.kept.bytes;
+    return it == keep_.end() || it->second.kept.bytes == nullptr ? std::string_view()
+                                                                 : *it->second.kept.bytes;
   }
   // The bytes kept of every file, by name (handed over: a second call gives none).
   std::map<std::string, Kept, std::less<>> take_kept() {
