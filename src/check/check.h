@@ -24,6 +24,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,7 +54,7 @@ using ValueKind = recio::Observed::Kind;
 struct Record {
   std::string_view file;  // the name as Collected::names holds it (once for all of a file's records)
   std::int64_t line = 0;
-  std::string text;
+  std::string_view text;   // a view of the file's bytes the Collected keeps, or of its own copy
   std::size_t length = 0;  // the record's own length
   bool more = false;       // a character other than a blank beyond `text`
 };
@@ -64,12 +66,13 @@ struct Field {
   std::size_t record = 0;                        // the index of its record in Read::records
   std::size_t start = 0;                         // column, from 0
   std::size_t width = 0;                         // as the format cut it; a free-form value's own length
-  std::string text;     // its characters (beyond the record's end: none; at most kKeptColumns)
-  bool stored = false;  // false: its editor refused it, and the diagnostic followed
+  std::string_view text;  // its characters (beyond the record's end: none; at most kKeptColumns), a view
+                          // of its record's text or of the Collected's copy
+  bool stored = false;    // false: its editor refused it, and the diagnostic followed
   ValueKind kind = ValueKind::Int;
   std::int32_t i = 0;
   float r = 0;
-  std::string t;  // a text item, as stored (blank-padded to the item's length)
+  std::string_view t;  // a text item, as stored (blank-padded to the item's length): the Collected's copy
 };
 
 // One READ statement of the main program.
@@ -103,7 +106,7 @@ struct Read {
   // The columns (from 0) of the last record's characters other than blanks: where an unset value's
   // warning points (`first` = `last` = 0 for a blank record).
   std::pair<std::size_t, std::size_t> written_span() const {
-    const std::string& t = records.back().text;
+    const std::string_view t = records.back().text;
     const std::size_t a = t.find_first_not_of(' ');
     if (a == std::string::npos) return {0, 0};
     return {a, t.find_last_not_of(' ')};
@@ -187,8 +190,13 @@ struct Collected {
   std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
   bool control_defaulted = false;         // no control file was named: `control` is the default
   // The control file's and the model file's bytes, read once with the run (DryRunSystem::keep_bytes:
-  // at most kKeptBytes of each); empty for a file that is no regular file or was never opened.
-  std::string control_bytes, model_bytes;
+  // at most kKeptBytes of each); empty for a file that is no regular file or was never opened. The
+  // records view them; a record that is not in them (the console's, a record read again after a
+  // BACKSPACE, one beyond kKeptBytes) views its own copy in `texts`.
+  std::string_view control_bytes, model_bytes;
+  std::vector<std::unique_ptr<std::string>> kept;  // the bytes the views above and the records view
+  std::deque<std::string> texts;
+  std::string_view copy(std::string_view text) { return texts.emplace_back(text); }
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.

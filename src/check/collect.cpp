@@ -45,8 +45,8 @@ class Collector final : public Reading {
       if (at.entry != nullptr) r.fields.reserve(at.entry->field_count());  // one allocation a READ
       c_.reads.push_back(std::move(r));
     }
-    Record rec{c_.name(place.file), place.line, std::string(text.substr(0, kKeptColumns)), text.size(),
-               false};
+    if (place.file != file_) file_ = c_.name(place.file);  // the file of the record before, mostly
+    Record rec{file_, place.line, lasting(file_, text), text.size(), false};
     rec.more =
         text.size() > kKeptColumns && text.find_first_not_of(' ', kKeptColumns) != std::string_view::npos;
     c_.reads.back().records.push_back(std::move(rec));
@@ -60,8 +60,17 @@ class Collector final : public Reading {
     f.record = r.records.size() - 1;
     f.start = e.place.first - 1;
     f.width = e.place.last + 1 - e.place.first;
-    f.text = e.text.substr(0, kKeptColumns);
-    r.fields.push_back(std::move(f));
+    // The field's characters where its record has them (a field is its record's columns), else a copy.
+    const std::string_view text = e.text.substr(0, kKeptColumns);
+    const std::string_view record = r.records.back().text;
+    if (text.empty()) {
+      f.text = {};
+    } else if (f.start <= record.size() && record.substr(f.start).starts_with(text)) {
+      f.text = record.substr(f.start, text.size());
+    } else {
+      f.text = c_.copy(text);
+    }
+    r.fields.push_back(f);
   }
 
   void field_read(const FieldEvent& e) override {
@@ -70,7 +79,7 @@ class Collector final : public Reading {
     f.kind = e.value.kind;
     f.i = e.value.i;
     f.r = e.value.r;
-    if (f.kind == ValueKind::Text) f.t = e.value.t;
+    if (f.kind == ValueKind::Text) f.t = c_.copy(e.value.t);
   }
 
   void list_ended(std::size_t stop, bool slash) override {
@@ -135,9 +144,41 @@ class Collector final : public Reading {
     dry_.keep_closed(name);
   }
 
+  // A view of the record's first kKeptColumns characters that lasts as long as c_: in the file's
+  // bytes the platform keeps, where the record stands next in them (a file's records are read in
+  // order: the next one begins after the LF that follows the one before), or else in a copy of its
+  // own (the console's records, one read again after a BACKSPACE, one beyond the bytes kept).
+  std::string_view lasting(std::string_view file, std::string_view text) {
+    const std::string_view kept = text.substr(0, kKeptColumns);
+    const std::string_view bytes = dry_.kept_so_far(file);
+    if (!bytes.empty()) {
+      auto it = cursors_.find(file);
+      if (it == cursors_.end()) it = cursors_.emplace(std::string(file), Cursor{}).first;
+      Cursor& cursor = it->second;
+      std::size_t pos = 0;
+      if (cursor.any) {
+        const std::size_t lf = bytes.find('\n', cursor.end);
+        pos = lf == std::string_view::npos ? bytes.size() + 1 : lf + 1;
+      }
+      if (pos <= bytes.size() && text.size() <= bytes.size() - pos &&
+          bytes.compare(pos, text.size(), text) == 0) {
+        cursor = Cursor{pos + text.size(), true};
+        return bytes.substr(pos, kept.size());
+      }
+    }
+    return c_.copy(kept);
+  }
+
+  struct Cursor {
+    std::size_t end = 0;  // where the data of the file's last record found ends
+    bool any = false;
+  };
+
   Collected& c_;
   recio::DryRunSystem& dry_;
+  std::map<std::string, Cursor, std::less<>> cursors_;
   int layers_written_ = 0;
+  std::string_view file_;  // the name of the last record's file, as c_ holds it
 };
 
 // The non-blank records after record `after` of a file's bytes, delimited as the layer's file unit
@@ -160,7 +201,7 @@ Unread unread_in(std::string_view bytes, std::string_view name, std::int64_t aft
     const std::size_t kept = out.following.size();
     if (line == after + 1 + static_cast<std::int64_t>(kept) && kept < kFollowingKept) {
       const std::string_view text = record.substr(0, kKeptColumns);
-      out.following.push_back(Record{name, line, std::string(text), record.size(),
+      out.following.push_back(Record{name, line, text, record.size(),
                                      record.find_first_not_of(' ', text.size()) != std::string_view::npos});
     }
   }
@@ -176,7 +217,7 @@ constexpr int kPassUnit = 1;  // any unit number but the console's
 // that writes nothing. Its end (the end of the file, or a read that fails) is the diagnostic that
 // ends that run, which shows nothing. A file that is no regular file is never read.
 Unread unread_records(recio::System& sys, const recio::Console& console, std::string_view name,
-                      std::int64_t after) {
+                      std::int64_t after, Collected& c) {
   Unread out;
   out.file = name;
   recio::FileInfo info;
@@ -196,7 +237,7 @@ Unread unread_records(recio::System& sys, const recio::Console& console, std::st
             if (line == after + 1 + static_cast<std::int64_t>(kept) && kept < kFollowingKept) {
               const std::string_view text = record.substr(0, kKeptColumns);
               out.following.push_back(
-                  Record{name, line, std::string(text), record.size(),
+                  Record{name, line, c.copy(text), record.size(),
                          record.find_first_not_of(' ', text.size()) != std::string_view::npos});
             }
           }
@@ -244,22 +285,22 @@ Collected collect(const std::string& control, const recio::Console& console, rec
   // The files' bytes, read with the run; the model lines after the last one read are found in them
   // (a model file beyond kKeptBytes is read again for them, record by record).
   // (A control file that is its own model file is read once too, and its bytes are both.)
-  std::map<std::string, recio::DryRunSystem::Kept> kept;
+  std::map<std::string, recio::DryRunSystem::Kept, std::less<>> kept = dry.take_kept();
   std::string control_opened;
-  for (const Named& n : c.named) {
-    if (n.entry == nullptr || n.entry->action != Action::Open) continue;
-    if (n.entry->file == FileKind::Control && control_opened.empty()) control_opened = n.name;
-    if (!kept.contains(n.name)) kept.emplace(n.name, dry.take_kept(n.name));
-  }
-  if (auto it = kept.find(control_opened); it != kept.end()) c.control_bytes = it->second.bytes;
+  for (const Named& n : c.named)
+    if (n.entry != nullptr && n.entry->action == Action::Open && n.entry->file == FileKind::Control &&
+        control_opened.empty())
+      control_opened = n.name;
+  if (auto it = kept.find(control_opened); it != kept.end()) c.control_bytes = *it->second.bytes;
   bool model_whole = false;
   if (auto it = kept.find(model); it != kept.end()) {
-    c.model_bytes = std::move(it->second.bytes);
+    c.model_bytes = *it->second.bytes;
     model_whole = it->second.whole;
   }
+  for (auto& [name, k] : kept) c.kept.push_back(std::move(k.bytes));  // what the views above view
   if (!c.stop && !model.empty())
     c.unread = model_whole ? unread_in(c.model_bytes, c.name(model), model_line)
-                           : unread_records(sys, console, c.name(model), model_line);
+                           : unread_records(sys, console, c.name(model), model_line, c);
   return c;
 }
 

@@ -47,7 +47,7 @@ void Finder::title_cut(const Read& r) {
 
 void Finder::free_form(const Read& r) {
   const Record& last = r.records.back();
-  const std::string& s = last.text;
+  const std::string_view s = last.text;
   if (!r.slash && !r.fields.empty()) {
     const Field& value = r.fields.back();
     std::size_t p = r.stop;
@@ -55,18 +55,18 @@ void Finder::free_form(const Read& r) {
         is_digit(s[p + 1])) {
       std::size_t e = p + 1;
       while (e < s.size() && !is_separator(s[e])) ++e;
-      const std::string rest = s.substr(p + 1, e - p - 1);
+      const std::string rest(s.substr(p + 1, e - p - 1));
       add("comma-between-digits", last, p,
-          "a comma between digits (" + quoted(value.text + "," + rest) + ") ends a value: the " +
+          "a comma between digits (" + quoted(std::string(value.text) + "," + rest) + ") ends a value: the " +
               std::string(r.item_name(value.item)) + " was read as " + read_as(value) + " and " +
-              quoted(rest) + " is not read; write a decimal point: " + value.text + "." + rest);
+              quoted(rest) + " is not read; write a decimal point: " + std::string(value.text) + "." + rest);
     } else {
       while (p < s.size() && is_blank(s[p])) ++p;
       if (p < s.size() && s[p] == ',') ++p;
       while (p < s.size() && is_blank(s[p])) ++p;
       std::size_t e = p;
       while (e < s.size() && !is_separator(s[e])) ++e;
-      const std::string token = s.substr(p, e - p);
+      const std::string token(s.substr(p, e - p));
       if (number_like(token)) {
         add("extra-value", last, p,
             "the entry takes " + plural(r.entry->field_count(), "value") + ", but " + quoted(token) +

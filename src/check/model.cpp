@@ -49,7 +49,7 @@ Model model_of(const Collected& c) {
         l.damping_read = l.damping;
         l.file = r.records[0].file;
         // The layout of the shipped example and of --from-table: number, material, top depth.
-        if (const std::string& t = r.records[0].text; t.size() > kNameFirst)
+        if (const std::string_view t = r.records[0].text; t.size() > kNameFirst)
           l.name = std::string(recio::trim_blanks(std::string_view(t).substr(kNameFirst, kNameWidth)));
         for (std::size_t i = 0; i < r.fields.size() && i < l.columns.size(); ++i) {
           const Field& f = r.fields[i];

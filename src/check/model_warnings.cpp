@@ -17,7 +17,7 @@ using stackgen::Stmt;
 // Whether the line holds a tab.
 bool Finder::warn_columns(const Read& r) {
   const Record& rec = r.records.front();
-  const std::string& s = rec.text;
+  const std::string_view s = rec.text;
   const std::size_t tab = s.find('\t');
   if (tab != std::string::npos) {
     std::string fields;
@@ -47,7 +47,7 @@ bool Finder::warn_columns(const Read& r) {
 void Finder::gap(const Read& r, const Record& rec, std::size_t a, std::size_t b, const Field* prev,
                  const Field* next) {
   if (b <= a) return;
-  const std::string& s = rec.text;
+  const std::string_view s = rec.text;
   auto holds = [&](std::size_t col) { return col < s.size() && !is_blank(s[col]); };
   auto shown = [&](std::size_t col) { return "'" + std::string(1, s[col]) + "'"; };
   if (b - a == 1 && next != nullptr) {  // one column, before a field or between two
@@ -92,7 +92,7 @@ void Finder::tab_in_line(const Read& r) {
 void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   const Field* f = field_of(r, item);
   if (f == nullptr || f->kind != ValueKind::Real || f->r == 0.0f) return;
-  const std::string& t = f->text;
+  const std::string_view t = f->text;
   if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
   const std::string written(recio::trim_blanks(t));
   // The point goes before an exponent: "11e-2" -> "11.0e-2", "15+2" -> "15.0+2" (not "11e-2.").

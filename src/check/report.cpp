@@ -69,7 +69,7 @@ std::string fields_table(const Collected& c, bool model) {
     for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
       if (!r.unset(i)) continue;
       const auto [a, b] = r.written_span();
-      const std::string& t = r.records.back().text;
+      const std::string_view t = r.records.back().text;
       rows.push_back({std::to_string(r.records.back().line), columns_text(a, b + 1 - a),
                       std::string(r.entry->where) + ", " + std::string(r.item_name(i)),
                       quoted(std::string_view(t).substr(a, t.empty() ? 0 : b + 1 - a)),

@@ -33,7 +33,7 @@ Field field_of(const Read& r, stackgen::Field name) {
   f.blank = true;
   for (const check::Field& x : r.fields) {
     if (x.item != item) continue;
-    const std::string& line = r.records[x.record].text;
+    const std::string_view line = r.records[x.record].text;
     f.first = x.start + 1;
     f.last = x.start + x.width;
     f.text = x.text;
@@ -89,16 +89,16 @@ Input input_of(const Collected& c) {
                                       at.line,
                                       f.start + 1,
                                       f.start + std::max<std::size_t>(f.width, 1),
-                                      f.text,
+                                      std::string(f.text),
                                       f.r,
-                                      at.text};
+                                      std::string(at.text)};
         } else if (r.is(Stmt::DampingOverride) && r.unset(0)) {
           // No value: the override keeps its 0, which replaces every layer's damping.
           const auto [a, b] = r.written_span();
           const Record& at = r.records.back();
           in.damping_override =
-              Entry{true, std::string(at.file), at.line, a + 1, b + 1, "", 0, at.text, true};
-          in.damping_override.text = at.text.substr(a, at.text.empty() ? 0 : b + 1 - a);
+              Entry{true, std::string(at.file), at.line, a + 1, b + 1, "", 0, std::string(at.text), true};
+          in.damping_override.text = std::string(at.text.substr(a, at.text.empty() ? 0 : b + 1 - a));
         }
         break;
       }

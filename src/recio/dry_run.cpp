@@ -103,11 +103,14 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
   if (err == 0 && info.regular && access != Access::WriteOnly) {
     if (int e = base_.open(name, Access::ReadOnly, file.base); e != 0) return e;
     try {
-      if (auto it = keep_.find(name); it != keep_.end() && !it->second.started) {
-        it->second.started = true;
-        file.keep = &it->second;
-        it->second.kept.bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(
-            std::max<std::int64_t>(info.size, 0), static_cast<std::int64_t>(it->second.limit))));
+      if (auto it = keep_.find(std::string_view(name)); it != keep_.end() && !it->second.started) {
+        Keeping& k = it->second;
+        k.started = true;
+        k.limit = static_cast<std::size_t>(
+            std::min<std::int64_t>(std::max<std::int64_t>(info.size, 0), static_cast<std::int64_t>(k.limit)));
+        k.kept.bytes = std::make_unique<std::string>();
+        k.kept.bytes->reserve(k.limit);  // the bytes' one room: they never move
+        file.keep = &k;
       }
     } catch (const std::bad_alloc&) {
       file.keep = nullptr;  // no room for the bytes: the file is read as the run reads it, no more
@@ -146,8 +149,8 @@ int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
   }
   const int err = base_.read(f.base, buf, n, got);
   // What is read on from the end of the kept bytes is kept (a read after a BACKSPACE reads them again).
-  if (f.keep != nullptr && static_cast<std::size_t>(f.offset) == f.keep->kept.bytes.size()) {
-    std::string& kept = f.keep->kept.bytes;
+  if (f.keep != nullptr && static_cast<std::size_t>(f.offset) == f.keep->kept.bytes->size()) {
+    std::string& kept = *f.keep->kept.bytes;
     kept.append(buf, std::min(got, f.keep->limit - kept.size()));
   }
   f.offset += static_cast<std::int64_t>(got);
@@ -157,7 +160,7 @@ int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
 
 void DryRunSystem::keep_rest(Open& f) {
   Keeping& k = *f.keep;
-  std::string& kept = k.kept.bytes;
+  std::string& kept = *k.kept.bytes;
   if (f.base_offset != static_cast<std::int64_t>(kept.size())) {
     if (base_.seek(f.base, static_cast<std::int64_t>(kept.size())) != 0) return;
     f.base_offset = static_cast<std::int64_t>(kept.size());

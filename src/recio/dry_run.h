@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -47,18 +49,28 @@ class DryRunSystem final : public System {
   void keep_closed(const std::string& name) { kept_closed_.push_back(name); }
   // The bytes of a regular file of this name, read once: what the run reads of it is kept as it
   // passes, and when the run closes it the rest is read to its end on the same handle (at most
-  // `limit` bytes in all). `whole`: the bytes are all of the file.
+  // `limit` bytes, and no more than the file held when it was opened). `whole`: the bytes are all of
+  // the file. They never move: their room is taken once, at the open, so a view of them lasts as
+  // long as they do (while kept here, then wherever take_kept hands them).
   struct Kept {
-    std::string bytes;
+    std::unique_ptr<std::string> bytes;
     bool whole = false;
   };
   void keep_bytes(const std::string& name, std::size_t limit) {
     keep_.try_emplace(name, Keeping{{}, limit, false});
   }
-  // The bytes kept of the file (handed over: a second call gives none).
-  Kept take_kept(const std::string& name) {
+  // The bytes kept so far of the file ("" for none).
+  std::string_view kept_so_far(std::string_view name) const {
     auto it = keep_.find(name);
-    return it == keep_.end() ? Kept{} : std::move(it->second.kept);
+    return it == keep_.end() || it->second.kept.bytes == nullptr ? std::string_view()
+                                                                 : *it->second.kept.bytes;
+  }
+  // The bytes kept of every file, by name (handed over: a second call gives none).
+  std::map<std::string, Kept, std::less<>> take_kept() {
+    std::map<std::string, Kept, std::less<>> out;
+    for (auto& [name, k] : keep_)
+      if (k.kept.bytes != nullptr) out.emplace(name, std::move(k.kept));
+    return out;
   }
 
   int create(const char* name) override;
@@ -110,7 +122,7 @@ class DryRunSystem final : public System {
   void keep_rest(Open& f);
 
   System& base_;
-  std::map<std::string, Keeping> keep_;
+  std::map<std::string, Keeping, std::less<>> keep_;
   std::vector<std::string> created_;
   std::vector<std::string> named_;
   std::vector<std::string> kept_closed_;
