@@ -16,6 +16,8 @@ class Depths final : public Pass {
     halfspace_as_layer();
     depth_column();
     thickness_in_feet();
+    duplicated_depth();
+    water_layer();
   }
 
  private:
@@ -159,6 +161,63 @@ class Depths final : public Pass {
           layers[i].number);
       return;  // the first disagreement only: every depth below it differs too
     }
+  }
+
+  // A layer of thickness 0 whose passed-over columns give the same depth as the next line's, in the
+  // same columns: a line written twice, or one whose thickness was left out.
+  //   "    2  dense sand   4.0   0.0 ..." over "    3  gravel   4.0   8.0 ...": layer 2 is 0 thick at 4
+  void duplicated_depth() {
+    const auto& layers = in_.layers;
+    for (std::size_t i = 0; i + 1 < layers.size(); ++i) {
+      const LayerLine& l = layers[i];
+      const Field& t = l.fields[kThickness];
+      if (!t.stored || t.value != 0 || shifted_.contains(l.line.number) ||
+          shifted_.contains(layers[i + 1].line.number))
+        continue;
+      const std::vector<Token> next = tokens(layers[i + 1].line.text, 1, kPrefixEnd);
+      std::optional<Token> depth;
+      for (const Token& a : tokens(l.line.text, 1, kPrefixEnd)) {
+        if (!a.number || a.decimals == 0) continue;  // a depth has a decimal point; a layer number none
+        for (const Token& b : next)
+          if (b.number && b.value == a.value && b.first <= a.last && a.first <= b.last) depth = a;
+      }
+      if (!depth) continue;
+      Finding& f = add("thickness-zero-duplicate", l.line, t.first,
+                       where(l.number) + ": the thickness (columns " + columns(t.first, t.last) +
+                           ") is 0, and the depth " + shown(depth->value) + " (columns " +
+                           columns(depth->first, depth->last) + ") is that of layer " +
+                           std::to_string(layers[i + 1].number) +
+                           " on the next line: the line looks "
+                           "written twice, or its thickness left out; remove the duplicated line (and "
+                           "lower the layer count on line 5 by one), or give its thickness",
+                       l.number);
+      f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, t.first});
+    }
+  }
+
+  // A first layer of Vs 0 over layers that have one: water over an offshore site, which the model of
+  // the ground does not hold (a water layer has no shear-wave velocity).
+  void water_layer() {
+    const auto& layers = in_.layers;
+    if (layers.size() < 2 || in_.ended_in_layers) return;
+    const LayerLine& l = layers.front();
+    const Field& vs = l.fields[kVs];
+    if (!vs.stored || vs.value != 0 || shifted_.contains(l.line.number)) return;
+    for (std::size_t i = 1; i < layers.size(); ++i)
+      if (!(layers[i].fields[kVs].value > 0)) return;
+    Finding& f = add("water-layer", l.line, vs.first,
+                     where(l.number) + ": the Vs (columns " + columns(vs.first, vs.last) +
+                         ") is 0 in the top layer, over layers that have a Vs: is it water over an offshore "
+                         "site? A water layer has no Vs and is no layer of the model, which starts at the "
+                         "mudline; remove line " +
+                         std::to_string(l.line.number) + " and write the layer count " +
+                         std::to_string(layers.size() - 1) + " in " + count_columns() + " of line 5",
+                     l.number);
+    f.edits.push_back(Edit{Edit::Kind::RemoveLine, std::string(l.line.file), l.line.number, 0, 0, ""});
+    if (in_.count_line)
+      f.edits.push_back(Edit{Edit::Kind::Columns, std::string(in_.count_line->file), in_.count_line->number,
+                             kCountFirst, kCountLast, right_aligned(std::to_string(layers.size() - 1), 4)});
+    f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, vs.first});
   }
 
   void thickness_in_feet() {
