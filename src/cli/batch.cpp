@@ -1,13 +1,48 @@
 #include "cli/batch.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
+#include "check/result.h"
 #include "cli/messages.h"
 #include "program/stackgen.h"
 #include "recio/run.h"
 
 namespace stackgen {
+
+namespace {
+
+// A name as a shell takes it back: itself when it holds only characters no shell treats specially.
+std::string shell_word(const std::string& s) {
+  const bool plain = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':' || c == '@';
+  });
+  if (plain && s[0] != '-') return s;
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// After a stopped run's diagnostic, one line in the user's terms: where the check puts the stop
+// ("stackgen: model.txt:9:84: layer 3, Vs: ...; stackgen --check site.ctl shows more"). The check
+// runs with no standard input and no console of its own: a stop it finds elsewhere (at a prompt it
+// cannot answer) is not the run's, and nothing is said; nor for a stop at no line of a file.
+void say_where_it_stopped(const std::string& file, int diagnostic, const recio::Console& console,
+                          recio::System& sys) {
+  try {
+    recio::StdinBuffer none;
+    const recio::Console quiet{recio::kNoHandle, recio::kNoHandle, recio::kNoHandle, &none};
+    const check::Result r = check::check_file(file, quiet, sys);
+    if (!r.stop || !r.read.stop || r.read.stop->ended.diagnostic.number() != diagnostic) return;
+    if (r.stop->line == 0) return;  // no line of a file to name (a control file that does not exist)
+    say(sys, console, r.stop->line_text() + "; stackgen --check " + shell_word(file) + " shows more");
+  } catch (const std::bad_alloc&) {  // the line is a help, not the run's: its lack is no failure
+  }
+}
+
+}  // namespace
 
 int convert_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys) {
   // One standard input for all runs: an answer typed ahead for a later run's file-name prompt stays.
@@ -22,9 +57,15 @@ int convert_files(const std::vector<std::string>& files, const recio::Console& c
       lines.insert(lines.end(), e.lines.begin(), e.lines.end());
       return lines;
     };
+    std::optional<int> stopped;  // the diagnostic's number, when the run stopped at one
+    auto named_and_kept = [&](const recio::Ended& e, const recio::Io& io) {
+      stopped = e.diagnostic.number();
+      return named(e, io);
+    };
     const int s = recio::run_program(
-        shared, [&](recio::Io& io) { main_program(io, control); }, named, sys);
+        shared, [&](recio::Io& io) { main_program(io, control); }, named_and_kept, sys);
     status = std::max(status, s);
+    if (stopped) say_where_it_stopped(file, *stopped, console, sys);
   }
   return status;
 }
