@@ -33,7 +33,7 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
                           const check::SiteOptions& site, bool json, bool defaulted) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
-  if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
+  shared.out = console.err;  // a prompt for a blank name stays out of the report (text or JSON lines)
   int status = 0;
   bool lost = false;  // a report that standard output did not take: said once
   for (const std::string& file : files) try {
