@@ -189,6 +189,9 @@ struct Collected {
   std::vector<std::string> touched;       // every name the run opened or created
   std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
   bool control_defaulted = false;         // no control file was named: `control` is the default
+  // A relative model-file name that names no file here but one in the control file's folder: that
+  // file's name ("examples/model.txt"), for the stop's advice; "" otherwise.
+  std::string model_beside_control;
   // The control file's and the model file's bytes, read once with the run (DryRunSystem::keep_bytes:
   // at most kKeptBytes of each); empty for a file that is no regular file or was never opened. The
   // records view them; a record that is not in them (the console's, a record read again after a

@@ -139,9 +139,33 @@ class Collector final : public Reading {
   // conversion reads it.
   void model_named(const std::string& name) {
     recio::FileInfo info;
-    if (dry_.stat(name.c_str(), info) != 0 || info.regular || info.directory) return;
+    if (dry_.stat(name.c_str(), info) != 0) {
+      beside_control(name);
+      return;
+    }
+    if (info.regular && info.size == 0) beside_control(name);  // as an earlier run leaves it: empty
+    if (info.regular || info.directory) return;
     c_.model_not_read = NotRead{name, not_regular_kind(info)};
     dry_.keep_closed(name);
+  }
+
+  // `stackgen --check examples/stackgen.ctl` from the project's folder: names are taken from the
+  // current folder, and model.txt is in examples/. Said for a model file that does not exist, or is
+  // empty (a run creates it so), where the one beside the control file is not.
+  void beside_control(const std::string& name) {
+#ifdef _WIN32
+    constexpr std::string_view kSeparators = "/\\";
+    const bool relative = !name.empty() && kSeparators.find(name[0]) == std::string_view::npos &&
+                          !(name.size() > 1 && name[1] == ':');
+#else
+    constexpr std::string_view kSeparators = "/";
+    const bool relative = !name.empty() && name[0] != '/';
+#endif
+    const std::size_t slash = c_.control.find_last_of(kSeparators);
+    if (!relative || slash == std::string::npos) return;
+    const std::string there = c_.control.substr(0, slash + 1) + name;
+    recio::FileInfo info;
+    if (dry_.stat(there.c_str(), info) == 0 && info.regular && info.size > 0) c_.model_beside_control = there;
   }
 
   // A view of the record's first kKeptColumns characters that lasts as long as c_: in the file's

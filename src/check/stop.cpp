@@ -54,6 +54,15 @@ std::optional<Warning> stop_of(const Collected& c) {
     if (n.entry != nullptr && n.entry->id == Stmt::OutputOpen) output_unit = n.unit;
   const bool on_output = d.unit() == output_unit && output_unit != recio::Io::kStdin;
 
+  // A model-file name that names a file in the control file's folder, not in the current one.
+  std::string beside;
+  if (!c.model_beside_control.empty()) {
+    const std::string dir = c.control.substr(0, c.control.find_last_of("/\\") + 1);
+    beside = " (names are taken from the current folder, not the control file's; " +
+             site_check::escaped(c.model_beside_control) + " exists: run stackgen in " +
+             site_check::escaped(dir) + ")";
+  }
+
   Warning w;
   w.file = c.control;
   // At the entry of the control file that names the file the failure concerns.
@@ -102,8 +111,8 @@ std::optional<Warning> stop_of(const Collected& c) {
   } else if (model_stage && (stopped_at(Stmt::ModelOpen) || no_file)) {
     at_entry(Stmt::ModelName, message);
   } else if (model_stage && s.line == 0 && number == Diagnostic::kEndOfFileNumber && created) {
-    at_entry(Stmt::ModelName,
-             "the model file does not exist: a run creates it empty and stops at its first line: " + message);
+    at_entry(Stmt::ModelName, "the model file does not exist" + beside +
+                                  ": a run creates it empty and stops at its first line: " + message);
   } else if (s.file.empty() || no_file) {
     if (!s.file.empty()) w.file = s.file;
     w.text = where + ": " + message;
@@ -137,7 +146,7 @@ std::optional<Warning> stop_of(const Collected& c) {
     } else if (number == Diagnostic::kEndOfFileNumber) {
       w.line = s.line + 1;
       w.text = where + ": the file ends " +
-               (s.line == 0 ? std::string("before its first line") : "after line " + std::to_string(s.line)) +
+               (s.line == 0 ? "before its first line" + beside : "after line " + std::to_string(s.line)) +
                ": " + message;
     } else {
       w.line = s.line;
