@@ -26,6 +26,8 @@ std::vector<Finding> findings(const Input& in) {
   // A file in UTF-16: nothing else is worth reading.
   if (std::any_of(out.begin(), out.end(), [](const Finding& f) { return f.code == "encoding-utf16"; }))
     return advised(std::move(out));
+  // A model file named as the control file: what it reads as is no control file's.
+  if (std::vector<Finding> kind = kind_pass(in, out); !kind.empty()) return advised(std::move(kind));
   for (const auto pass : {shift_pass, text_pass, unit_pass, depth_pass, damping_pass, count_pass}) {
     std::vector<Finding> more = pass(in, out);
     out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));

@@ -8,8 +8,10 @@
 //   site_depths.cpp     the halfspace repeated as a layer, a depth column, thicknesses in feet
 //   site_damping.cpp    a layer's damping and section 8's override (percent, missing, negative, high)
 //   site_counts.cpp     more layer lines than the count
+//   site_kinds.cpp      a model file named as the control file
 //
-// findings (site_findings.cpp) runs encoding_pass first (a file in UTF-16 ends the check there),
+// findings (site_findings.cpp) runs encoding_pass first (a file in UTF-16 ends the check there), then
+// kind_pass (a model file as the control file ends it there too),
 // then shift_pass, whose lines the later passes leave to it, then text_pass, unit_pass, depth_pass,
 // damping_pass and count_pass; a pass that depends on an earlier one reads its findings by code
 // ("layers-shifted", "halfspace-as-layer"), never by their text.
@@ -382,5 +384,6 @@ std::vector<Finding> unit_pass(const Input& in, const std::vector<Finding>& so_f
 std::vector<Finding> depth_pass(const Input& in, const std::vector<Finding>& so_far);
 std::vector<Finding> damping_pass(const Input& in, const std::vector<Finding>& so_far);
 std::vector<Finding> count_pass(const Input& in, const std::vector<Finding>& so_far);
+std::vector<Finding> kind_pass(const Input& in, const std::vector<Finding>& so_far);
 
 }  // namespace stackgen::check::site_check::pass
