@@ -1,5 +1,6 @@
 // The layer count against the lines: more layer lines after the last one read than the count says
-// (the count too small; a count too large is the stop's own finding, count_short_text).
+// (the count too small; a count too large is the stop's own finding, count_short_text); a blank line
+// inside the layer block, which a run reads as a layer of zeros.
 #include "check/site_pass.h"
 
 namespace stackgen::check::site_check::pass {
@@ -9,11 +10,38 @@ class Counts final : public Pass {
  public:
   using Pass::Pass;
 
-  void run() { count_long(); }
+  void run() {
+    const std::int64_t blanks = blank_lines();
+    count_long(blanks);
+  }
 
  private:
-  // More layer lines than the count: the lines after the last one read that look like layer lines.
-  void count_long() {
+  // A blank line read as a layer, with a layer line after it: the line is a slip, not a layer, and
+  // raising the count would keep it. Returns the number of such lines.
+  std::int64_t blank_lines() {
+    const auto& layers = in_.layers;
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const LayerLine& l = layers[i];
+      if (!blank_inside_block(in_, i)) continue;
+      ++n;
+      const std::string at = std::to_string(l.line.number);
+      Finding& f = add("layer-line-blank", l.line, 1,
+                       "model line " + at + " is blank, inside the layer block: a run reads it as layer " +
+                           std::to_string(l.number) +
+                           " with thickness, Vs and density 0, and each layer line below it as the next "
+                           "layer; remove line " +
+                           at,
+                       l.number);
+      f.edits.push_back(Edit{Edit::Kind::RemoveLine, std::string(l.line.file), l.line.number, 0, 0, ""});
+      f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, 0});
+    }
+    return n;
+  }
+
+  // More layer lines than the count: the lines after the last one read that look like layer lines
+  // (none to say when the blank lines read as layers make up the difference).
+  void count_long(std::int64_t blanks) {
     if (in_.ended_in_layers || in_.after.empty() || in_.count_value <= 0 || !in_.count_line ||
         in_.layers.empty())
       return;
@@ -36,6 +64,16 @@ class Counts final : public Pass {
       ++next;
     }
     if (more == 0) return;
+    if (blanks > 0) {
+      // Removing the blank lines gives the count its lines: the blank lines' findings say so; the
+      // lines not read are read then.
+      if (more == blanks) {
+        for (Finding& f : out_)
+          f.supersedes.push_back(Supersedes{"model-lines-unread", std::string(in_.after.front().file),
+                                            in_.after.front().number, 0});
+        return;
+      }
+    }
     const std::int64_t total = static_cast<std::int64_t>(in_.layers.size()) + more;
     const Line& c = *in_.count_line;
     const std::string last = std::to_string(next - 1);

@@ -16,9 +16,12 @@ class Damping final : public Pass {
     std::set<std::int64_t> halfspace;
     for (const Finding& f : so_far_)
       if (f.code == "halfspace-as-layer") halfspace.insert(f.line);
-    for (const LayerLine& l : in_.layers) {
-      // A shifted line, or one with a tab: the check's own warning of it says what was read.
+    for (std::size_t i = 0; i < in_.layers.size(); ++i) {
+      const LayerLine& l = in_.layers[i];
+      // A shifted line, or one with a tab: the check's own warning of it says what was read; a blank
+      // line inside the block is the count pass's.
       if (shifted_.contains(l.line.number) || l.line.text.find('\t') != std::string::npos) continue;
+      if (blank_inside_block(in_, i)) continue;
       if (!halfspace.contains(l.line.number)) damping(l);
     }
     if (!override_applies_) mixed(halfspace);

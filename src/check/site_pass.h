@@ -308,6 +308,16 @@ inline double density_gcm3(double v) {
 // all four stand off their fields, or 0; `start` receives the first value's column.
 int shift_of(std::string_view s, std::size_t& start);
 
+// Layer line i is blank (blanks and tabs only) with a layer line after it, read or not: a blank line
+// inside the layer block (site_counts.cpp says it; the other passes leave it).
+inline bool blank_inside_block(const Input& in, std::size_t i) {
+  const auto blank = [](std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; };
+  if (!blank(in.layers[i].line.text)) return false;
+  for (std::size_t j = i + 1; j < in.layers.size(); ++j)
+    if (!blank(in.layers[j].line.text)) return true;
+  return !in.after.empty() && in.after.front().number == in.layers.back().line.number + 1;
+}
+
 // What every pass shares: the input, the findings so far, what the titles say of the units, and the
 // lines an earlier pass found shifted; `add` appends a finding of the pass's own.
 class Pass {

@@ -220,6 +220,8 @@ std::vector<Mistake> mistakes() {
        "thickness-zero-duplicate", "model.txt", 8, 68, "remove the duplicated line (and lower the layer count on line 5 by one), or give its thickness", false},
       {"water over the mudline",  ctl, model({{"sea water", "0.0", "30.0", "0.000", "1.03", "10.0"}, kExample[0], kExample[1]}),
        "water-layer", "model.txt", 7, 79, "A water layer has no Vs and is no layer of the model, which starts at the mudline", true},
+      {"a blank line in the layers", ctl, [&] { std::string m = model(kExample); m.insert(m.find("    3  gravel"), "\n"); return m; }(),
+       "layer-line-blank", "model.txt", 9, 1, "model line 9 is blank, inside the layer block: a run reads it as layer 3", true},
       {"a depth that disagrees",  ctl, model(example_with(3, {"gravel", "13.0", "12.5", "0.520", "2.00", "25.0"})),
        "depth-mismatch", "model.txt", 9, 54, "top at 13, the thicknesses above it add up to 12", false},
       {"Vs in m/s",               ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "300.0", "1.90", "15.0"})),
