@@ -31,6 +31,10 @@ namespace {
 int check_files_unguarded(const std::vector<std::string>& files, const recio::Console& console,
                           recio::System& sys, const std::string& svg, const std::string& table,
                           const check::SiteOptions& site, bool json, bool defaulted) {
+  // Standard output closed when the command began (`>&-`): the check's run puts the null device in
+  // its place, where the report would be lost without a word; it is lost, and said so.
+  recio::FileInfo out_info;
+  const bool out_closed = sys.fstat(console.out, out_info) == EBADF;
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   shared.out = console.err;  // a prompt for a blank name stays out of the report (text or JSON lines)
@@ -39,7 +43,7 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
   for (const std::string& file : files) try {
       const check::Result r = check::check_file(file, shared, sys, {site, defaulted});
       // The report, the JSON one in parts as it is written; a part standard output refuses ends it.
-      int err = 0;
+      int err = out_closed ? EBADF : 0;
       const auto put = [&](std::string_view part) {
         if (err == 0) err = recio::write_console_text(sys, console.out, part);
       };

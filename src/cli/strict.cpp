@@ -32,6 +32,10 @@ namespace {
 
 int strict_files_unguarded(const std::vector<std::string>& files, const recio::Console& console,
                            recio::System& sys, bool defaulted) {
+  // Standard error closed when the command began (`2>&-`): the null device takes its place in the
+  // first run, and a report of why a file was not converted would be lost without a word.
+  recio::FileInfo err_info;
+  const bool err_closed = sys.fstat(console.err, err_info) == EBADF;
   SharedInput input(console);  // one standard input for every check and run (see convert_files)
   const recio::Console& shared = input.console;
   int status = 0;
@@ -47,8 +51,13 @@ int strict_files_unguarded(const std::vector<std::string>& files, const recio::C
         continue;
       }
       const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
-      (void)recio::write_console_text(
-          sys, console.err, own_line(file + ": not converted (" + why + "):\n") + check::report_text(r));
+      // Why the file was not converted is the run's result: lost (2>/dev/full), it is the status 12
+      // of a lost output, not the check's 1.
+      if (recio::write_console_text(
+              sys, console.err,
+              own_line(file + ": not converted (" + why + "):\n") + check::report_text(r)) != 0 ||
+          err_closed)
+        status = std::max(status, kLostOutput);
       status = std::max(status, checked);
     } catch (const std::bad_alloc&) {
       status = std::max(status, check_out_of_memory(sys, console));

@@ -129,6 +129,10 @@ class MemorySystem final : public recio::System {
     return 0;
   }
   int fstat(recio::Handle h, recio::FileInfo& info) override {
+    if (h >= 0 && h <= 2) {  // the console's streams: open, no file (a terminal or a pipe)
+      info = recio::FileInfo{};
+      return 0;
+    }
     Open* o = find(h);
     if (o == nullptr) return EBADF;
     info = info_of(files.find(o->name));
