@@ -4,6 +4,7 @@
 #include <map>
 
 #include "check/check.h"
+#include "check/site_findings.h"
 #include "program/reading.h"
 #include "recio/dry_run.h"
 #include "recio/names.h"
@@ -273,9 +274,12 @@ Unread unread_records(recio::System& sys, const recio::Console& console, std::st
 
 }  // namespace
 
+// The file's name shown escaped, as every name the check prints (a control byte, a byte that is no
+// UTF-8); a letter of UTF-8 stays.
 std::string Warning::line_text() const {
-  if (line <= 0) return file + ": " + text;
-  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text;
+  const std::string name = site_check::escaped(file, true);
+  if (line <= 0) return name + ": " + text;
+  return name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + text;
 }
 
 Collected collect(const std::string& control, const recio::Console& console, recio::System& sys) {

@@ -9,6 +9,7 @@
 #include "check/check.h"
 #include "check/result.h"
 #include "check/site_figures.h"
+#include "check/site_findings.h"
 #include "recio/names.h"
 
 namespace stackgen::check {
@@ -216,12 +217,14 @@ std::string report_text(const Result& result) {
   const Collected& c = result.read;
   const std::vector<Warning>& found = result.findings;
   const std::optional<Warning>& stop = result.stop;
-  std::string out = "check of " + c.control + "\n";
+  // Every name shown escaped (a control byte, a byte that is no UTF-8); a UTF-8 letter stays.
+  const auto name = [](std::string_view n) { return site_check::escaped(n, true); };
+  std::string out = "check of " + name(c.control) + "\n";
   if (const std::string ctl = file_of(c, false); !ctl.empty()) {
-    out += "control file " + ctl + "\n" + fields_table(c, false);
+    out += "control file " + name(ctl) + "\n" + fields_table(c, false);
   }
   if (const std::string model = file_of(c, true); !model.empty()) {
-    out += "model file " + model + "\n" + fields_table(c, true);
+    out += "model file " + name(model) + "\n" + fields_table(c, true);
     const Model& m = result.model;
     out += layers_table(c, m);
     bool halfspace = false;
@@ -234,7 +237,7 @@ std::string report_text(const Result& result) {
   }
   if (!c.output.empty() && (c.output_lines > 0 || !stop)) {
     const bool created = std::find(c.created.begin(), c.created.end(), c.output) != c.created.end();
-    out += "output file " + c.output + ": not written by the check; a run " +
+    out += "output file " + name(c.output) + ": not written by the check; a run " +
            (created ? "creates it and writes " : "overwrites it with ") + std::to_string(c.output_lines) +
            (c.output_lines == 1 ? " line" : " lines") + (stop ? " before it stops" : "") + "\n";
   }

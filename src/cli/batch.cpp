@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "check/result.h"
+#include "check/site_findings.h"
 #include "cli/messages.h"
 #include "program/stackgen.h"
 #include "recio/run.h"
@@ -37,7 +38,9 @@ void say_where_it_stopped(const std::string& file, int diagnostic, const recio::
     const check::Result r = check::check_file(file, quiet, sys);
     if (!r.stop || !r.read.stop || r.read.stop->ended.diagnostic.number() != diagnostic) return;
     if (r.stop->line == 0) return;  // no line of a file to name (a control file that does not exist)
-    say(sys, console, r.stop->line_text() + "; stackgen --check " + shell_word(file) + " shows more");
+    say(sys, console,
+        r.stop->line_text() + "; stackgen --check " + check::site_check::escaped(shell_word(file), true) +
+            " shows more");
   } catch (const std::bad_alloc&) {  // the line is a help, not the run's: its lack is no failure
   }
 }
