@@ -172,8 +172,8 @@ void write_report_json(const Result& result, const JsonSink& sink) {
   w.key("site");
   if (s.computed) {
     sitecalc::write_site_json(w, s.figures, s.units, [&](JsonWriter& j, sitecalc::Place p) {
-      const ValuePlace* at = s.place(p);
-      if (at == nullptr) {
+      const std::optional<ValuePlace> at = s.place(p);
+      if (!at) {
         j.null();
         return;
       }

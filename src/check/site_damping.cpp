@@ -42,7 +42,7 @@ class Damping final : public Pass {
            " (" + percent_text(inv) + " % damping)";
   }
 
-  static bool lone_sign(const std::string& t) {
+  static bool lone_sign(std::string_view t) {
     const std::string s = trimmed(t);
     return s == "-" || s == "+";
   }

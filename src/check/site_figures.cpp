@@ -20,14 +20,15 @@ std::string shortest(double v) {
 
 }  // namespace
 
-const ValuePlace* SiteOf::place(sitecalc::Place p) const {
-  if (p < 0 || static_cast<std::size_t>(p) >= places.size()) return nullptr;
-  return &places[static_cast<std::size_t>(p)];
+std::optional<ValuePlace> SiteOf::place(sitecalc::Place p) const {
+  if (p < 0 || static_cast<std::size_t>(p) >= places.size()) return std::nullopt;
+  const Columns& c = places[static_cast<std::size_t>(p)];
+  return ValuePlace{lines[c.line].file, lines[c.line].line, c.first, c.last};
 }
 
 std::string SiteOf::place_text(sitecalc::Place p) const {
-  const ValuePlace* at = place(p);
-  if (at == nullptr) return "";
+  const std::optional<ValuePlace> at = place(p);
+  if (!at) return "";
   return std::string(at->file) + ":" + std::to_string(at->line) + ":" + std::to_string(at->first);
 }
 
@@ -35,11 +36,16 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   SiteOf s;
   if (c.stop) return s;
   s.computed = true;
+  // The columns of the formats' fields (the program's formats place none beyond column 110): 32 bits.
   auto place_of = [&](std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
-    s.places.push_back({file, line, first, last});
+    if (s.lines.empty() || s.lines.back().line != line || s.lines.back().file != file)
+      s.lines.push_back({file, line});
+    s.places.push_back({static_cast<std::uint32_t>(s.lines.size() - 1), static_cast<std::uint32_t>(first),
+                        static_cast<std::uint32_t>(last)});
     return static_cast<sitecalc::Place>(s.places.size() - 1);
   };
   s.model.layers.reserve(m.layers.size());
+  s.lines.reserve(m.layers.size() + 1);       // each layer's line, line 2
   s.places.reserve(4 * m.layers.size() + 2);  // each layer's four values, the halfspace's two
   for (const Layer& l : m.layers) {
     sitecalc::Layer sl;
@@ -82,9 +88,9 @@ std::vector<Warning> frequency_warnings(const SiteOf& s) {
     if (!lf.too_thick) continue;
     const std::size_t index = static_cast<std::size_t>(lf.layer - 1);
     const sitecalc::Layer& layer = s.model.layers[index];
-    const ValuePlace* at = s.place(layer.thickness_place);
+    const std::optional<ValuePlace> at = s.place(layer.thickness_place);
     Warning w;
-    if (at != nullptr) {
+    if (at) {
       w.file = at->file;
       w.line = at->line;
       w.column = at->first;

@@ -28,7 +28,7 @@ struct Line {
 // A fixed-column field: its columns, its characters and the value the conversion stored.
 struct Field {
   std::size_t first = 0, last = 0;  // columns, from 1
-  std::string text;                 // the characters in the columns (shorter at a short line's end)
+  std::string_view text;            // the characters in the columns (shorter at a short line's end), a view
   double value = 0;                 // as stored (a float widened; 0 when not stored)
   bool stored = false;              // false: the conversion stopped at this field
   bool blank = false;               // blanks only (or no character at all)

@@ -377,11 +377,8 @@ Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thick
       const std::size_t first = 68 + 11 * i;
       l.fields[i] = Field{first,
                           first + 9,
-                          std::string(l.line.text.substr(first - 1, 10)),
-                          i == 0   ? t
-                          : i == 1 ? 0.3
-                          : i == 2 ? 1.9
-                                   : 0.05,
+                          l.line.text.substr(first - 1, 10),
+                          i == 0 ? t : i == 1 ? 0.3 : i == 2 ? 1.9 : 0.05,
                           true,
                           false,
                           false};
