@@ -241,6 +241,8 @@ std::vector<Mistake> mistakes() {
        "density-unit", "model.txt", 8, 90, "in pcf (lb/ft3), write 1.922", true},
       {"Vs and density swapped",  ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "1.90", "0.300", "15.0"})),
        "vs-density-swapped", "model.txt", 8, 79, "look swapped", true},
+      {"depth in feet, thickness in ft", control_text("Site A: depth in feet, thickness in ft"), model(kExample),
+       "thickness-feet", "model.txt", 7, 68, "4 ft is 1.219 m", true},
       {"thickness in ft",         control_text("Site A, thickness in ft"), model(kExample),
        "thickness-feet", "model.txt", 7, 68, "4 ft is 1.219 m", true},
       {"the halfspace as a layer", ctl, model_text(repeated),
