@@ -34,7 +34,12 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
   // Standard output closed when the command began (`>&-`): the check's run puts the null device in
   // its place, where the report would be lost without a word; it is lost, and said so.
   recio::FileInfo out_info;
+#ifdef _WIN32
+  const bool out_closed = false;  // a console or pipe handle's information is no file's there: not asked
+  (void)out_info;
+#else
   const bool out_closed = sys.fstat(console.out, out_info) == EBADF;
+#endif
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   shared.out = console.err;  // a prompt for a blank name stays out of the report (text or JSON lines)

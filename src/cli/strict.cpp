@@ -35,7 +35,12 @@ int strict_files_unguarded(const std::vector<std::string>& files, const recio::C
   // Standard error closed when the command began (`2>&-`): the null device takes its place in the
   // first run, and a report of why a file was not converted would be lost without a word.
   recio::FileInfo err_info;
+#ifdef _WIN32
+  const bool err_closed = false;  // a console or pipe handle's information is no file's there: not asked
+  (void)err_info;
+#else
   const bool err_closed = sys.fstat(console.err, err_info) == EBADF;
+#endif
   SharedInput input(console);  // one standard input for every check and run (see convert_files)
   const recio::Console& shared = input.console;
   int status = 0;
