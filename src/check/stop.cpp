@@ -5,7 +5,6 @@
 #include "check/finder.h"
 #include "check/site_findings.h"
 #include "recio/names.h"
-#include "recio/units.h"
 
 namespace stackgen::check {
 
@@ -49,10 +48,10 @@ std::optional<Warning> stop_of(const Collected& c) {
   std::string where =
       stopped != nullptr ? std::string(stopped->where) : "statement " + std::to_string(statement);
   // The unit the output file was opened on (none before its OPEN).
-  int output_unit = recio::Io::kStdin;
+  int output_unit = recio::ConsoleIo::kStdin;
   for (const Named& n : c.named)
     if (n.entry != nullptr && n.entry->id == Stmt::OutputOpen) output_unit = n.unit;
-  const bool on_output = d.unit() == output_unit && output_unit != recio::Io::kStdin;
+  const bool on_output = d.unit() == output_unit && output_unit != recio::ConsoleIo::kStdin;
 
   Warning w;
   w.file = c.control;
@@ -94,7 +93,7 @@ std::optional<Warning> stop_of(const Collected& c) {
     w.text = message;
   } else if (stopped_at(Stmt::ControlExists)) {
     w.text = "the name is not valid for a control file: " + message;
-  } else if (d.unit() == recio::Io::kStdin) {
+  } else if (d.unit() == recio::ConsoleIo::kStdin) {
     at_entry(stopped_at(Stmt::ModelOpen) ? Stmt::ModelName : Stmt::OutputName,
              "the entry is blank, so the name was asked for at the console: " + message);
   } else if (on_output || stopped_at(Stmt::OutputOpen)) {
