@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "check/site_findings.h"
-#include "recio/file_unit.h"
 #include "recio/names.h"
 
 namespace stackgen::check::site_check {

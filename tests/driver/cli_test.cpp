@@ -52,7 +52,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--frob"},                      Mode::Usage,    {},                 "unknown option '--frob'"},
       {{"--units", "vs=m/s", "a.ctl"},  Mode::Usage,    {},                 "--units goes with --from-table"},
       {{"--check", "--units=vs=m/s"},   Mode::Usage,    {},                 "--units goes with --from-table"},
-      {{"a.ctl", "--force"},            Mode::Usage,    {},                 "--force goes with --from-table"},
+      {{"a.ctl", "--force"},            Mode::Usage,    {},                 "--force goes with --from-table or --vary"},
       {{"--controls"},                  Mode::Usage,    {},                 "unknown option '--controls'"},
       {{"a.ctl", "-x"},                 Mode::Usage,    {},                 "unknown option '-x'"},
       {{"--check=a.ctl"},               Mode::Usage,    {},                 "unknown option '--check=a.ctl'"},
@@ -170,7 +170,8 @@ TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
     const std::string_view args[] = {o, "x", "a.ctl"};
     const Command c = parse_command_line(args);
     EXPECT_EQ(c.mode, Mode::Usage) << o;
-    EXPECT_EQ(c.error, o + " goes with --from-table");
+    EXPECT_EQ(c.error,
+              o + (o == "--force" ? " goes with --from-table or --vary" : " goes with --from-table"));
   }
 }
 

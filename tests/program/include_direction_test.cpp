@@ -22,8 +22,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"recio",   {"recio", "base"}},
     {"program", {"program", "recio", "base"}},
     {"table",   {"table", "program", "recio", "site", "base"}},
+    {"suite",   {"suite", "recio", "base"}},
     {"check",   {"check", "program", "recio", "site", "base"}},
-    {"cli",     {"cli", "check", "table", "program", "recio", "site", "base"}},
+    {"cli",     {"cli", "check", "table", "suite", "program", "recio", "site", "base"}},
 };
 
 // A header and who may include it: folders ("program") or files ("recio/read.cpp").
@@ -36,9 +37,7 @@ const std::map<std::string, std::set<std::string>> kRestricted = {
 
 // Breaks of these rules in files their owners are mending (each still there: a mended one is taken
 // off this list, so that it cannot come back).
-const std::set<std::string> kKnownBreaks = {
-    "check/site_adaptor.cpp -> recio/file_unit.h",
-};
+const std::set<std::string> kKnownBreaks = {};
 // clang-format on
 
 // The header a line's `#include "folder/file.h"` names ("" for none, or one without a folder).
