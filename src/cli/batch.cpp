@@ -32,6 +32,10 @@ std::string shell_word(const std::string& s) {
 // cannot answer) is not the run's, and nothing is said; nor for a stop at no line of a file.
 void say_where_it_stopped(const std::string& file, int diagnostic, const recio::Console& console,
                           recio::System& sys) {
+  // A control file that is no regular file (a FIFO, /dev/stdin) is read once, by the run: read again
+  // it would wait for a writer or give other lines.
+  recio::FileInfo info;
+  if (sys.stat(file.c_str(), info) != 0 || !info.regular) return;
   try {
     recio::StdinBuffer none;
     const recio::Console quiet{recio::kNoHandle, recio::kNoHandle, recio::kNoHandle, &none};
