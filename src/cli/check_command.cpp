@@ -30,7 +30,8 @@ namespace {
 
 int check_files_unguarded(const std::vector<std::string>& files, const recio::Console& console,
                           recio::System& sys, const std::string& svg, const std::string& table,
-                          const check::SiteOptions& site, bool json, bool defaulted) {
+                          const check::SiteOptions& site, bool json, bool defaulted,
+                          bool picture_file_units) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
@@ -64,6 +65,7 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
       }
       if (svg.empty()) continue;
       Profile profile = check::profile_of(r.model, r.findings, r.stop);
+      if (picture_file_units) profile.units = PictureUnits::File;
       if (r.site.computed) profile.caption = sitecalc::site_caption(r.site.figures, r.site.units);
       const PictureResult picture =
           check::write_picture(svg, profile_svg(profile), check::kept_files(files, r.read), sys);
@@ -81,10 +83,10 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
                 const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
-                bool defaulted) {
+                bool defaulted, bool picture_file_units) {
   // Memory that runs out before or after the files' own checks (the shared standard input, a header).
   try {
-    return check_files_unguarded(files, console, sys, svg, table, site, json, defaulted);
+    return check_files_unguarded(files, console, sys, svg, table, site, json, defaulted, picture_file_units);
   } catch (const std::bad_alloc&) {
     return check_out_of_memory(sys, console);
   }

@@ -28,7 +28,8 @@ int run_command(const Command& command, const recio::Console& console, recio::Sy
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, sys, command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json, command.defaulted);
+                         {command.vs_depths, command.fmax}, command.json, command.defaulted,
+                         command.picture_file_units);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:

@@ -56,6 +56,12 @@ Error set_svg(const Option& o, std::string_view v, Command& c) {
   c.svg = v;
   return file_with_extension(o.name, ".svg", "picture", v);
 }
+Error set_picture_units(const Option& o, std::string_view v, Command& c) {
+  if (v != "file" && v != "engineering")
+    return "option '" + std::string(o.name) + "' takes file or engineering: '" + std::string(v) + "'";
+  c.picture_file_units = v == "file";
+  return std::nullopt;
+}
 Error set_table(const Option& o, std::string_view v, Command& c) {
   c.table = v;
   return file_with_extension(o.name, ".csv", "table", v);
@@ -220,8 +226,11 @@ constexpr Option kOptions[] = {
   {kFromTableName,   "TABLE MODEL",      kFromTable, "", 0, V::None, set_nothing},
   {kVaryName,        "N",                kVary,      "", Option::Once, V::Text, set_vary},
   // The check's.
-  {"--svg",          "FILE.svg",         kCheck,     "--svg FILE.svg also draws the profile read (one control file);",
+  {"--svg",          "FILE.svg",         kCheck,     "--svg FILE.svg also draws the profile read (one control file), in "
+                                                         "m/s, kg/m3 and damping %;",
                                                          Option::Once | Option::OneFile, V::File, set_svg},
+  {"--picture-units", "file",            kCheck,     "--picture-units file draws it in the model file's units;",
+                                                         Option::Once, V::Text, set_picture_units},
   {"--table",        "FILE.csv",         kCheck,     "--table FILE.csv also writes the layers read as a table, which "
                                                          "--from-table reads back to the same model file;",
                                                          Option::Once | Option::OneFile, V::File, set_table},
@@ -268,7 +277,8 @@ struct CommandHelp {
 constexpr std::string_view kCheckParagraph =
     "read each control file (default stackgen.ctl) and its model file as the conversion does, write "
     "nothing, and report every entry and field read, the site's figures (H, Vs30, T0, site classes, "
-    "fmax), warnings and where a run would stop;\n{--svg}\n{--table}\n{--vs-depth} {--fmax} {--json}";
+    "fmax), warnings and where a run would stop;\n{--svg} {--picture-units}\n{--table}\n{--vs-depth} "
+    "{--fmax} {--json}";
 constexpr std::string_view kSummaryParagraph =
     "check each control file and write one CSV line of its site figures, warnings and status below a "
     "header line (a column VsZ_m_s for each depth Z; no figures where the units look wrong)";
@@ -555,6 +565,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
   for (std::size_t k = 0; k < std::size(kOptions); ++k)
     if (given[k] && (kOptions[k].rules & Option::OneFile) && c.files.size() > 1)
       return usage(std::string(kOptions[k].name) + " takes one control file");
+  if (is_given("--picture-units") && c.svg.empty()) return usage("--picture-units goes with --svg");
   return c;
 }
 

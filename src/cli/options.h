@@ -69,15 +69,16 @@ struct Command {
   bool from_table = false;  // the command is --from-table (its help, its usage errors included)
   bool vary = false;        // the command is --vary (the same)
   std::vector<std::string> files;
-  std::string svg;                // Check: where the picture of the profile goes ("" for none)
-  std::string table;              // Check: where the table of the layers read goes ("" for none)
-  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
-  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
-  bool json = false;              // Check: the report as JSON (--json)
-  bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
-  FromTableSettings from;         // FromTable
-  VarySettings suite;             // Vary
-  std::string error;              // Usage: what is wrong
+  std::string svg;                  // Check: where the picture of the profile goes ("" for none)
+  std::string table;                // Check: where the table of the layers read goes ("" for none)
+  std::vector<double> vs_depths;    // Check, Summary: --vs-depth, in m
+  std::optional<double> fmax;       // Check, Summary: --fmax, in Hz
+  bool json = false;                // Check: the report as JSON (--json)
+  bool picture_file_units = false;  // Check: --picture-units file, the picture in the file's units
+  bool defaulted = false;           // Check, Strict, Summary: no file named, stackgen.ctl taken
+  FromTableSettings from;           // FromTable
+  VarySettings suite;               // Vary
+  std::string error;                // Usage: what is wrong
 };
 
 // One option. A flag (no `arg`) is given alone; an option with an argument as "--name VALUE" or
