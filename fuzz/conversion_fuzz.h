@@ -18,7 +18,7 @@
 
 #include "check/check.h"
 #include "check/json_report.h"
-#include "check/site_figures.h"
+#include "check/result.h"
 #include "program/stackgen.h"
 #include "support/memory_system.h"
 
@@ -58,22 +58,18 @@ inline std::string run_one(const std::uint8_t* data, std::size_t size) {
   checked.files["stackgen.ctl"] = control;
   checked.files["model.txt"] = model;
   checked.input = "\n";
-  const stackgen::check::Collected c = stackgen::check::collect("stackgen.ctl", recio::Console{}, checked);
-  const std::string report =
-      stackgen::check::report_text(c, stackgen::check::warnings(c), stackgen::check::stop_of(c));
-  const int check_status = c.stop ? c.stop->ended.status : 0;
+  // The site figures of whatever was read (NaN, infinities, layers of 0 m), as the JSON report and
+  // the --fmax warnings give them: one line of JSON, whatever the values.
+  const stackgen::check::SiteOptions site{{10, 30.48}, 25.0};
+  const stackgen::check::Result r =
+      stackgen::check::check_file("stackgen.ctl", recio::Console{}, checked, {site});
+  const std::string report = stackgen::check::report_text(r);
+  const int check_status = r.read.stop ? r.read.stop->ended.status : 0;
   if (check_status != status)
     return "the check gives " + std::to_string(check_status) + ", the run " + std::to_string(status);
   if (checked.files.contains("stackgen.out")) return "the check created the output file";
   if (report.empty()) return "no report";
-  // The site figures of whatever was read (NaN, infinities, layers of 0 m), as the JSON report and
-  // the --fmax warnings give them: one line of JSON, whatever the values.
-  const stackgen::check::SiteOptions site{{10, 30.48}, 25.0};
-  std::vector<stackgen::check::Warning> found = stackgen::check::warnings(c);
-  for (auto& w :
-       stackgen::check::frequency_warnings(stackgen::check::site_of(c, stackgen::check::model_of(c), site)))
-    found.push_back(std::move(w));
-  const std::string json = stackgen::check::report_json(c, found, stackgen::check::stop_of(c), site);
+  const std::string json = stackgen::check::report_json(r);
   if (json.find('\n') != json.size() - 1) return "the JSON report is not one line";
   if (checked.files["stackgen.ctl"] != control || checked.files["model.txt"] != model)
     return "the check changed an input file";

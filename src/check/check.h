@@ -1,7 +1,8 @@
 // The check of a control file and its model file (`stackgen --check`): the conversion itself runs,
 // statement for statement, on a platform that writes nothing (recio/dry_run.h), with an observer
 // that collects every record and field it reads and every field it writes; the warnings are then
-// found in what was collected, and a report shows it all.
+// found in what was collected, and a report shows it all. The steps, put together once in
+// check_file (check/result.h), which every mode renders:
 //
 //   collect("stackgen.ctl")  -> Collected: the READs (statement, records with file and line, fields
 //                               with columns, text and value), the fields written to the output
@@ -14,23 +15,28 @@
 //                               (diagnostic 21, status 12)"
 //   model_of(collected)      -> titles, layers (thickness, Vs, density, damping as written),
 //                               halfspace Vs and density
-//   report_text(...)         -> the text `--check` prints; status_of(...) -> 0, 1 or the severity
+//   status_of(...)           -> 0, 1 or the severity
 //
-// Columns in what is collected count from 0; every text shown to the user counts them from 1.
+// Columns in what is collected count from 0; every text shown to the user, and every Finding's place,
+// counts them from 1.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "program/statement_table.h"
 #include "recio/console.h"
 #include "recio/diagnostic.h"
-#include "recio/statements.h"
+#include "recio/observer.h"
 #include "recio/system.h"
 
 namespace stackgen::check {
@@ -41,11 +47,14 @@ namespace stackgen::check {
 // characters than of a short one.
 inline constexpr std::size_t kKeptColumns = 1024;
 
+// What a value is: an integer, a real or a text (the observer's kinds, recio/observer.h).
+using ValueKind = recio::Observed::Kind;
+
 // A record a READ took: its file and its line there, as read (its first kKeptColumns characters).
 struct Record {
-  std::string file;
+  std::string_view file;  // the name as Collected::names holds it (once for all of a file's records)
   std::int64_t line = 0;
-  std::string text;
+  std::string_view text;   // a view of the file's bytes the Collected keeps, or of its own copy
   std::size_t length = 0;  // the record's own length
   bool more = false;       // a character other than a blank beyond `text`
 };
@@ -57,12 +66,13 @@ struct Field {
   std::size_t record = 0;                        // the index of its record in Read::records
   std::size_t start = 0;                         // column, from 0
   std::size_t width = 0;                         // as the format cut it; a free-form value's own length
-  std::string text;     // its characters (beyond the record's end: none; at most kKeptColumns)
-  bool stored = false;  // false: its editor refused it, and the diagnostic followed
-  recio::InItem::Kind kind = recio::InItem::Int;
+  std::string_view text;  // its characters (beyond the record's end: none; at most kKeptColumns), a view
+                          // of its record's text or of the Collected's copy
+  bool stored = false;    // false: its editor refused it, and the diagnostic followed
+  ValueKind kind = ValueKind::Int;
   std::int32_t i = 0;
   float r = 0;
-  std::string t;  // a text item, as stored (blank-padded to the item's length)
+  std::string_view t;  // a text item, as stored (blank-padded to the item's length): the Collected's copy
 };
 
 // One READ statement of the main program.
@@ -84,6 +94,23 @@ struct Read {
     return entry != nullptr && item < entry->field_count() ? field_info(entry->fields[item]).name : "value";
   }
   FileKind file_kind() const { return entry != nullptr ? entry->file : FileKind::Console; }
+  // A free-form READ that ended without a value for item `item` (a slash, an empty value between
+  // commas or `n*`): the item keeps what it held, and the run writes that. A READ that stopped is no
+  // such READ (its last field is the refused one).
+  bool unset(std::size_t item) const {
+    if (!list || records.empty()) return false;
+    for (const Field& f : fields)
+      if (f.item == item || !f.stored) return false;
+    return true;
+  }
+  // The columns (from 0) of the last record's characters other than blanks: where an unset value's
+  // warning points (`first` = `last` = 0 for a blank record).
+  std::pair<std::size_t, std::size_t> written_span() const {
+    const std::string_view t = records.back().text;
+    const std::size_t a = t.find_first_not_of(' ');
+    if (a == std::string::npos) return {0, 0};
+    return {a, t.find_last_not_of(' ')};
+  }
 };
 
 // A field written to the output file.
@@ -92,12 +119,13 @@ struct Written {
   const StatementEntry* entry = nullptr;
   std::size_t item = 0;
   std::int64_t line = 0;  // the output file's line
-  recio::OutItem::Kind kind = recio::OutItem::Int;
+  ValueKind kind = ValueKind::Int;
   std::int32_t i = 0;
   float r = 0;
   int column = 0;
   int width = 0;
   std::string text;
+  int layer = 0;  // the layer lines written so far (with this one's, when it is on a layer line)
 };
 
 // The diagnostic that would stop the conversion, with the failing unit as the unit table had it.
@@ -134,7 +162,21 @@ struct NotRead {
   std::string what;
 };
 
+// The most of a file's bytes the check keeps (a model file of 9999 layers is about 1.1 MB).
+inline constexpr std::size_t kKeptBytes = 16u << 20;
+
 struct Collected {
+  Collected() = default;
+  // Moved, never copied: the records view the names held here.
+  Collected(const Collected&) = delete;
+  Collected& operator=(const Collected&) = delete;
+  Collected(Collected&&) = default;
+  Collected& operator=(Collected&&) = default;
+
+  // The name of a file the records are of, held once: a view that lasts as long as this.
+  std::string_view name(std::string_view file) { return *names.emplace(file).first; }
+  std::set<std::string, std::less<>> names;
+
   std::string control;  // the control file's name as given
   std::vector<Read> reads;
   std::vector<Written> written;
@@ -147,24 +189,71 @@ struct Collected {
   std::vector<std::string> touched;       // every name the run opened or created
   std::optional<NotRead> model_not_read;  // the model file, when it is not a regular file
   bool control_defaulted = false;         // no control file was named: `control` is the default
+  // A relative model-file name that names no file here but one in the control file's folder: that
+  // file's name ("examples/model.txt"), for the stop's advice; "" otherwise.
+  std::string model_beside_control;
+  // The control file's and the model file's bytes, read once with the run (DryRunSystem::keep_bytes:
+  // at most kKeptBytes of each); empty for a file that is no regular file or was never opened. The
+  // records view them; a record that is not in them (the console's, a record read again after a
+  // BACKSPACE, one beyond kKeptBytes) views its own copy in `texts`.
+  std::string_view control_bytes, model_bytes;
+  std::vector<std::unique_ptr<std::string>> kept;  // the bytes the views above and the records view
+  std::deque<std::string> texts;
+  std::string_view copy(std::string_view text) { return texts.emplace_back(text); }
 };
 
 // The layer a finding belongs to: 1 to N, or the halfspace, or none.
 inline constexpr int kHalfspace = 0;
 inline constexpr int kNoLayer = -1;
 
-// A finding, at a place in one of the user's files.
+// An edit of one of the user's files that mends a finding: columns `first` to `last` (from 1) of a
+// line replaced by `text`, or the line removed, or the whole file replaced by `text`.
+struct Edit {
+  enum class Kind { Columns, RemoveLine, WholeFile };
+  Kind kind = Kind::Columns;
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t first = 0, last = 0;
+  std::string text;
+};
+
+// The older findings a finding replaces, named by code and place, never by their text: `code` ("" any
+// code) at `file`, `line` (0: any line) and `column` (0: any column).
+struct Supersedes {
+  std::string code;
+  std::string file;
+  std::int64_t line = 0;
+  std::size_t column = 0;
+};
+
+// What a value that does not fit its output columns turns into: line `line` of `output` would hold
+// `text` ("*****"). A finding that replaces the value-does-not-fit warning says it too.
+struct Overflow {
+  std::int64_t line = 0;
+  std::string output;
+  std::string text;
+};
+std::string overflow_text(const Overflow& o);  // "line 22 of stackgen.out would hold \"*****\""
+
+// A finding, at a place in one of the user's files: its stable code, its place, the layer it belongs
+// to, its message, the edits that mend it and the older findings it replaces.
 struct Warning {
   std::string file;
   std::int64_t line = 0;
-  std::size_t column = 1;  // from 1
-  std::string text;
+  std::size_t column = 1;           // from 1
+  std::string text;                 // the message: the cause, what was read, what to do
   std::string code;                 // a stable name for scripts and the JSON report (e.g. "damping-percent")
   int layer = kNoLayer;             // the layer it belongs to (a layer's number, kHalfspace)
   std::vector<std::string> detail;  // lines shown under it: the record and a caret under a column
+  // (default-initialised with {}: a finding given as its first seven members is complete)
+  std::vector<Edit> edits{};
+  std::vector<Supersedes> supersedes{};
+  std::optional<Overflow> overflow{};  // value-does-not-fit: what the output would hold
+  std::string advice{};                // what to do: the end of the text, after its last "; "
 
   std::string line_text() const;  // "FILE:LINE:COLUMN: text" ("FILE: text" without a line)
 };
+using Finding = Warning;
 
 // The model as the output file would have it.
 // The model as the output file would have it, each layer with where its values stand: the one model
@@ -174,8 +263,8 @@ struct Layer {
   std::int64_t line = 0;                                  // in the model file
   float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
   float damping_read = 0;                                 // the model's own
-  std::string file;                                       // the model file
-  std::string name;  // columns 8-56 of its line, which the program passes over (the material), trimmed
+  std::string_view file;  // the model file (its name held by the Collected the model is of)
+  std::string name;       // columns 8-56 of its line, which the program passes over (the material), trimmed
   // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
   struct Columns {
     std::string_view name;
@@ -217,11 +306,8 @@ struct SiteOptions {
   double f0_tolerance = 0.2;                // --f0 HZ,TOL: the fraction f0 may differ by
 };
 
-// The report, and the exit status: 0 clean, 1 warnings only, the diagnostic's status when the
-// conversion would stop. The report's "site" block is computed with `site`; `found` holds the
-// warnings of --fmax too (frequency_warnings).
-std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& site = {});
+// The exit status: 0 clean, 1 warnings only, the diagnostic's status when the conversion would stop.
+// The whole check of a file, and its report: check/result.h.
 int status_of(const Collected& c, const std::vector<Warning>& found);
 
 }  // namespace stackgen::check

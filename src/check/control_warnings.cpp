@@ -1,6 +1,7 @@
 // The warnings of the control file's entries: a name or a title longer than its variable, a note
 // after a name, the values of a free-form entry that are not read or come from the next line.
 #include "check/finder.h"
+#include "recio/names.h"
 
 namespace stackgen::check::finding {
 
@@ -46,7 +47,7 @@ void Finder::title_cut(const Read& r) {
 
 void Finder::free_form(const Read& r) {
   const Record& last = r.records.back();
-  const std::string& s = last.text;
+  const std::string_view s = last.text;
   if (!r.slash && !r.fields.empty()) {
     const Field& value = r.fields.back();
     std::size_t p = r.stop;
@@ -54,24 +55,37 @@ void Finder::free_form(const Read& r) {
         is_digit(s[p + 1])) {
       std::size_t e = p + 1;
       while (e < s.size() && !is_separator(s[e])) ++e;
-      const std::string rest = s.substr(p + 1, e - p - 1);
+      const std::string rest(s.substr(p + 1, e - p - 1));
       add("comma-between-digits", last, p,
-          "a comma between digits (" + quoted(value.text + "," + rest) + ") ends a value: the " +
+          "a comma between digits (" + quoted(std::string(value.text) + "," + rest) + ") ends a value: the " +
               std::string(r.item_name(value.item)) + " was read as " + read_as(value) + " and " +
-              quoted(rest) + " is not read; write a decimal point: " + value.text + "." + rest);
+              quoted(rest) + " is not read; write a decimal point: " + std::string(value.text) + "." + rest);
     } else {
       while (p < s.size() && is_blank(s[p])) ++p;
       if (p < s.size() && s[p] == ',') ++p;
       while (p < s.size() && is_blank(s[p])) ++p;
       std::size_t e = p;
       while (e < s.size() && !is_separator(s[e])) ++e;
-      const std::string token = s.substr(p, e - p);
+      const std::string token(s.substr(p, e - p));
       if (number_like(token)) {
         add("extra-value", last, p,
             "the entry takes " + plural(r.entry->field_count(), "value") + ", but " + quoted(token) +
                 " follows and is not read (read: " + values_read(r) +
                 "); remove the extra value, or write a decimal point where a comma separates digits");
       }
+    }
+  }
+  // Sections 5 and 6 written with no value ("/", "3*", ","): the items keep 0, and the run writes 0.
+  // (Section 8's override is the damping's own finding: site_damping.cpp.)
+  if (r.is(Stmt::Pair1) || r.is(Stmt::Parameter2)) {
+    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      if (!r.unset(i)) continue;
+      const auto [a, b] = r.written_span();
+      add("value-missing", last, a,
+          "the entry " + quoted(s.substr(a, b + 1 - a)) + " gives no value for the " +
+              std::string(r.item_name(i)) +
+              " (a slash ends the entry, an empty value or n* gives none), so it keeps 0 and the run "
+              "writes 0; write the value");
     }
   }
   if (r.records.size() > 1) {

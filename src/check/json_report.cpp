@@ -2,7 +2,6 @@
 #include "check/json_report.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "check/site_figures.h"
 #include "recio/names.h"
@@ -14,20 +13,20 @@ namespace {
 
 using sitecalc::JsonWriter;
 
-// A value as read: its shortest single-precision form ("0.18") read back as a double, so that the
-// document says 0.18 and not 0.18000000715255737; null where it is no number.
-void value(JsonWriter& w, float v) {
-  const std::string text = number_text(v);
-  double d = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-    w.null();
-  } else {
-    w.number(d);
-  }
+// The size of the parts a document is handed over in: a report of 9999 layers (some 12 MB) is never
+// held whole.
+constexpr std::size_t kPart = 64u << 10;
+
+void part(JsonWriter& w, const JsonSink& sink) {
+  if (w.text().size() >= kPart) w.drain(sink);
 }
 
-void place(JsonWriter& w, const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
+// A value as read: its shortest single-precision form ("0.18"), computed once, which is the
+// shortest form of the double it reads back as, so that the document says 0.18 and not
+// 0.18000000715255737; null where it is no number.
+void value(JsonWriter& w, float v) { w.real(v); }
+
+void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
   w.key("file").string(file).key("line").integer(line);
   w.key("first")
       .integer(static_cast<std::int64_t>(first))
@@ -35,7 +34,7 @@ void place(JsonWriter& w, const std::string& file, std::int64_t line, std::size_
       .integer(static_cast<std::int64_t>(last));
 }
 
-void entries(JsonWriter& w, const Collected& c) {
+void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
   w.key("entries").begin_array();
   for (const Read& r : c.reads) {
     if (r.entry == nullptr || !r.own() || !r.entry->reads()) continue;
@@ -48,20 +47,36 @@ void entries(JsonWriter& w, const Collected& c) {
       w.key("value");
       if (!f.stored) {
         w.null();
-      } else if (f.kind == recio::InItem::Text) {
+      } else if (f.kind == ValueKind::Text) {
         w.string(recio::trim_blanks(f.t));
-      } else if (f.kind == recio::InItem::Real) {
+      } else if (f.kind == ValueKind::Real) {
         value(w, f.r);
       } else {
         w.integer(f.i);
       }
+      w.end_object();
+      part(w, sink);
+    }
+    // A free-form value not given: it keeps 0, which the run writes.
+    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      if (!r.unset(i)) continue;
+      const auto [a, b] = r.written_span();
+      const Record& rec = r.records.back();
+      w.begin_object();
+      place(w, rec.file, rec.line, a + 1, b + 1);
+      w.key("statement").integer(r.statement).key("where").string(r.entry->where);
+      w.key("field")
+          .string(r.item_name(i))
+          .key("text")
+          .string(std::string_view(rec.text).substr(a, rec.text.empty() ? 0 : b + 1 - a));
+      w.key("stored").boolean(false).key("given").boolean(false).key("value").integer(0);
       w.end_object();
     }
   }
   w.end_array();
 }
 
-void layers(JsonWriter& w, const Model& m) {
+void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
   w.key("layers").begin_array();
   for (const Layer& l : m.layers) {
     w.begin_object().key("layer").integer(l.number).key("file").string(l.file).key("line").integer(l.line);
@@ -83,6 +98,7 @@ void layers(JsonWriter& w, const Model& m) {
       w.end_array();
     }
     w.end_object().end_object();
+    part(w, sink);
   }
   w.end_array();
 }
@@ -101,13 +117,15 @@ void warning(JsonWriter& w, const Warning& x) {
 
 }  // namespace
 
-std::string report_json(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& options) {
+void write_report_json(const Result& result, const JsonSink& sink) {
+  const Collected& c = result.read;
+  const std::vector<Warning>& found = result.findings;
+  const std::optional<Warning>& stop = result.stop;
   JsonWriter w;
   w.begin_object().key("version").integer(kJsonReportVersion).key("control").string(c.control);
-  entries(w, c);
-  const Model m = model_of(c);
-  layers(w, m);
+  entries(w, c, sink);
+  const Model& m = result.model;
+  layers(w, m, sink);
   bool halfspace = false;
   for (const Written& x : c.written)
     halfspace = halfspace || (x.entry != nullptr && x.entry->id == Stmt::HalfspaceOut);
@@ -130,7 +148,10 @@ std::string report_json(const Collected& c, const std::vector<Warning>& found,
     w.null();
   }
   w.key("warnings").begin_array();
-  for (const Warning& x : found) warning(w, x);
+  for (const Warning& x : found) {
+    warning(w, x);
+    part(w, sink);
+  }
   w.end_array();
   w.key("stop");
   if (stop && c.stop) {
@@ -146,13 +167,13 @@ std::string report_json(const Collected& c, const std::vector<Warning>& found,
   } else {
     w.null();
   }
-  w.key("status").integer(status_of(c, found));
-  const SiteOf s = site_of(c, m, options);
+  w.key("status").integer(result.status);
+  const SiteOf& s = result.site;
   w.key("site");
   if (s.computed) {
     sitecalc::write_site_json(w, s.figures, s.units, [&](JsonWriter& j, sitecalc::Place p) {
-      const ValuePlace* at = s.place(p);
-      if (at == nullptr) {
+      const std::optional<ValuePlace> at = s.place(p);
+      if (!at) {
         j.null();
         return;
       }
@@ -164,7 +185,14 @@ std::string report_json(const Collected& c, const std::vector<Warning>& found,
     w.null();
   }
   w.end_object();
-  return w.text() + "\n";
+  w.drain(sink);
+  sink("\n");
+}
+
+std::string report_json(const Result& result) {
+  std::string out;
+  write_report_json(result, [&](std::string_view part) { out += part; });
+  return out;
 }
 
 }  // namespace stackgen::check

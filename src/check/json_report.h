@@ -18,18 +18,22 @@
 // 0.18000000715); texts are valid UTF-8 (site/json.h). A run that stops has "stop" and "site": null.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "check/check.h"
+#include "check/result.h"
 
 namespace stackgen::check {
 
 inline constexpr int kJsonReportVersion = 1;
 
-// The document, ending in '\n'.
-std::string report_json(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& site = {});
+// The document, ending in '\n': handed to `sink` in parts as it is written (a part ends anywhere), or
+// whole.
+using JsonSink = std::function<void(std::string_view)>;
+void write_report_json(const Result& r, const JsonSink& sink);
+std::string report_json(const Result& r);
 
 }  // namespace stackgen::check

@@ -14,6 +14,9 @@ constexpr std::size_t kNameFirst = 7, kNameWidth = 49;  // columns 8-56, counted
 
 Model model_of(const Collected& c) {
   Model m;
+  std::size_t layer_reads = 0;
+  for (const Read& r : c.reads) layer_reads += r.is(Stmt::Layer) ? 1 : 0;
+  m.layers.reserve(layer_reads);
   for (const Read& r : c.reads) {
     if (!complete(r)) continue;
     auto real = [&](stackgen::Field field) {
@@ -46,7 +49,7 @@ Model model_of(const Collected& c) {
         l.damping_read = l.damping;
         l.file = r.records[0].file;
         // The layout of the shipped example and of --from-table: number, material, top depth.
-        if (const std::string& t = r.records[0].text; t.size() > kNameFirst)
+        if (const std::string_view t = r.records[0].text; t.size() > kNameFirst)
           l.name = std::string(recio::trim_blanks(std::string_view(t).substr(kNameFirst, kNameWidth)));
         for (std::size_t i = 0; i < r.fields.size() && i < l.columns.size(); ++i) {
           const Field& f = r.fields[i];
@@ -60,11 +63,10 @@ Model model_of(const Collected& c) {
     }
   }
   // The damping as the output file has it (section 8 may replace the model's).
-  std::size_t layer = 0;
   for (const Written& w : c.written) {
     if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
     const stackgen::Field written = w.entry->fields[w.item];
-    if (written == stackgen::Field::LayerNumber) ++layer;
+    const std::size_t layer = static_cast<std::size_t>(w.layer);
     if (written == stackgen::Field::DampingWritten && layer >= 1 && layer <= m.layers.size())
       m.layers[layer - 1].damping = w.r;
   }

@@ -3,9 +3,12 @@
 // plausible in the output's units; and the model lines after the last one read.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "check/finder.h"
 #include "check/site_findings.h"
+#include "recio/names.h"
 
 namespace stackgen::check::finding {
 
@@ -14,7 +17,7 @@ using stackgen::Stmt;
 // Whether the line holds a tab.
 bool Finder::warn_columns(const Read& r) {
   const Record& rec = r.records.front();
-  const std::string& s = rec.text;
+  const std::string_view s = rec.text;
   const std::size_t tab = s.find('\t');
   if (tab != std::string::npos) {
     std::string fields;
@@ -44,7 +47,7 @@ bool Finder::warn_columns(const Read& r) {
 void Finder::gap(const Read& r, const Record& rec, std::size_t a, std::size_t b, const Field* prev,
                  const Field* next) {
   if (b <= a) return;
-  const std::string& s = rec.text;
+  const std::string_view s = rec.text;
   auto holds = [&](std::size_t col) { return col < s.size() && !is_blank(s[col]); };
   auto shown = [&](std::size_t col) { return "'" + std::string(1, s[col]) + "'"; };
   if (b - a == 1 && next != nullptr) {  // one column, before a field or between two
@@ -88,8 +91,8 @@ void Finder::tab_in_line(const Read& r) {
 // value meant as written.
 void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   const Field* f = field_of(r, item);
-  if (f == nullptr || f->kind != recio::InItem::Real || f->r == 0.0f) return;
-  const std::string& t = f->text;
+  if (f == nullptr || f->kind != ValueKind::Real || f->r == 0.0f) return;
+  const std::string_view t = f->text;
   if (t.find('.') != std::string::npos || t.find_first_of("0123456789") == std::string::npos) return;
   const std::string written(recio::trim_blanks(t));
   // The point goes before an exponent: "11e-2" -> "11.0e-2", "15+2" -> "15.0+2" (not "11e-2.").
@@ -97,16 +100,53 @@ void Finder::implied_decimals(const Read& r, std::size_t item, int d) {
   std::size_t e = written.find_first_of("eEdD");
   if (e == std::string::npos) e = written.find_first_of("+-", 1);
   if (e != std::string::npos) with_point = written.substr(0, e) + ".0" + written.substr(e);
+  // "250." in a Vs field would draw the km/s-unit warning, "1900." in a density field the g/cm3 one:
+  // where the digits as written are beyond the plausible range and read as km/s or g/cm3 after the
+  // units' factor, the advice is the value in the field's unit. Vs in m/s is km/s x 1000; a density
+  // in kg/m3 is g/cm3 x 1000, a unit weight in kN/m3 is g/cm3 x 9.80665 (standard gravity, CGPM 1901),
+  // one in lb/ft3 is g/cm3 / 0.016018463 (0.45359237 kg / 0.028316846592 m3 / 1000).
+  const double w = std::strtod(written.c_str(), nullptr);
+  const bool vs = f->name == stackgen::Field::Vs || f->name == stackgen::Field::HalfspaceVs;
+  const bool density = f->name == stackgen::Field::Density || f->name == stackgen::Field::HalfspaceDensity;
+  std::string meant, unit;
+  double in_unit = 0;
+  if (vs && w > kMaxVs && w / 1000.0 <= kMaxVs) {
+    in_unit = w / 1000.0, unit = " m/s", meant = "km/s";
+  } else if (density && w > kMaxDensity) {
+    constexpr double kGravity = 9.80665, kPcf = 0.45359237 / 0.028316846592 / 1000.0;
+    if (w < 30.0) {
+      in_unit = w / kGravity, unit = " kN/m3", meant = "g/cm3";
+    } else if (w < 300.0) {
+      in_unit = w * kPcf, unit = " lb/ft3", meant = "g/cm3";
+    } else {
+      in_unit = w / 1000.0, unit = " kg/m3", meant = "g/cm3";
+    }
+  }
+  if (!meant.empty() && !(in_unit >= (vs ? kMinVs : kMinDensity))) meant.clear();
+  std::string advice = "write the decimal point (\"" + with_point + "\" if " + written + " is meant)";
+  std::string value;
+  if (!meant.empty()) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", in_unit);
+    value = buf;
+    if (value.find_first_of(".e") == std::string::npos) value += ".";
+    advice = "the field takes " + meant + ": write " + value + " if " + written + unit + " is meant";
+  }
   add("implied-decimals", r.records[f->record], f->start,
       field_place(r, *f) + " " + quoted(t) + " has no decimal point, so it is read with " +
-          std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) +
-          "; write the decimal point (\"" + with_point + "\" if " + written + " is meant)");
+          std::to_string(d) + " implied decimal" + (d == 1 ? "" : "s") + ": " + number_text(f->r) + "; " +
+          advice);
+  if (!value.empty() && value.size() <= f->width) {
+    out_.back().edits.push_back(Edit{Edit::Kind::Columns, std::string(r.records[f->record].file),
+                                     r.records[f->record].line, f->start + 1, f->start + f->width,
+                                     std::string(f->width - value.size(), ' ') + value});
+  }
 }
 
 void Finder::not_finite(const Read& r) {
   if (r.is(Stmt::Layer)) return;
   for (const Field& f : r.fields) {
-    if (!f.stored || f.kind != recio::InItem::Real || std::isfinite(f.r)) continue;
+    if (!f.stored || f.kind != ValueKind::Real || std::isfinite(f.r)) continue;
     if (f.name == stackgen::Field::DampingOverride) continue;
     // Section 7's override is written only when above 0 (then in place of the model's third value);
     // NaN or -Inf there keeps the model's, as any value not above 0 does.
@@ -170,16 +210,15 @@ void Finder::plausible_density(const Read& r, std::size_t item) {
 void Finder::model_not_read() {
   if (!c_.model_not_read) return;
   const NotRead& n = *c_.model_not_read;
-  out_.push_back(Warning{n.file,
-                         0,
-                         1,
-                         "the model file: not read by the check, since it is " + n.what +
-                             ", not a regular file (a conversion reads it as it comes); the check takes it "
-                             "as empty. To check the model, copy it to a regular file and name that one in "
-                             "section 1",
-                         "model-not-read",
-                         kNoLayer,
-                         {}});
+  Warning w;
+  w.file = n.file;
+  w.line = 0;
+  w.text =
+      "the model file: not read by the check, since it is " + n.what +
+      ", not a regular file (a conversion reads it as it comes); the check takes it as empty. To check the "
+      "model, copy it to a regular file and name that one in section 1";
+  w.code = "model-not-read";
+  out_.push_back(std::move(w));
 }
 
 void Finder::unread_lines() {

@@ -1,12 +1,15 @@
 // The report of `stackgen --check`: every entry and field as read, the layer table, what a run would
 // write, the warnings, and where the conversion would stop.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
 
 #include "check/check.h"
+#include "check/result.h"
 #include "check/site_figures.h"
+#include "check/site_findings.h"
 #include "recio/names.h"
 
 namespace stackgen::check {
@@ -51,7 +54,7 @@ std::string fields_table(const Collected& c, bool model) {
       if (!f.stored) continue;
       std::string name = std::string(r.item_name(f.item));
       if (!model) name = std::string(r.entry->where) + ", " + name;
-      const bool text_item = f.kind == recio::InItem::Text;
+      const bool text_item = f.kind == ValueKind::Text;
       // A text entry shows what it gives; its raw characters only when they differ (leading blanks).
       std::string raw;
       if (!text_item) {
@@ -62,6 +65,16 @@ std::string fields_table(const Collected& c, bool model) {
       }
       rows.push_back({std::to_string(r.records[f.record].line), columns_text(f.start, f.width), name, raw,
                       field_value(f)});
+    }
+    // A free-form value not given keeps 0, which the run writes: shown, with the line's characters.
+    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      if (!r.unset(i)) continue;
+      const auto [a, b] = r.written_span();
+      const std::string_view t = r.records.back().text;
+      rows.push_back({std::to_string(r.records.back().line), columns_text(a, b + 1 - a),
+                      std::string(r.entry->where) + ", " + std::string(r.item_name(i)),
+                      quoted(std::string_view(t).substr(a, t.empty() ? 0 : b + 1 - a)),
+                      "0 (no value given)"});
     }
   }
   if (rows.size() == 1) return "";
@@ -78,16 +91,21 @@ std::string fields_table(const Collected& c, bool model) {
 //   add(4); add(8); add(12.5) -> "4", "12", "24.5";   add(0.1); add(26.2) -> "0.1", "26.3"
 class DecimalSum {
  public:
-  void add(float v) {
+  // `t` is number_text(v), computed once for the table's cell and the sum.
+  void add(float v, std::string_view t) {
     approx_ += v;
     if (!exact_ || !std::isfinite(v)) {
       exact_ = false;
       return;
     }
     // number_text's form: [-]digits[.digits][e[+-]digits]
-    const std::string t = number_text(v);
     const std::size_t e = t.find('e');
-    int exp = e == std::string::npos ? 0 : std::stoi(t.substr(e + 1));
+    int exp = 0;
+    if (e != std::string_view::npos) {
+      std::string_view digits = t.substr(e + 1);
+      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);  // from_chars takes no '+'
+      std::from_chars(digits.data(), digits.data() + digits.size(), exp);
+    }
     std::int64_t units = 0;
     bool negative = false;
     for (std::size_t i = 0; i < std::min(e, t.size()); ++i) {
@@ -140,12 +158,15 @@ std::string layers_table(const Collected& c, const Model& m) {
   std::vector<std::vector<std::string>> rows = {
       {"layer", "line", "thickness", "Vs", "density", "damping", "top", "bottom"}};
   DecimalSum depth;  // the sum of the thicknesses above: each layer's top, then its bottom
+  rows.reserve(m.layers.size() + 1);
+  std::string top = depth.text();  // a layer's top is the bottom of the one above, shown once
   for (const Layer& l : m.layers) {
-    const std::string top = depth.text();
-    depth.add(l.thickness);
-    rows.push_back({std::to_string(l.number), std::to_string(l.line), number_text(l.thickness),
-                    number_text(l.vs), number_text(l.density), number_text(l.damping_read), top,
-                    depth.text()});
+    std::string thickness = number_text(l.thickness);
+    depth.add(l.thickness, thickness);
+    std::string bottom = depth.text();
+    rows.push_back({std::to_string(l.number), std::to_string(l.line), std::move(thickness), number_text(l.vs),
+                    number_text(l.density), number_text(l.damping_read), top, bottom});
+    top = std::move(bottom);
   }
   // Where the first layer line's fields stand, as the format cut them.
   std::string columns;
@@ -164,10 +185,16 @@ std::string layers_table(const Collected& c, const Model& m) {
   out += "depth to the halfspace: " + depth.text() + " (the sum of the thicknesses)\n";
   // The damping the output file gets: the model's, or section 8's for every layer.
   const Field* override_field = nullptr;
-  for (const Read& r : c.reads)
+  bool override_unset = false;  // "/", ",", "2*": the override keeps its 0, which applies
+  for (const Read& r : c.reads) {
     if (r.is(Stmt::DampingOverride) && r.own() && !r.fields.empty() && r.fields[0].stored)
       override_field = &r.fields[0];
-  if (override_field != nullptr && !(override_field->r < 0.0f)) {
+    if (r.is(Stmt::DampingOverride) && r.own() && r.unset(0)) override_unset = true;
+  }
+  if (override_unset) {
+    out += "damping written: " + number_text(m.layers.front().damping) +
+           " for every layer (section 8 gives no value, so the override keeps 0, taken as 1/Q)\n";
+  } else if (override_field != nullptr && !(override_field->r < 0.0f)) {
     out += "damping written: " + number_text(m.layers.front().damping) +
            " for every layer (section 8: " + field_value(*override_field) +
            (override_field->r > 1.0f ? ", taken as Q" : ", taken as 1/Q") + ")\n";
@@ -179,21 +206,26 @@ std::string layers_table(const Collected& c, const Model& m) {
 
 std::string file_of(const Collected& c, bool model) {
   for (const Read& r : c.reads)
-    if ((r.file_kind() == FileKind::Model) == model && !r.records.empty()) return r.records.front().file;
+    if ((r.file_kind() == FileKind::Model) == model && !r.records.empty())
+      return std::string(r.records.front().file);
   return "";
 }
 
 }  // namespace
 
-std::string report_text(const Collected& c, const std::vector<Warning>& found,
-                        const std::optional<Warning>& stop, const SiteOptions& site) {
-  std::string out = "check of " + c.control + "\n";
+std::string report_text(const Result& result) {
+  const Collected& c = result.read;
+  const std::vector<Warning>& found = result.findings;
+  const std::optional<Warning>& stop = result.stop;
+  // Every name shown escaped (a control byte, a byte that is no UTF-8); a UTF-8 letter stays.
+  const auto name = [](std::string_view n) { return site_check::escaped(n, true); };
+  std::string out = "check of " + name(c.control) + "\n";
   if (const std::string ctl = file_of(c, false); !ctl.empty()) {
-    out += "control file " + ctl + "\n" + fields_table(c, false);
+    out += "control file " + name(ctl) + "\n" + fields_table(c, false);
   }
   if (const std::string model = file_of(c, true); !model.empty()) {
-    out += "model file " + model + "\n" + fields_table(c, true);
-    const Model m = model_of(c);
+    out += "model file " + name(model) + "\n" + fields_table(c, true);
+    const Model& m = result.model;
     out += layers_table(c, m);
     bool halfspace = false;
     for (const Written& w : c.written)
@@ -205,18 +237,18 @@ std::string report_text(const Collected& c, const std::vector<Warning>& found,
   }
   if (!c.output.empty() && (c.output_lines > 0 || !stop)) {
     const bool created = std::find(c.created.begin(), c.created.end(), c.output) != c.created.end();
-    out += "output file " + c.output + ": not written by the check; a run " +
+    out += "output file " + name(c.output) + ": not written by the check; a run " +
            (created ? "creates it and writes " : "overwrites it with ") + std::to_string(c.output_lines) +
            (c.output_lines == 1 ? " line" : " lines") + (stop ? " before it stops" : "") + "\n";
   }
-  out += site_text(site_of(c, model_of(c), site));
+  out += site_text(result.site);
   out += found.empty() ? "no warnings\n" : "warnings: " + std::to_string(found.size()) + "\n";
   for (const Warning& w : found) out += w.line_text() + "\n";
   if (stop) {
     out += "the conversion would stop:\n" + stop->line_text() + "\n";
     for (const std::string& l : stop->detail) out += "    " + l + "\n";
   }
-  out += "status " + std::to_string(status_of(c, found)) + "\n\n";
+  out += "status " + std::to_string(result.status) + "\n\n";
   return out;
 }
 

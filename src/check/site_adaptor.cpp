@@ -6,33 +6,10 @@
 #include <algorithm>
 
 #include "check/site_findings.h"
-#include "recio/file_unit.h"
 #include "recio/names.h"
 
 namespace stackgen::check::site_check {
 namespace {
-
-// A file's bytes, at most 16 MiB (a model file of 9999 layers is about 1.1 MB).
-constexpr std::size_t kMaxBytes = 16u << 20;
-// The chunk the bytes are read in.
-constexpr std::size_t kChunk = 16u << 10;
-
-std::string bytes_of(recio::System& sys, const std::string& name) {
-  std::string out;
-  recio::FileInfo info;
-  if (name.empty() || sys.stat(name.c_str(), info) != 0 || !info.regular) return out;
-  recio::Handle h = recio::kNoHandle;
-  if (sys.open(name.c_str(), recio::Access::ReadOnly, h) != 0) return out;
-  std::string buf(kChunk, '\0');
-  for (;;) {
-    std::size_t got = 0;
-    if (recio::read_some(sys, h, buf.data(), buf.size(), got) != 0 || got == 0 || out.size() > kMaxBytes)
-      break;
-    out.append(buf.data(), got);
-  }
-  sys.close(h);
-  return out;
-}
 
 // The item of a statement that reads `name` (the entry's field count when none does).
 std::size_t item_of(const Read& r, stackgen::Field name) {
@@ -55,12 +32,12 @@ Field field_of(const Read& r, stackgen::Field name) {
   f.blank = true;
   for (const check::Field& x : r.fields) {
     if (x.item != item) continue;
-    const std::string& line = r.records[x.record].text;
+    const std::string_view line = r.records[x.record].text;
     f.first = x.start + 1;
     f.last = x.start + x.width;
     f.text = x.text;
     f.stored = x.stored;
-    f.value = x.kind == recio::InItem::Int ? x.i : x.r;
+    f.value = x.kind == ValueKind::Int ? x.i : x.r;
     f.blank = x.text.find_first_not_of(' ') == std::string::npos;
     f.beyond_end = x.start >= line.size();
   }
@@ -71,11 +48,14 @@ Line line_of(const Record& r) { return Line{r.file, r.line, r.text}; }
 
 }  // namespace
 
-Input input_of(const Collected& c, recio::System& sys) {
+Input input_of(const Collected& c) {
   Input in;
   in.control_file = c.control;
   in.stopped = c.stop.has_value();
   int layers = 0;
+  std::size_t layer_reads = 0;
+  for (const Read& r : c.reads) layer_reads += r.is(Stmt::Layer) ? 1 : 0;
+  in.layers.reserve(layer_reads);
   for (const Read& r : c.reads) {
     if (r.records.empty() || !r.own() || r.entry == nullptr) continue;
     const Record& rec = r.records.front();
@@ -103,9 +83,21 @@ Input input_of(const Collected& c, recio::System& sys) {
         if (r.is(Stmt::DampingOverride) && stored) {
           const check::Field& f = r.fields[0];
           const Record& at = r.records[f.record];
+          in.damping_override = Entry{true,
+                                      std::string(at.file),
+                                      at.line,
+                                      f.start + 1,
+                                      f.start + std::max<std::size_t>(f.width, 1),
+                                      std::string(f.text),
+                                      f.r,
+                                      std::string(at.text)};
+        } else if (r.is(Stmt::DampingOverride) && r.unset(0)) {
+          // No value: the override keeps its 0, which replaces every layer's damping.
+          const auto [a, b] = r.written_span();
+          const Record& at = r.records.back();
           in.damping_override =
-              Entry{true,   at.file, at.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1),
-                    f.text, f.r,     at.text};
+              Entry{true, std::string(at.file), at.line, a + 1, b + 1, "", 0, std::string(at.text), true};
+          in.damping_override.text = std::string(at.text.substr(a, at.text.empty() ? 0 : b + 1 - a));
         }
         break;
       }
@@ -142,42 +134,37 @@ Input input_of(const Collected& c, recio::System& sys) {
     }
   }
   for (const Record& r : c.unread.following) in.after.push_back(line_of(r));
-  in.control_bytes = bytes_of(sys, in.control_file);
-  in.model_bytes = bytes_of(sys, in.model_file);
+  in.control_bytes = c.control_bytes;
+  in.model_bytes = c.model_bytes;
   return in;
 }
 
-std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning> found, recio::System& sys) {
-  std::vector<Finding> site = findings(input_of(c, sys));
+std::vector<Warning> with_site_findings(const Collected& c, std::vector<Warning> found) {
+  std::vector<Finding> site = findings(input_of(c));
+  // An older finding is replaced by its code and place, never by its text.
   const auto replaces = [](const Supersedes& s, const Warning& w) {
     return s.file == w.file && (s.line == 0 || s.line == w.line) && (s.column == 0 || s.column == w.column) &&
-           (s.code.empty() ? w.text.find(s.fragment) != std::string::npos : w.code == s.code);
+           (s.code.empty() || w.code == s.code);
   };
   const auto replaced = [&](const Warning& w) {
     for (Finding& f : site)
       for (const Supersedes& s : f.supersedes)
         if (replaces(s, w)) {
-          // "... gives it: line 22 of OUT would hold "*****"; check the value and its unit": what the
-          // value as written does to the output, said once, in the finding of its cause.
-          const std::size_t from = w.text.find(": line ");
-          const std::size_t to = w.text.rfind("; check the value");
-          if (w.code == "value-does-not-fit" && from != std::string::npos && to != std::string::npos &&
-              to > from)
-            f.text += "; as written, " + w.text.substr(from + 2, to - from - 2);
+          // What the value as written does to the output, said once, in the finding of its cause.
+          if (w.overflow) f.text += "; as written, " + overflow_text(*w.overflow);
           return true;
         }
     return false;
   };
   found.erase(std::remove_if(found.begin(), found.end(), replaced), found.end());
   // The site's first: at the same place, a finding stands before the check's older warnings.
-  std::vector<Warning> all;
-  for (const Finding& f : site) all.push_back(Warning{f.file, f.line, f.column, f.text, f.code, f.layer, {}});
+  std::vector<Warning> all = std::move(site);
   all.insert(all.end(), found.begin(), found.end());
   // In the order of the files as the conversion reads them, then by line and column.
   std::vector<std::string> files{c.control};
   for (const Read& r : c.reads)
     for (const Record& rec : r.records)
-      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.push_back(rec.file);
+      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.emplace_back(rec.file);
   const auto rank = [&](const Warning& w) {
     return std::find(files.begin(), files.end(), w.file) - files.begin();
   };

@@ -20,25 +20,33 @@ std::string shortest(double v) {
 
 }  // namespace
 
-const ValuePlace* SiteOf::place(sitecalc::Place p) const {
-  if (p < 0 || static_cast<std::size_t>(p) >= places.size()) return nullptr;
-  return &places[static_cast<std::size_t>(p)];
+std::optional<ValuePlace> SiteOf::place(sitecalc::Place p) const {
+  if (p < 0 || static_cast<std::size_t>(p) >= places.size()) return std::nullopt;
+  const Columns& c = places[static_cast<std::size_t>(p)];
+  return ValuePlace{lines[c.line].file, lines[c.line].line, c.first, c.last};
 }
 
 std::string SiteOf::place_text(sitecalc::Place p) const {
-  const ValuePlace* at = place(p);
-  if (at == nullptr) return "";
-  return at->file + ":" + std::to_string(at->line) + ":" + std::to_string(at->first);
+  const std::optional<ValuePlace> at = place(p);
+  if (!at) return "";
+  return std::string(at->file) + ":" + std::to_string(at->line) + ":" + std::to_string(at->first);
 }
 
 SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   SiteOf s;
   if (c.stop) return s;
   s.computed = true;
-  auto place_of = [&](const std::string& file, std::int64_t line, std::size_t first, std::size_t last) {
-    s.places.push_back({file, line, first, last});
+  // The columns of the formats' fields (the program's formats place none beyond column 110): 32 bits.
+  auto place_of = [&](std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
+    if (s.lines.empty() || s.lines.back().line != line || s.lines.back().file != file)
+      s.lines.push_back({file, line});
+    s.places.push_back({static_cast<std::uint32_t>(s.lines.size() - 1), static_cast<std::uint32_t>(first),
+                        static_cast<std::uint32_t>(last)});
     return static_cast<sitecalc::Place>(s.places.size() - 1);
   };
+  s.model.layers.reserve(m.layers.size());
+  s.lines.reserve(m.layers.size() + 1);       // each layer's line, line 2
+  s.places.reserve(4 * m.layers.size() + 2);  // each layer's four values, the halfspace's two
   for (const Layer& l : m.layers) {
     sitecalc::Layer sl;
     sl.thickness = l.thickness;
@@ -79,7 +87,7 @@ std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& opti
   if (options.f0) {
     Warning w;
     w.text = sitecalc::measured_f0_text(s.figures, *options.f0, options.f0_tolerance);
-    if (const ValuePlace* at = s.place(s.model.halfspace_vs_place); at != nullptr) {
+    if (const std::optional<ValuePlace> at = s.place(s.model.halfspace_vs_place)) {
       w.file = at->file;
       w.line = at->line;
       w.column = at->first;
@@ -94,9 +102,9 @@ std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& opti
     if (!lf.too_thick) continue;
     const std::size_t index = static_cast<std::size_t>(lf.layer - 1);
     const sitecalc::Layer& layer = s.model.layers[index];
-    const ValuePlace* at = s.place(layer.thickness_place);
+    const std::optional<ValuePlace> at = s.place(layer.thickness_place);
     Warning w;
-    if (at != nullptr) {
+    if (at) {
       w.file = at->file;
       w.line = at->line;
       w.column = at->first;
@@ -119,10 +127,11 @@ std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& opti
 
 std::string site_text(const SiteOf& s) {
   if (!s.computed) return "";
-  const ValuePlace* model = s.model.layers.empty() ? nullptr : s.place(s.model.layers[0].thickness_place);
+  const std::optional<ValuePlace> model =
+      s.model.layers.empty() ? std::nullopt : s.place(s.model.layers[0].thickness_place);
   return sitecalc::site_block(
       s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); },
-      model != nullptr ? std::string_view(model->file) : std::string_view());
+      model ? std::string_view(model->file) : std::string_view());
 }
 
 }  // namespace stackgen::check

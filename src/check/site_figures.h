@@ -12,6 +12,7 @@
 //                                               "layer-too-thick-for-fmax")
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ namespace stackgen::check {
 
 // Where a value of the site model was read: its file, line and columns (from 1).
 struct ValuePlace {
-  std::string file;
+  std::string_view file;  // the name as the Collected the figures are of holds it
   std::int64_t line = 0;
   std::size_t first = 0, last = 0;
 };
@@ -34,9 +35,20 @@ struct SiteOf {
   sitecalc::Model model;
   sitecalc::SiteFigures figures;
   sitecalc::UnitsVerdict units;
-  std::vector<ValuePlace> places;  // indexed by sitecalc::Place
+  // The places, indexed by sitecalc::Place: each a line of lines and its columns (a layer's four
+  // values share their line, so 9999 layers hold 9999 lines, not 39996).
+  struct Line {
+    std::string_view file;
+    std::int64_t line = 0;
+  };
+  struct Columns {
+    std::uint32_t line = 0;  // in lines
+    std::uint32_t first = 0, last = 0;
+  };
+  std::vector<Line> lines;
+  std::vector<Columns> places;
 
-  const ValuePlace* place(sitecalc::Place p) const;
+  std::optional<ValuePlace> place(sitecalc::Place p) const;
   std::string place_text(sitecalc::Place p) const;  // "model.txt:7:79", "" for none
 };
 

@@ -20,55 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include "check/check.h"
 #include "check/site_input.h"
 
 namespace stackgen::check::site_check {
 
-// An edit of one of the user's files: columns `first` to `last` (from 1) of a line replaced by
-// `text`, or the line removed, or the whole file replaced by `text`.
-struct Edit {
-  enum class Kind { Columns, RemoveLine, WholeFile };
-  Kind kind = Kind::Columns;
-  std::string file;
-  std::int64_t line = 0;
-  std::size_t first = 0, last = 0;
-  std::string text;
-};
-
-// A place of the check's older findings that a finding replaces: a line (column 0: any column) and
-// a piece of the older text ("" for any).
-// An older warning of the check that a finding replaces: at its file, line (0: any) and column (0:
-// any), by a fragment of its text or by its code. A replaced "value-does-not-fit" (the value as
-// written turns to asterisks in the output) is the same slip's consequence: the finding says it too.
-struct Supersedes {
-  Supersedes(std::string file_, std::int64_t line_, std::size_t column_, std::string fragment_,
-             std::string code_ = {})
-      : file(std::move(file_)),
-        line(line_),
-        column(column_),
-        fragment(std::move(fragment_)),
-        code(std::move(code_)) {}
-  std::string file;
-  std::int64_t line = 0;
-  std::size_t column = 0;
-  std::string fragment;
-  std::string code;  // matched instead of the fragment where not empty
-};
-
-inline constexpr int kNoLayer = -1;
-inline constexpr int kHalfspace = 0;
-
-struct Finding {
-  std::string code;  // "damping-percent", ...
-  std::string file;
-  std::int64_t line = 0;
-  std::size_t column = 1;  // from 1
-  std::string text;        // "layer 2: the damping ... ; write 0.06" (the cause, what was read, what to do)
-  std::string advice;      // what to do, the end of the text: "write 0.06 if 3 % is meant"
-  std::vector<Edit> edits;
-  std::vector<Supersedes> supersedes;
-  int layer = kNoLayer;  // the layer it belongs to (a layer's number, kHalfspace)
-};
+// A finding (check/check.h): its code, place, layer, text, the edits that mend it and the older
+// findings it replaces, by their codes and places.
+using check::Edit;
+using check::Finding;
+using check::Supersedes;
 
 // Each layer's top and bottom depth from the running sum of the thicknesses, and the depth to the
 // halfspace (the thicknesses' unit).

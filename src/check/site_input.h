@@ -13,21 +13,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stackgen::check::site_check {
 
 // A line of one of the user's files, as the conversion delimited it (without its line end).
 struct Line {
-  std::string file;
+  std::string_view file;  // a view of the name as the check holds it
   std::int64_t number = 0;
-  std::string text;
+  std::string_view text;  // a view of the line as the check keeps it (check::Record::text)
 };
 
 // A fixed-column field: its columns, its characters and the value the conversion stored.
 struct Field {
   std::size_t first = 0, last = 0;  // columns, from 1
-  std::string text;                 // the characters in the columns (shorter at a short line's end)
+  std::string_view text;            // the characters in the columns (shorter at a short line's end), a view
   double value = 0;                 // as stored (a float widened; 0 when not stored)
   bool stored = false;              // false: the conversion stopped at this field
   bool blank = false;               // blanks only (or no character at all)
@@ -51,6 +52,7 @@ struct Entry {
   std::string text;                 // the value's characters
   double value = 0;                 // a number entry's stored value
   std::string line_text;            // the whole line
+  bool no_value = false;            // a free-form entry that gives none ("/", ",", "2*"): it keeps 0
 };
 
 // A title or a file-name entry: its line and the number of bytes the program keeps of it.
@@ -62,9 +64,11 @@ struct TextEntry {
 };
 
 struct Input {
-  // The files' raw bytes (empty when the file could not be read).
-  std::string control_file, control_bytes;
-  std::string model_file, model_bytes;
+  // The files' raw bytes (empty when the file could not be read), viewed where the run kept them.
+  std::string control_file;
+  std::string_view control_bytes;
+  std::string model_file;
+  std::string_view model_bytes;
 
   // The control file.
   std::vector<TextEntry> texts;  // the names and the titles, in the order read

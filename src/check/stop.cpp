@@ -48,10 +48,19 @@ std::optional<Warning> stop_of(const Collected& c) {
   std::string where =
       stopped != nullptr ? std::string(stopped->where) : "statement " + std::to_string(statement);
   // The unit the output file was opened on (none before its OPEN).
-  int output_unit = recio::Io::kStdin;
+  int output_unit = recio::ConsoleIo::kStdin;
   for (const Named& n : c.named)
     if (n.entry != nullptr && n.entry->id == Stmt::OutputOpen) output_unit = n.unit;
-  const bool on_output = d.unit() == output_unit && output_unit != recio::Io::kStdin;
+  const bool on_output = d.unit() == output_unit && output_unit != recio::ConsoleIo::kStdin;
+
+  // A model-file name that names a file in the control file's folder, not in the current one.
+  std::string beside;
+  if (!c.model_beside_control.empty()) {
+    const std::string dir = c.control.substr(0, c.control.find_last_of("/\\") + 1);
+    beside = " (names are taken from the current folder, not the control file's; " +
+             site_check::escaped(c.model_beside_control) + " exists: run stackgen in " +
+             site_check::escaped(dir) + ")";
+  }
 
   Warning w;
   w.file = c.control;
@@ -93,7 +102,7 @@ std::optional<Warning> stop_of(const Collected& c) {
     w.text = message;
   } else if (stopped_at(Stmt::ControlExists)) {
     w.text = "the name is not valid for a control file: " + message;
-  } else if (d.unit() == recio::Io::kStdin) {
+  } else if (d.unit() == recio::ConsoleIo::kStdin) {
     at_entry(stopped_at(Stmt::ModelOpen) ? Stmt::ModelName : Stmt::OutputName,
              "the entry is blank, so the name was asked for at the console: " + message);
   } else if (on_output || stopped_at(Stmt::OutputOpen)) {
@@ -101,8 +110,8 @@ std::optional<Warning> stop_of(const Collected& c) {
   } else if (model_stage && (stopped_at(Stmt::ModelOpen) || no_file)) {
     at_entry(Stmt::ModelName, message);
   } else if (model_stage && s.line == 0 && number == Diagnostic::kEndOfFileNumber && created) {
-    at_entry(Stmt::ModelName,
-             "the model file does not exist: a run creates it empty and stops at its first line: " + message);
+    at_entry(Stmt::ModelName, "the model file does not exist" + beside +
+                                  ": a run creates it empty and stops at its first line: " + message);
   } else if (s.file.empty() || no_file) {
     if (!s.file.empty()) w.file = s.file;
     w.text = where + ": " + message;
@@ -136,7 +145,7 @@ std::optional<Warning> stop_of(const Collected& c) {
     } else if (number == Diagnostic::kEndOfFileNumber) {
       w.line = s.line + 1;
       w.text = where + ": the file ends " +
-               (s.line == 0 ? std::string("before its first line") : "after line " + std::to_string(s.line)) +
+               (s.line == 0 ? "before its first line" + beside : "after line " + std::to_string(s.line)) +
                ": " + message;
     } else {
       w.line = s.line;

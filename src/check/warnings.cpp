@@ -62,8 +62,14 @@ std::vector<Warning> Finder::run() {
 }
 
 void Finder::add(std::string_view code, const Record& rec, std::size_t column0, const std::string& text) {
-  out_.push_back(
-      Warning{rec.file, rec.line, column0 + 1, where_ + ": " + text, std::string(code), layer_, {}});
+  Warning w;
+  w.file = rec.file;
+  w.line = rec.line;
+  w.column = column0 + 1;
+  w.text = where_ + ": " + text;
+  w.code = std::string(code);
+  w.layer = layer_;
+  out_.push_back(std::move(w));
 }
 
 const Read* Finder::last_read(Stmt statement) const {
@@ -90,12 +96,11 @@ std::pair<const Read*, std::size_t> Finder::last_reading(stackgen::Field field) 
 }
 
 void Finder::asterisks() {
-  int layer = 0;
   for (const Written& w : c_.written) {
     if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
     const stackgen::Field written = w.entry->fields[w.item];
-    if (written == stackgen::Field::LayerNumber) ++layer;
-    if (w.kind == recio::OutItem::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
+    const int layer = w.layer;
+    if (w.kind == ValueKind::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
     // The field read that the value written comes from (program/stackgen.cpp): the same field, but
     // for the third value (the override when it is above 0) and the damping written (the override
     // unless it is negative), and a layer's fields come from that layer's line.
@@ -145,11 +150,12 @@ void Finder::asterisks() {
     const std::string value = f != nullptr ? "the " + std::string(r->item_name(item)) + " " + read_as(*f)
                                            : "the " + std::string(r->item_name(item));
     const std::string output = c_.output.empty() ? "the output file" : c_.output;
+    Overflow overflow{w.line, output, w.text};
     add("value-does-not-fit", f != nullptr ? r->records[f->record] : r->records.front(),
         f != nullptr ? f->start : 0,
-        value + " does not fit the " + std::to_string(w.width) + " columns the output file gives it: line " +
-            std::to_string(w.line) + " of " + output + " would hold " + quoted(w.text) +
-            "; check the value and its unit");
+        value + " does not fit the " + std::to_string(w.width) + " columns the output file gives it: " +
+            overflow_text(overflow) + "; check the value and its unit");
+    out_.back().overflow = std::move(overflow);
   }
 }
 
@@ -161,6 +167,10 @@ using finding::complete;
 using finding::field_of;
 using finding::Finder;
 
+std::string overflow_text(const Overflow& o) {
+  return "line " + std::to_string(o.line) + " of " + o.output + " would hold " + quoted(o.text);
+}
+
 std::string number_text(float v) {
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
@@ -169,11 +179,11 @@ std::string number_text(float v) {
 
 std::string field_value(const Field& f) {
   switch (f.kind) {
-    case recio::InItem::Int:
+    case ValueKind::Int:
       return std::to_string(f.i);
-    case recio::InItem::Real:
+    case ValueKind::Real:
       return number_text(f.r);
-    case recio::InItem::Text:
+    case ValueKind::Text:
       break;
   }
   const std::size_t a = f.t.find_first_not_of(' ');
@@ -202,7 +212,7 @@ std::vector<Warning> warnings(const Collected& c) {
   std::vector<std::string> files;
   for (const Read& r : c.reads)
     for (const Record& rec : r.records)
-      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.push_back(rec.file);
+      if (std::find(files.begin(), files.end(), rec.file) == files.end()) files.emplace_back(rec.file);
   auto rank = [&](const Warning& w) { return std::find(files.begin(), files.end(), w.file) - files.begin(); };
   std::stable_sort(found.begin(), found.end(), [&](const Warning& x, const Warning& y) {
     if (rank(x) != rank(y)) return rank(x) < rank(y);

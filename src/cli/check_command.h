@@ -24,6 +24,11 @@
 
 namespace stackgen {
 
+// Memory that ran out in a check outside its run (its findings, a report, a picture): the message of
+// diagnostic 24 alone on standard error, written without memory, and status 12 (a run that runs out
+// ends through diagnostic 24 itself). Every check mode ends so, never by an abort.
+int check_out_of_memory(recio::System& sys, const recio::Console& console);
+
 int check_files(const std::vector<std::string>& files, const recio::Console& console,
                 recio::System& sys = recio::native_system(), const std::string& svg = "",
                 const std::string& table = "", const check::SiteOptions& site = {}, bool json = false,

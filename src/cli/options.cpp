@@ -373,6 +373,8 @@ constexpr std::string_view kStatusHelp =
     "       stackgen --help | --version\n"
     "\n"
     "Exit status: 0 success; 4, 8 or 12 the highest severity of a diagnostic; 2 a usage error.\n"
+    "A conversion that ends with 4 stopped at a warning-level diagnostic: its output file holds only\n"
+    "the records written before the stop. Take every status but 0 as failure, or use --strict.\n"
     "--check: 0 clean, 1 warnings only, or the severity of the diagnostic a run would stop with;\n"
     "8 when the picture, the table or the transfer function would overwrite a file of the run or a\n"
     "file not of its kind, or --table or --transfer refuses since the conversion would stop before\n"

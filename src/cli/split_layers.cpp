@@ -10,7 +10,7 @@
 
 #include "check/check.h"
 #include "check/output_target.h"
-#include "check/site_adaptor.h"
+#include "check/result.h"
 #include "check/site_figures.h"
 #include "cli/messages.h"
 #include "recio/input_edit.h"
@@ -140,9 +140,7 @@ class HeldFiles final : public recio::System {
 struct Checked {
   int status = 0;
   std::vector<std::string> lines;  // the warnings, or where the conversion would stop
-  check::Collected collected;
-  check::Model model;
-  check::SiteOf site;
+  check::Result result;            // the check's one result (check/result.h)
 };
 
 // The model file `model` as --check checks it (without --fmax: the layers too thick are what the
@@ -151,15 +149,10 @@ Checked check_model(HeldFiles& held, const std::string& model, const recio::Cons
   held.files[std::string(kControlName)] = control_text(model);
   Checked out;
   recio::Console quiet = console;
-  out.collected = check::collect(std::string(kControlName), quiet, held);
-  std::vector<check::Warning> found =
-      check::site_check::with_site_findings(out.collected, check::warnings(out.collected), held);
-  out.model = check::model_of(out.collected);
-  out.site = check::site_of(out.collected, out.model, {});
-  out.status = check::status_of(out.collected, found);
-  if (const std::optional<check::Warning> stop = check::stop_of(out.collected))
-    out.lines.push_back(stop->line_text());
-  for (const check::Warning& w : found) out.lines.push_back(w.line_text());
+  out.result = check::check_file(std::string(kControlName), quiet, held);
+  out.status = out.result.status;
+  if (out.result.stop) out.lines.push_back(out.result.stop->line_text());
+  for (const check::Warning& w : out.result.findings) out.lines.push_back(w.line_text());
   return out;
 }
 
@@ -281,7 +274,7 @@ int split_layers_command(const SplitSettings& settings, const recio::Console& co
     return before.status >= kFailed ? kFailed : kRefused;
   }
   const std::vector<Line> lines = lines_of(bytes);
-  const std::vector<check::Layer>& layers = before.model.layers;
+  const std::vector<check::Layer>& layers = before.result.model.layers;
 
   // 3. The sub-layers of each layer; the count they come to.
   std::vector<long long> parts;
@@ -369,13 +362,13 @@ int split_layers_command(const SplitSettings& settings, const recio::Console& co
   // same f0: else nothing is written (a fault of this command, said as such).
   held.files[std::string(kSplitName)] = out;
   const Checked after = check_model(held, std::string(kSplitName), console);
-  const sitecalc::SiteFigures &a = before.site.figures, &b = after.site.figures;
+  const sitecalc::SiteFigures &a = before.result.site.figures, &b = after.result.site.figures;
   const bool same = a.depth.known == b.depth.known &&
                     sitecalc::format_metres(a.depth.value) == sitecalc::format_metres(b.depth.value) &&
                     sitecalc::format_speed(a.vs30.vs.value) == sitecalc::format_speed(b.vs30.vs.value) &&
                     sitecalc::format_seconds(a.period.value) == sitecalc::format_seconds(b.period.value) &&
                     sitecalc::format_hertz(a.f0.value) == sitecalc::format_hertz(b.f0.value);
-  if (after.collected.stop || !after.lines.empty() || !same) {
+  if (after.result.read.stop || !after.lines.empty() || !same) {
     std::string text = target +
                        ": the split model would not check clean or keep the model's figures, so "
                        "it is not written (please report this):";

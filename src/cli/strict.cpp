@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "check/check.h"
-#include "check/site_adaptor.h"
+#include "check/result.h"
 #include "cli/batch.h"
+#include "cli/check_command.h"
 #include "cli/messages.h"
 
 namespace stackgen {
@@ -27,32 +28,58 @@ void fill_answers(const check::Collected& c, recio::StdinBuffer& answers) {
 
 }  // namespace
 
-int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
-                 bool defaulted) {
+namespace {
+
+int strict_files_unguarded(const std::vector<std::string>& files, const recio::Console& console,
+                           recio::System& sys, bool defaulted) {
+  // Standard error closed when the command began (`2>&-`): the null device takes its place in the
+  // first run, and a report of why a file was not converted would be lost without a word.
+  recio::FileInfo err_info;
+#ifdef _WIN32
+  const bool err_closed = false;  // a console or pipe handle's information is no file's there: not asked
+  (void)err_info;
+#else
+  const bool err_closed = sys.fstat(console.err, err_info) == EBADF;
+#endif
   SharedInput input(console);  // one standard input for every check and run (see convert_files)
   const recio::Console& shared = input.console;
   int status = 0;
-  for (const std::string& file : files) {
-    check::Collected c = check::collect(file, shared, sys);
-    c.control_defaulted = defaulted;
-    const std::vector<check::Warning> found =
-        check::site_check::with_site_findings(c, check::warnings(c), sys);
-    const int checked = check::status_of(c, found);
-    if (checked == 0) {
-      recio::StdinBuffer answers;
-      fill_answers(c, answers);
-      recio::Console run = shared;
-      if (answers.len > 0) run.input = &answers;
-      status = std::max(status, convert_files({file}, run, sys));
-      continue;
+  for (const std::string& file : files) try {
+      const check::Result r = check::check_file(file, shared, sys, {{}, defaulted});
+      const int checked = r.status;
+      if (checked == 0) {
+        recio::StdinBuffer answers;
+        fill_answers(r.read, answers);
+        recio::Console run = shared;
+        if (answers.len > 0) run.input = &answers;
+        status = std::max(status, convert_files({file}, run, sys));
+        continue;
+      }
+      const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
+      // Why the file was not converted is the run's result: lost (2>/dev/full), it is the status 12
+      // of a lost output, not the check's 1.
+      if (recio::write_console_text(
+              sys, console.err,
+              own_line(file + ": not converted (" + why + "):\n") + check::report_text(r)) != 0 ||
+          err_closed)
+        status = std::max(status, kLostOutput);
+      status = std::max(status, checked);
+    } catch (const std::bad_alloc&) {
+      status = std::max(status, check_out_of_memory(sys, console));
     }
-    const std::string why = c.stop ? "the conversion would stop" : "the check warns";
-    (void)recio::write_all(sys, console.err,
-                           recio::console_text(own_line(file + ": not converted (" + why + "):\n") +
-                                               check::report_text(c, found, check::stop_of(c))));
-    status = std::max(status, checked);
-  }
   return status;
+}
+
+}  // namespace
+
+int strict_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
+                 bool defaulted) {
+  // Memory that runs out before or after the files' own checks (the shared standard input, a header).
+  try {
+    return strict_files_unguarded(files, console, sys, defaulted);
+  } catch (const std::bad_alloc&) {
+    return check_out_of_memory(sys, console);
+  }
 }
 
 }  // namespace stackgen

@@ -364,7 +364,8 @@ int vary_command(const VarySettings& settings, const recio::Console& console, re
     return kRefused;
   }
   for (const check::Layer& l : s.model.layers) {
-    const std::string where = l.file + ":" + std::to_string(l.line) + ": layer " + std::to_string(l.number);
+    const std::string where =
+        std::string(l.file) + ":" + std::to_string(l.line) + ": layer " + std::to_string(l.number);
     if (!(l.thickness > 0)) {
       say_err(where + " has a thickness of " + check::number_text(l.thickness) +
               " m: every layer of a suite's base needs a thickness above 0");

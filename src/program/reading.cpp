@@ -9,8 +9,6 @@
 namespace stackgen {
 namespace {
 
-using recio::InItem;
-using recio::OutItem;
 using recio::Site;
 
 StatementAt statement_at(const Site& site) {
@@ -46,43 +44,24 @@ class Translator final : public recio::Observer {
     to_.field_seen(seen_);
   }
 
-  void field_stored(std::size_t, const InItem& item) override {
+  void field_stored(std::size_t, const recio::Observed& v) override {
     FieldEvent ev = seen_;
     ev.stored = true;
-    switch (item.kind) {
-      case InItem::Int:
-        ev.value = Value{Value::Kind::Int, *static_cast<const std::int32_t*>(item.p), 0, {}};
-        break;
-      case InItem::Real:
-        ev.value = Value{Value::Kind::Real, 0, *static_cast<const float*>(item.p), {}};
-        break;
-      case InItem::Text:
-        ev.value = Value{Value::Kind::Text, 0, 0, std::string_view(static_cast<const char*>(item.p), item.n)};
-        break;
-    }
+    ev.value = v;
     to_.field_read(ev);
   }
 
   void list_ended(std::size_t stop, bool slash) override { to_.list_ended(stop, slash); }
 
-  void field_written(std::size_t index, const OutItem& item, int column, int width,
+  void field_written(std::size_t index, const recio::Observed& v, int column, int width,
                      std::string_view text) override {
     Pending p;
     p.item = index;
     p.column = static_cast<std::size_t>(column);
     p.width = static_cast<std::size_t>(width);
     p.text.assign(text);
-    switch (item.kind) {
-      case OutItem::Int:
-        p.value = Value{Value::Kind::Int, item.i, 0, {}};
-        break;
-      case OutItem::Real:
-        p.value = Value{Value::Kind::Real, 0, item.r, {}};
-        break;
-      case OutItem::Text:
-        p.value = Value{Value::Kind::Text, 0, 0, {}};
-        break;
-    }
+    p.value = v;
+    if (v.kind == recio::Observed::Kind::Text) p.value.t = {};  // a text written is not kept
     pending_.push_back(std::move(p));
   }
 
@@ -127,12 +106,7 @@ int run_observed(const recio::Console& console, const std::optional<std::string>
                  const recio::EndedHook& ended, recio::System& sys) {
   Translator translator(reading);
   return recio::run_program(
-      console,
-      [&](recio::Io& io) {
-        io.observe(&translator);
-        main_program(io, control);
-      },
-      ended, sys);
+      console, [&](recio::Io& io) { main_program(io, control); }, ended, sys, &translator);
 }
 
 }  // namespace stackgen

@@ -24,6 +24,7 @@
 
 #include "program/statement_table.h"
 #include "recio/console.h"
+#include "recio/observer.h"
 #include "recio/run.h"
 #include "recio/system.h"
 
@@ -37,14 +38,9 @@ struct Place {
   std::size_t first = 0, last = 0;
 };
 
-// A value as the program stored it: an integer, a real, or a text (blank-padded to the item's length).
-struct Value {
-  enum class Kind : std::uint8_t { None, Int, Real, Text };
-  Kind kind = Kind::None;
-  std::int32_t i = 0;
-  float r = 0;
-  std::string_view t;
-};
+// A value as the program stored it: an integer, a real, or a text (blank-padded to the item's length),
+// as the layer's observer hands it over (recio/observer.h); a field seen and not yet stored has none.
+using Value = recio::Observed;
 
 // The statement an event belongs to: the main program's (its table entry, nullptr for none), and
 // whether the READ is its own or a utility's that it called (skipcmnt, skip).

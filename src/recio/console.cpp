@@ -37,14 +37,22 @@ std::string_view carriage_control(char first, bool owed, bool console) {
 std::string console_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (c == '\n') {
-      out += kTextLineEnd;
-    } else {
-      out += c;
-    }
+  for (std::size_t i = 0; i < text.size();) {  // the runs between line ends, appended at once
+    const std::size_t lf = std::min(text.find('\n', i), text.size());
+    out.append(text.data() + i, lf - i);
+    if (lf == text.size()) break;
+    out += kTextLineEnd;
+    i = lf + 1;
   }
   return out;
+}
+
+int write_console_text(System& sys, Handle h, std::string_view text) {
+  if constexpr (kTextLineEnd == "\n") {
+    return write_all(sys, h, text);
+  } else {
+    return write_all(sys, h, console_text(text));
+  }
 }
 
 int write_standard_output(System& sys, const Console& console, std::string_view text) {

@@ -65,6 +65,8 @@ std::string_view carriage_control(char first, bool owed, bool console);
 
 // A text for the console, its "\n" turned into the platform's text line end.
 std::string console_text(std::string_view text);
+// write_all of console_text(text): where the line end is LF, the text itself, with no copy.
+int write_console_text(System& sys, Handle h, std::string_view text);
 
 class ConsoleIo {
  public:

@@ -97,6 +97,7 @@ class Diagnostic {
   enum Number : int {
     kEndOfFileNumber = 21,
     kSystemCallNumber = 22,
+    kOutOfMemoryNumber = 24,
     kDirectoryNumber = 72,
     kInvalidCharNumber = 173,
     kCharConstantNumber = 182,

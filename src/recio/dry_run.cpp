@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -101,13 +102,31 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
   // never touched, and a unit opened write-only never reads.
   if (err == 0 && info.regular && access != Access::WriteOnly) {
     if (int e = base_.open(name, Access::ReadOnly, file.base); e != 0) return e;
+    try {
+      if (auto it = keep_.find(std::string_view(name)); it != keep_.end() && !it->second.started) {
+        Keeping& k = it->second;
+        k.started = true;
+        k.limit = static_cast<std::size_t>(
+            std::min<std::int64_t>(std::max<std::int64_t>(info.size, 0), static_cast<std::int64_t>(k.limit)));
+        k.kept.bytes = std::make_unique<std::string>();
+        k.kept.bytes->reserve(k.limit);  // the bytes' one room: they never move
+        file.keep = &k;
+      }
+    } catch (const std::bad_alloc&) {
+      file.keep = nullptr;  // no room for the bytes: the file is read as the run reads it, no more
+    }
   } else if (err == 0 && !info.regular && !info.directory && access != Access::WriteOnly) {
     file.later = name;
     file.info = info;
     file.sequential = !info.seekable;
   }
   h = next_++;
-  open_.emplace(h, file);
+  try {
+    open_.emplace(h, file);
+  } catch (...) {  // the handle opened is not left behind
+    if (file.base != kNoHandle) base_.close(file.base);
+    throw;
+  }
   return 0;
 }
 
@@ -129,9 +148,32 @@ int DryRunSystem::read(Handle h, char* buf, std::size_t n, std::size_t& got) {
     f.base_offset = f.offset;
   }
   const int err = base_.read(f.base, buf, n, got);
+  // What is read on from the end of the kept bytes is kept (a read after a BACKSPACE reads them again).
+  if (f.keep != nullptr && static_cast<std::size_t>(f.offset) == f.keep->kept.bytes->size()) {
+    std::string& kept = *f.keep->kept.bytes;
+    kept.append(buf, std::min(got, f.keep->limit - kept.size()));
+  }
   f.offset += static_cast<std::int64_t>(got);
   f.base_offset = f.offset;
   return err;
+}
+
+void DryRunSystem::keep_rest(Open& f) {
+  Keeping& k = *f.keep;
+  std::string& kept = *k.kept.bytes;
+  if (f.base_offset != static_cast<std::int64_t>(kept.size())) {
+    if (base_.seek(f.base, static_cast<std::int64_t>(kept.size())) != 0) return;
+    f.base_offset = static_cast<std::int64_t>(kept.size());
+  }
+  char chunk[16384];
+  for (;;) {
+    std::size_t got = 0;
+    if (read_some(base_, f.base, chunk, sizeof chunk, got) != 0) return;
+    if (got == 0) break;
+    if (got > k.limit - kept.size()) return;  // more than the limit: not whole
+    kept.append(chunk, got);
+  }
+  k.kept.whole = true;
 }
 
 int DryRunSystem::write(Handle h, const char* buf, std::size_t n, std::size_t& put) {
@@ -162,6 +204,12 @@ int DryRunSystem::truncate(Handle h, std::int64_t size) {
 int DryRunSystem::close(Handle h) {
   auto it = open_.find(h);
   if (it == open_.end()) return base_.close(h);
+  if (it->second.keep != nullptr && it->second.base != kNoHandle) {
+    try {
+      keep_rest(it->second);
+    } catch (const std::bad_alloc&) {  // the bytes are not whole; the file is closed all the same
+    }
+  }
   const Handle b = it->second.base;
   open_.erase(it);
   return b == kNoHandle ? 0 : base_.close(b);

@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +47,31 @@ class DryRunSystem final : public System {
   // would block until some writer came, /dev/zero would be read without end). A regular file of the
   // name is read as before.
   void keep_closed(const std::string& name) { kept_closed_.push_back(name); }
+  // The bytes of a regular file of this name, read once: what the run reads of it is kept as it
+  // passes, and when the run closes it the rest is read to its end on the same handle (at most
+  // `limit` bytes, and no more than the file held when it was opened). `whole`: the bytes are all of
+  // the file. They never move: their room is taken once, at the open, so a view of them lasts as
+  // long as they do (while kept here, then wherever take_kept hands them).
+  struct Kept {
+    std::unique_ptr<std::string> bytes;
+    bool whole = false;
+  };
+  void keep_bytes(const std::string& name, std::size_t limit) {
+    keep_.try_emplace(name, Keeping{{}, limit, false});
+  }
+  // The bytes kept so far of the file ("" for none).
+  std::string_view kept_so_far(std::string_view name) const {
+    auto it = keep_.find(name);
+    return it == keep_.end() || it->second.kept.bytes == nullptr ? std::string_view()
+                                                                 : *it->second.kept.bytes;
+  }
+  // The bytes kept of every file, by name (handed over: a second call gives none).
+  std::map<std::string, Kept, std::less<>> take_kept() {
+    std::map<std::string, Kept, std::less<>> out;
+    for (auto& [name, k] : keep_)
+      if (k.kept.bytes != nullptr) out.emplace(name, std::move(k.kept));
+    return out;
+  }
 
   int create(const char* name) override;
   int create_new(const char* name, Handle& h) override;
@@ -66,6 +93,12 @@ class DryRunSystem final : public System {
   int fill_standard_streams() override { return base_.fill_standard_streams(); }
 
  private:
+  struct Keeping {
+    Kept kept;
+    std::size_t limit = 0;
+    bool started = false;  // a handle of the file was opened (the first one only is kept)
+  };
+
   // A file as this platform has it open: a read-only handle of the base, or none (reads as empty).
   struct Open {
     Handle base = kNoHandle;
@@ -75,6 +108,7 @@ class DryRunSystem final : public System {
                                    // and never for a name kept closed)
     FileInfo info;                 // ... and what its stat said
     bool sequential = false;       // read as it comes: no position is set
+    Keeping* keep = nullptr;       // its bytes are kept (keep_bytes)
   };
   // The handles of this platform lie far above any descriptor the console can be given.
   static constexpr Handle kFirstHandle = 1 << 29;
@@ -84,7 +118,11 @@ class DryRunSystem final : public System {
   // The index of a created name in created_, or -1.
   int created_index(const char* name);
 
+  // Reads the rest of a kept file, from the end of what is kept, to its end or the limit.
+  void keep_rest(Open& f);
+
   System& base_;
+  std::map<std::string, Keeping, std::less<>> keep_;
   std::vector<std::string> created_;
   std::vector<std::string> named_;
   std::vector<std::string> kept_closed_;

@@ -1,20 +1,21 @@
 // An observer of the statements: what each READ took from its unit and stored, and what each WRITE
-// wrote. The unit table holds at most one (`Io::observe`); a normal run holds none, and then every
-// statement only tests a null pointer.
+// wrote. It sits below the statements: it knows their values only as the typed `Observed`.
 //
 //   READ 146 (1X, I5, 1X, F6.2) of "     4  30.00", line 17 of a.ctl
 //     -> record_read(99, "a.ctl", 17, "     4  30.00", site 146, false)
-//        field_seen(0, 1, 5, "    4"),  field_stored(0, item: 4)
-//        field_seen(1, 7, 6, " 30.00"), field_stored(1, item: 30.0)
+//        field_seen(0, 1, 5, "    4"),  field_stored(0, {Int, 4})
+//        field_seen(1, 7, 6, " 30.00"), field_stored(1, {Real, 30.0})
 //   list-directed READ 131 of "  2  0.50"
 //     -> record_read(...), field_seen(0, 2, 1, "2"), field_stored(...), field_seen(1, 5, 4, "0.50"),
 //        field_stored(...), list_ended(9, false)      (the scan stopped after "0.50")
 //   WRITE 200 (1X, F5.2, 1X, F5.2) of 1200.0, 2.4
-//     -> field_written(0, item, 1, 5, "*****"), field_written(1, item, 7, 5, " 2.40"),
+//     -> field_written(0, {Real, 1200}, 1, 5, "*****"), field_written(1, {Real, 2.4}, 7, 5, " 2.40"),
 //        record_written(98, "out.txt", " *****  2.40", site 200)
 //
 // Columns are counted from 0. A field that fails its editor is seen and never stored; the diagnostic
-// follows. The views and items last only for the call.
+// follows. The views and values last only for the call. The observer is given to the run
+// (run_program) and so to the unit table, which the statements ask for it: a conversion has none,
+// and then every statement only tests a null pointer.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,18 @@
 #include <string_view>
 
 #include "recio/diagnostic.h"
-#include "recio/statements.h"
 
 namespace recio {
+
+// A value a statement stored or wrote: an integer, a real (single precision) or a text (as stored:
+// blank-padded to its variable's length; a text written: as written).
+struct Observed {
+  enum class Kind : std::uint8_t { Int, Real, Text };
+  Kind kind = Kind::Int;
+  std::int32_t i = 0;
+  float r = 0;
+  std::string_view t;
+};
 
 class Observer {
  public:
@@ -39,13 +49,13 @@ class Observer {
   // column `start` of the record last read and are `width` wide as the format cut them (for a
   // free-form value: the value's own length).
   virtual void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) = 0;
-  // The field last seen was stored into the item; its variable holds the value.
-  virtual void field_stored(std::size_t index, const InItem& item) = 0;
+  // The field last seen was stored into item `index`: the value its variable now holds.
+  virtual void field_stored(std::size_t index, const Observed& value) = 0;
   // A list-directed statement ended: its scan stopped at column `stop` of the record last read (the
   // rest of that record is passed over), after a slash when `slash`.
   virtual void list_ended(std::size_t stop, bool slash) = 0;
-  // A WRITE edited item `index` into the field at `column`, `width` wide, as `text`.
-  virtual void field_written(std::size_t index, const OutItem& item, int column, int width,
+  // A WRITE edited item `index`, of value `value`, into the field at `column`, `width` wide, as `text`.
+  virtual void field_written(std::size_t index, const Observed& value, int column, int width,
                              std::string_view text) = 0;
   // An OPEN has its file's name: as the statement gave it, or as it was answered at the file-name
   // prompt when the statement's name was blank (before the name is tested or the file created).

@@ -51,6 +51,44 @@ void edit_item(const InItem& item, std::string_view field, int d, const FieldPla
   }
 }
 
+Observed observed(const InItem& item) {
+  Observed v;
+  switch (item.kind) {
+    case InItem::Int:
+      v.kind = Observed::Kind::Int;
+      v.i = *static_cast<const std::int32_t*>(item.p);
+      break;
+    case InItem::Real:
+      v.kind = Observed::Kind::Real;
+      v.r = *static_cast<const float*>(item.p);
+      break;
+    case InItem::Text:
+      v.kind = Observed::Kind::Text;
+      v.t = std::string_view(static_cast<const char*>(item.p), item.n);
+      break;
+  }
+  return v;
+}
+
+Observed observed(const OutItem& item) {
+  Observed v;
+  switch (item.kind) {
+    case OutItem::Int:
+      v.kind = Observed::Kind::Int;
+      v.i = item.i;
+      break;
+    case OutItem::Real:
+      v.kind = Observed::Kind::Real;
+      v.r = item.r;
+      break;
+    case OutItem::Text:
+      v.kind = Observed::Kind::Text;
+      v.t = item.t;
+      break;
+  }
+  return v;
+}
+
 void observe_record(Io& io, int unit, std::string_view record, const Site& site, bool continued) {
   if (Observer* o = io.observer())
     o->record_read(unit, io.file_name(unit), io.file_line(unit), record, site, continued);
@@ -61,7 +99,7 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
   Observer* o = io.observer();
   if (o != nullptr) o->field_seen(index, place.start, place.width, field);
   edit_item(item, field, d, place);
-  if (o != nullptr) o->field_stored(index, item);
+  if (o != nullptr) o->field_stored(index, observed(item));
 }
 
 namespace {

@@ -55,7 +55,8 @@ int end_of_run(Io& io, std::optional<Ended>& ended, bool out_of_memory, const En
 
 }  // namespace
 
-int run_program(const Console& console, const Program& program, const EndedHook& hook, System& sys) {
+int run_program(const Console& console, const Program& program, const EndedHook& hook, System& sys,
+                Observer* observer) {
   // A closed standard stream is put on the null device before any file is opened, so that no file
   // takes its descriptor and receives what is meant for the console. Without that there is no safe
   // place for any output: the run ends at once.
@@ -63,7 +64,7 @@ int run_program(const Console& console, const Program& program, const EndedHook&
   // Every floating-point exception masked, results rounded to nearest. Intermediate results are
   // doubles because the build uses SSE2 arithmetic without contraction (see recio/fp_guard.h).
   std::fesetenv(FE_DFL_ENV);
-  Io io(console, sys);
+  Io io(console, sys, observer);
   std::optional<Ended> ended;
   bool out_of_memory = false;
   try {

@@ -37,9 +37,10 @@ int run_program(const Console& console, const Program& program, System& sys = na
 
 // The same, with the diagnostic that ends the run handed to `ended` with the unit table as it then
 // stands (every unit still connected); what it returns is written to standard error in place of
-// the diagnostic's lines. The status is the diagnostic's either way.
+// the diagnostic's lines. The status is the diagnostic's either way. An observer (recio/observer.h)
+// given here is told what every statement of the run reads and writes.
 using EndedHook = std::function<std::vector<std::string>(const Ended&, const Io&)>;
 int run_program(const Console& console, const Program& program, const EndedHook& ended,
-                System& sys = native_system());
+                System& sys = native_system(), Observer* observer = nullptr);
 
 }  // namespace recio

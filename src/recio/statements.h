@@ -21,6 +21,7 @@
 #include "recio/diagnostic.h"
 #include "recio/format.h"
 #include "recio/input_edit.h"
+#include "recio/observer.h"
 #include "recio/units.h"
 
 namespace recio {
@@ -82,6 +83,10 @@ struct InItem {
   void* p;
   std::size_t n = 0;
 };
+
+// An item's value as an observer is told it (recio/observer.h).
+Observed observed(const InItem& item);
+Observed observed(const OutItem& item);
 
 inline InItem in_item(std::int32_t& v) { return {InItem::Int, &v}; }
 inline InItem in_item(float& v) { return {InItem::Real, &v}; }

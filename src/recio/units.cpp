@@ -22,7 +22,8 @@ bool is_console(int unit) { return unit == Io::kStdin || unit == Io::kStdout || 
 
 }  // namespace
 
-Io::Io(const Console& console, System& sys) : sys_(sys), console_(sys, console) {}
+Io::Io(const Console& console, System& sys, Observer* observer)
+    : sys_(sys), console_(sys, console), observer_(observer) {}
 
 FileUnit* Io::file(int unit) const {
   if (direct(unit)) return direct_file(unit);

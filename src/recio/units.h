@@ -46,7 +46,8 @@ class Io {
   static constexpr int kStdout = ConsoleIo::kStdout;
   static constexpr int kStderr = ConsoleIo::kStderr;
 
-  explicit Io(const Console& console, System& sys = native_system());
+  // The observer, when there is one, is told what every statement reads and writes (a check).
+  explicit Io(const Console& console, System& sys = native_system(), Observer* observer = nullptr);
   Io(const Io&) = delete;
   Io& operator=(const Io&) = delete;
 
@@ -113,9 +114,8 @@ class Io {
   std::size_t stdin_line_size() const { return console_.line_size(); }
 
   // For a check of the files (recio/observer.h): the observer the statements tell what they read and
-  // write (none unless set), and a unit's file name and the number of the record last read from it
-  // ("" and 0 for the console or a unit not connected).
-  void observe(Observer* observer) { observer_ = observer; }
+  // write (the one the table was made with, none in a conversion), and a unit's file name and the
+  // number of the record last read from it ("" and 0 for the console or a unit not connected).
   // A command converting several files: each output replaced at its CLOSE is held by `batch` for
   // one sync (recio/batch.h); an OPEN of a file the batch holds commits the batch first.
   void batch(Batch* batch) { batch_ = batch; }

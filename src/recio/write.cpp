@@ -136,7 +136,7 @@ constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
     if (o != nullptr && f.width > 0) {
       const std::string_view text =
           record.view().substr(static_cast<std::size_t>(f.column), static_cast<std::size_t>(f.width));
-      o->field_written(index, item, f.column, f.width, text);
+      o->field_written(index, observed(item), f.column, f.width, text);
     }
   }
   // The control descriptors after the last item still run ($ among them).

@@ -15,8 +15,16 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // A byte that is written as it stands: printable ASCII other than the quote and the backslash.
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
   out += '"';
   for (std::size_t i = 0; i < s.size();) {
+    // The run of plain bytes up to the next one that needs more, appended at once.
+    std::size_t j = i;
+    while (j < s.size() && plain(static_cast<unsigned char>(s[j]))) ++j;
+    out.append(s.data() + i, j - i);
+    i = j;
+    if (i == s.size()) break;
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
@@ -41,14 +49,10 @@ void append_json_string(std::string& out, std::string_view s) {
         case '\t':
           out += "\\t";
           break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-          } else {
-            out += static_cast<char>(c);
-          }
+        default:  // a control character or DEL
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
       }
       ++i;
       continue;
@@ -131,6 +135,17 @@ JsonWriter& JsonWriter::string(std::string_view s) {
 JsonWriter& JsonWriter::number(double v) {
   before_value();
   out_ += json_number(v);
+  return *this;
+}
+JsonWriter& JsonWriter::real(float v) {
+  before_value();
+  if (!std::isfinite(v)) {
+    out_ += "null";
+    return *this;
+  }
+  std::array<char, 32> buf;  // the shortest round-trip form of a float is at most 15 characters
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  out_.append(buf.data(), r.ptr);
   return *this;
 }
 JsonWriter& JsonWriter::integer(std::int64_t v) {

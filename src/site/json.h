@@ -42,10 +42,20 @@ class JsonWriter {
   JsonWriter& key(std::string_view k);
   JsonWriter& string(std::string_view s);
   JsonWriter& number(double v);
+  // A single-precision value as its shortest round-trip text ("0.18"): the same bytes as number() of
+  // the double that text reads back as (so 0.18, not 0.18000000715), without reading it back; every
+  // finite float was compared so once. null where it is not finite.
+  JsonWriter& real(float v);
   JsonWriter& integer(std::int64_t v);
   JsonWriter& boolean(bool v);
   JsonWriter& null();
   const std::string& text() const { return out_; }
+  // The text written so far handed to `to` and dropped, so that a long document is written in parts.
+  template <typename Sink>
+  void drain(Sink&& to) {
+    to(std::string_view(out_));
+    out_.clear();
+  }
 
  private:
   void before_value();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -110,8 +111,8 @@ struct Checked {
 Checked checked(MemorySystem& sys) {
   const check::Collected c = check::collect("stackgen.ctl", recio::Console{}, sys);
   Checked out;
-  out.found = findings(input_of(c, sys));
-  out.warnings = with_site_findings(c, check::warnings(c), sys);
+  out.found = findings(input_of(c));
+  out.warnings = with_site_findings(c, check::warnings(c));
   out.status = check::status_of(c, out.warnings);
   return out;
 }
@@ -162,6 +163,8 @@ std::vector<Mistake> mistakes() {
   extra_line_depth_at_58.tail = layer_line(3, {"gravel", "    12.0", "12.5", "0.520", "2.00", "25.0"}) + "\n";
   Model repeated{kExample};
   repeated.layers.push_back({"halfspace", "24.5", "", "2.500", "2.400", ""});
+  Model halfspace_soft{kExample};
+  halfspace_soft.vs = "0.400";  // under gravel of 0.520
   Model halfspace_ms{kExample};
   halfspace_ms.vs = "2500.";
   std::string shifted_model = model(kExample);
@@ -175,7 +178,7 @@ std::vector<Mistake> mistakes() {
       {"1/Q above 0.3",           ctl, model(example_with(1, {"silty sand", "0.0", "4.0", "0.180", "1.80", "0.5"})),
        "damping-high", "model.txt", 7, 101, "(25 % damping)", false},
       {"a negative damping",      ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "-0.05"})),
-       "damping-negative", "model.txt", 8, 101, "write 0.05", true},
+       "damping-negative", "model.txt", 8, 101, "write 20. (Q, as the other layers give it: 1/Q = 0.05) if 0.05 is meant", true},
       {"a NaN damping",           ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "NaN"})),
        "damping-not-finite", "model.txt", 8, 101, "\"NaN\" is read as nan", false},
       {"a lone sign for missing", ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "-"})),
@@ -186,10 +189,29 @@ std::vector<Mistake> mistakes() {
        "damping-missing", "model.txt", 8, 101, "is blank, so it is read as 0", false},
       {"zero damping in soil",    ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "0.0"})),
        "damping-zero", "model.txt", 8, 101, "is 0 (no damping) in a soil layer", false},
+      {"one 1/Q among Q",         ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "0.05"})),
+       "damping-mixed", "model.txt", 8, 101, "is read as 1/Q = 0.05 (2.5 % damping), while every other layer's is above 1.0, read as Q (10 to 25)", true},
+      {"one Q among 1/Q",         ctl, model({{"silty sand", "0.0", "4.0", "0.180", "1.80", "0.1"}, {"dense sand", "4.0", "8.0", "0.300", "1.90", "0.0667"},
+                                              {"gravel", "12.0", "12.5", "0.520", "2.00", "25.0"}}),
+       "damping-mixed", "model.txt", 9, 101, "write 0.04 if Q = 25 is meant, in the others' convention (1/Q)", true},
       {"section 8 in percent",    control_text("Site A", "Vs km/s", "2"), model(kExample),
        "override-percent", "stackgen.ctl", 16, 1, "every layer: is it a percentage? 2 % is 1/Q = 0.04", true},
       {"section 8 zero as off",   control_text("Site A", "Vs km/s", "0"), model(kExample),
        "override-zero", "stackgen.ctl", 16, 1, "write -1 to keep each layer's own damping", true},
+      {"Vs in m/s, no point",     ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "250", "1.90", "15.0"})),
+       "implied-decimals", "model.txt", 8, 79, "the field takes km/s: write 0.25 if 250 m/s is meant", true},
+      {"density in kg/m3, no point", ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1900", "15.0"})),
+       "implied-decimals", "model.txt", 8, 90, "write 1.9 if 1900 kg/m3 is meant", true},
+      {"section 8 a slash",       control_text("Site A", "Vs km/s", "/"), model(kExample),
+       "override-no-value", "stackgen.ctl", 16, 1, "\"/\" gives no value", true},
+      {"section 8 a null, then -1", control_text("Site A", "Vs km/s", " , -1"), model(kExample),
+       "override-no-value", "stackgen.ctl", 16, 2, "the override keeps 0, which is not \"off\"", true},
+      {"section 8 a null repeated", control_text("Site A", "Vs km/s", "2*"), model(kExample),
+       "override-no-value", "stackgen.ctl", 16, 1, "replaces every layer's damping by 0", true},
+      {"a NUL byte in a label",   ctl, [&] { std::string m = model(kExample); m[m.find("dense sand") + 5] = '\0'; return m; }(),
+       "encoding-nul", "model.txt", 8, 13, "NUL", true},
+      {"section 8 a lone minus",  control_text("Site A", "Vs km/s", "-"), model(kExample),
+       "override-lone-sign", "stackgen.ctl", 16, 1, "is a lone sign, read as 0: every layer's damping becomes 0", true},
       {"section 8 NaN",           control_text("Site A", "Vs km/s", "NaN"), model(kExample),
        "override-not-finite", "stackgen.ctl", 16, 1, "every layer's damping becomes NaN", true},
       {"section 8 0.5",           control_text("Site A", "Vs km/s", "0.5"), model(kExample),
@@ -197,6 +219,13 @@ std::vector<Mistake> mistakes() {
       {"depths as thicknesses",   ctl, model({kExample[0], {"dense sand", "4.0", "12.0", "0.300", "1.90", "15.0"},
                                                {"gravel", "12.0", "24.5", "0.520", "2.00", "25.0"}}),
        "thickness-cumulative", "model.txt", 8, 68, "a run stacks the layers 40.5 deep instead of 24.5", true},
+      {"a layer line written twice", ctl, model({kExample[0], {"dense sand", "4.0", "0.0", "0.300", "1.90", "15.0"},
+                                                  {"dense sand", "4.0", "8.0", "0.300", "1.90", "15.0"}}),
+       "thickness-zero-duplicate", "model.txt", 8, 68, "remove the duplicated line (and lower the layer count on line 5 by one), or give its thickness", false},
+      {"water over the mudline",  ctl, model({{"sea water", "0.0", "30.0", "0.000", "1.03", "10.0"}, kExample[0], kExample[1]}),
+       "water-layer", "model.txt", 7, 79, "A water layer has no Vs and is no layer of the model, which starts at the mudline", true},
+      {"a blank line in the layers", ctl, [&] { std::string m = model(kExample); m.insert(m.find("    3  gravel"), "\n"); return m; }(),
+       "layer-line-blank", "model.txt", 9, 1, "model line 9 is blank, inside the layer block: a run reads it as layer 3", true},
       {"a depth that disagrees",  ctl, model(example_with(3, {"gravel", "13.0", "12.5", "0.520", "2.00", "25.0"})),
        "depth-mismatch", "model.txt", 9, 54, "top at 13, the thicknesses above it add up to 12", false},
       {"Vs in m/s",               ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "300.0", "1.90", "15.0"})),
@@ -204,6 +233,8 @@ std::vector<Mistake> mistakes() {
       {"Vs in ft/s by the title", control_text("Site A", "Vs in ft/s"),
                                   model(example_with(2, {"dense sand", "4.0", "8.0", "984.0", "1.90", "15.0"})),
        "vs-unit", "model.txt", 8, 79, "the titles say ft/s: write 0.2999", true},
+      {"a halfspace softer than the soil", ctl, model_text(halfspace_soft),
+       "halfspace-softer", "model.txt", 2, 23, "the halfspace Vs 0.4 (columns 23-32) is below the Vs 0.52 of layer 3 above it (line 9)", false},
       {"halfspace Vs in m/s",     ctl, model_text(halfspace_ms),  // also asterisks in the output: said once
        "vs-unit", "model.txt", 2, 23, "write 2.5 (m/s / 1000); if in ft/s, 0.762 (ft/s x 0.0003048); as written, line 20 of stackgen.out would hold \"*****\"", true},
       {"density in kg/m3",        ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1900.", "15.0"})),
@@ -214,6 +245,8 @@ std::vector<Mistake> mistakes() {
        "density-unit", "model.txt", 8, 90, "in pcf (lb/ft3), write 1.922", true},
       {"Vs and density swapped",  ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "1.90", "0.300", "15.0"})),
        "vs-density-swapped", "model.txt", 8, 79, "look swapped", true},
+      {"depth in feet, thickness in ft", control_text("Site A: depth in feet, thickness in ft"), model(kExample),
+       "thickness-feet", "model.txt", 7, 68, "4 ft is 1.219 m", true},
       {"thickness in ft",         control_text("Site A, thickness in ft"), model(kExample),
        "thickness-feet", "model.txt", 7, 68, "4 ft is 1.219 m", true},
       {"the halfspace as a layer", ctl, model_text(repeated),
@@ -252,6 +285,9 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     const Finding* f = nullptr;
     for (const Finding& x : c.found)
       if (x.code == m.code) f = &x;
+    const bool site_finding = f != nullptr;
+    for (const Finding& x : c.warnings)  // a warning of the check's own, with its edits
+      if (f == nullptr && x.code == m.code) f = &x;
     ASSERT_NE(f, nullptr) << all_lines(c.warnings);
     EXPECT_EQ(f->file, m.file);
     EXPECT_EQ(f->line, m.line);
@@ -267,12 +303,17 @@ TEST(SiteFindings, EachMistakeIsFoundAtItsPlaceAndItsEditsMendIt) {
     if (std::getenv("SITE_SHOW") != nullptr)
       std::printf("%s %zu\n%s", m.name, c.warnings.size(), printed.c_str());
     EXPECT_EQ(!f->edits.empty(), m.mended);
-    EXPECT_FALSE(f->advice.empty());
-    EXPECT_TRUE(f->text.ends_with(f->advice));
+    if (site_finding) {
+      EXPECT_FALSE(f->advice.empty());
+      EXPECT_TRUE(f->text.ends_with(f->advice));
+    }
     if (f->edits.empty()) continue;
     MemorySystem mended =
         site(applied(m.control, f->edits, "stackgen.ctl"), applied(m.model, f->edits, "model.txt"));
-    for (const Finding& x : checked(mended).found)
+    // The advice followed leaves that finding and no new one.
+    const Checked after = checked(mended);
+    EXPECT_TRUE(after.warnings.empty()) << all_lines(after.warnings);
+    for (const Finding& x : after.found)
       EXPECT_FALSE(x.code == m.code && x.file == f->file && x.line == f->line) << x.text;
   }
 }
@@ -308,7 +349,25 @@ TEST(SiteFindings, AShiftedBlockIsOneWarning) {
       "move the values 1 column to the left");
 }
 
+// A line shifted by a character of another encoding in front of its values is the shift's: the later
+// passes leave its fields to it (shift_pass runs before them).
+TEST(SiteFindings, AShiftedLineIsLeftToTheShiftsFinding) {
+  std::string model = model_text(Model{kExample});
+  const std::size_t gravel = model.find("    3  gravel");
+  model.insert(model.find("12.5", gravel) - 5, std::string(1, '\0'));
+  MemorySystem sys = site(control_text(), model);
+  std::vector<std::string> codes;
+  for (const Finding& f : checked(sys).found) codes.push_back(f.code);
+  EXPECT_EQ(codes, (std::vector<std::string>{"encoding-nul", "layers-shifted"}));
+}
+
 // ---- The pure stage ------------------------------------------------------------------------------
+
+// A line's text for an Input built by hand, which views its lines: kept to the end of the tests.
+std::string_view kept(std::string text) {
+  static std::deque<std::string> lines;
+  return lines.emplace_back(std::move(text));
+}
 
 // Layer lines of plain data: a depth in columns 54-57, the thickness in 68-77.
 Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thickness) {
@@ -318,7 +377,8 @@ Input layered(const std::vector<std::pair<std::string, double>>& depth_and_thick
   for (const auto& [depth, t] : depth_and_thickness) {
     LayerLine l;
     l.number = ++n;
-    l.line = Line{"m.txt", 6 + n, layer_line(n, {"sand", depth, std::to_string(t), "0.300", "1.90", "0.05"})};
+    l.line = Line{"m.txt", 6 + n,
+                  kept(layer_line(n, {"sand", depth, std::to_string(t), "0.300", "1.90", "0.05"}))};
     for (std::size_t i = 0; i < 4; ++i) {
       const std::size_t first = 68 + 11 * i;
       l.fields[i] = Field{first,

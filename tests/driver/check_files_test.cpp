@@ -204,6 +204,45 @@ TEST(CheckKeepsFiles, AReportStandardOutputDoesNotTakeIsStatus12) {
   }
 }
 
+// Standard output closed from the start (`>&-`), or standard error that takes nothing for --strict's
+// report of a file it does not convert: the report is lost, status 12, not the check's 0 or 1.
+TEST(CheckKeepsFiles, AReportOnAClosedOrFullStreamIsStatus12) {
+  ScratchDir dir;
+  write_file(dir.file("stackgen.ctl"), example_ctl());
+  write_file(dir.file("model.txt"), example_model());
+  std::string warned = example_model();
+  warned.replace(warned.find("      15.0"), 10, "       3.0");  // a damping in percent
+  write_file(dir.file("warned.txt"), warned);
+  write_file(dir.file("warned.ctl"), control("warned.txt", "warned.out"));
+  struct Case {
+    std::vector<std::string> args;
+    bool close_out, close_err;
+    std::string err_path;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--check", "stackgen.ctl"},          true,  false, ""},
+      {{"--check", "--json", "stackgen.ctl"}, true,  false, ""},
+      {{"--check", "warned.ctl"},            true,  false, ""},
+      {{"--strict", "warned.ctl"},           false, false, "/dev/full"},
+      {{"--strict", "warned.ctl"},           false, true,  ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    testing_support::RunOptions opt;
+    opt.args = c.args;
+    opt.close_out = c.close_out;
+    opt.close_err = c.close_err;
+    opt.stderr_path = c.err_path;
+    const Outcome o = testing_support::run_program(dir.path(), opt);
+    EXPECT_EQ(o.status, 12) << c.args[0] << " " << c.args.back();
+    if (c.close_out) {
+      EXPECT_NE(o.err.find("is lost"), std::string::npos) << o.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("warned.out")));
+}
+
 // A reader of standard output that leaves after the first byte (`| head -c 1`): each command ends
 // with status 12, as the help promises for a report standard output does not take, never by SIGPIPE
 // (status 141); the reader chose to go, so nothing is said. The report of 3000 layers is larger than

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "check/result.h"
+#include "site/json.h"
 #include "support/check_layers.h"
 #include "support/memory_system.h"
 #include "support/scratch_dir.h"
@@ -81,6 +85,14 @@ Collected collected(const std::string& control, const std::string& model,
   return c;
 }
 
+// The whole check of the two files (check/result.h), as --check renders it.
+Result checked(const std::string& control, const std::string& model) {
+  fuzz_support::MemorySystem sys;
+  sys.files["stackgen.ctl"] = control;
+  sys.files["model.txt"] = model;
+  return check_file("stackgen.ctl", recio::Console{}, sys);
+}
+
 std::vector<std::string> warning_lines(const Collected& c) {
   std::vector<std::string> out;
   for (const Warning& w : warnings(c)) out.push_back(w.line_text());
@@ -101,8 +113,15 @@ TEST(CheckWarnings, ControlFileEntries) {
       {"the example", {}, {}},
       {"a note after the values", {{"\n  2  0.50\n", "\n  2, 0.50 ! note 3\n"}}, {}},
       {"a unit after the values", {{"\n  2  0.50\n", "\n  2  0.50 m/s\n"}}, {}},
-      {"a slash before more values", {{"\n  2  0.50\n", "\n  2/ 7\n"}}, {}},
-      {"a null value", {{"\n  2  0.50\n", "\n  ,0.50\n"}}, {}},
+      // A value not given keeps 0, which the run writes.
+      {"a slash before more values", {{"\n  2  0.50\n", "\n  2/ 7\n"}},
+       {"stackgen.ctl:12:3: section 5: the entry \"2/ 7\" gives no value for the real of the first parameter "
+        "pair (a slash ends the entry, an empty value or n* gives none), so it keeps 0 and the run writes 0; "
+        "write the value"}},
+      {"a null value", {{"\n  2  0.50\n", "\n  ,0.50\n"}},
+       {"stackgen.ctl:12:3: section 5: the entry \",0.50\" gives no value for the integer of the first "
+        "parameter pair (a slash ends the entry, an empty value or n* gives none), so it keeps 0 and the run "
+        "writes 0; write the value"}},
       {"a third value", {{"\n  2  0.50\n", "\n  2  0.50 -4\n"}},
        {"stackgen.ctl:12:11: section 5: the entry takes 2 values, but \"-4\" follows and is not read (read: "
         "integer of the first parameter pair 2 from \"2\", real of the first parameter pair 0.5 from \"0.50\"); "
@@ -279,6 +298,40 @@ TEST(CheckWarnings, BelongToTheirLayer) {
 
 // A layer count of 0 with nothing after it is what the user meant, and so is a count of 0 on a
 // blank line 5: the model section of the output file then has no layer line.
+// The check reads each file once, whole: the run's reads are kept and the rest of the file is read
+// on the same handle, and the model lines never read are found in those bytes, delimited as the
+// file unit delimits records (the data ends at CR or LF, the record at LF; a last line may have none).
+TEST(CheckReading, EachFileIsOpenedOnceAndReadOnce) {
+  struct Case {
+    const char* name;
+    std::string tail;  // after the three layer lines
+    std::size_t count;
+    std::int64_t first, last;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing after the layers",       "",                      0, 0,  0},
+      {"one line, blank lines about it", "\n  \nextra\n\n",        1, 12, 12},
+      {"a last line without its LF",     "a\r\nb\r\n\r\nlast",        3, 10, 13},
+      {"data after a lone CR is no line", "\r junk\nx\n",            1, 11, 11},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    fuzz_support::MemorySystem sys;
+    sys.files["stackgen.ctl"] = edited_control({});
+    sys.files["model.txt"] = edited_model({}) + c.tail;
+    const Result r = check_file("stackgen.ctl", recio::Console{}, sys);
+    EXPECT_EQ(sys.opens["model.txt"], 1) << c.name;
+    EXPECT_EQ(sys.opens["stackgen.ctl"], 1) << c.name;
+    EXPECT_EQ(sys.bytes_read["model.txt"], sys.files["model.txt"].size()) << c.name;
+    EXPECT_EQ(sys.bytes_read["stackgen.ctl"], sys.files["stackgen.ctl"].size()) << c.name;
+    EXPECT_EQ(r.read.model_bytes, sys.files["model.txt"]) << c.name;
+    EXPECT_EQ(r.read.unread.count, c.count) << c.name;
+    EXPECT_EQ(r.read.unread.first, c.first) << c.name;
+    EXPECT_EQ(r.read.unread.last, c.last) << c.name;
+  }
+}
+
 TEST(CheckWarnings, NoLayersWithNothingAfterThem) {
   std::string model = edited_model({{5, 34, "   0"}});
   model = model.substr(0, model.find("    1  silty"));
@@ -439,8 +492,7 @@ TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {
     std::vector<Put> edits;
     for (int i = 0; i < 3; ++i)
       edits.push_back({7 + i, 68, std::string(10 - c.thickness[i].size(), ' ') + c.thickness[i]});
-    const Collected col = collected(edited_control({}), edited_model(edits));
-    const std::string report = report_text(col, warnings(col), stop_of(col));
+    const std::string report = report_text(checked(edited_control({}), edited_model(edits)));
     for (int i = 0; i < 3; ++i) {
       // "      1     7        0.1  0.18 ...  top  bottom": the last two cells of the layer's row
       const std::size_t row =
@@ -495,6 +547,34 @@ TEST(CheckAgreement, StopsWhereTheConversionStops) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+// The JSON report writes a value as its float's shortest text, computed once: the same bytes as the
+// double that text reads back as, written in its shortest form (0.18, not 0.18000000715). Compared
+// here for every 65537th bit pattern and the edges; for all 2^32 once, by the same comparison.
+TEST(CheckJson, AValueIsItsFloatsShortestTextAsTheDoubleItReadsBackAs) {
+  const auto as_double = [](float v) {
+    const std::string text = number_text(v);
+    double d = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
+    sitecalc::JsonWriter w;
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+      w.null();
+    } else {
+      w.number(d);
+    }
+    return w.text();
+  };
+  std::vector<std::uint32_t> bits = {0,           0x80000000u, 1,           0x7F7FFFFFu,
+                                     0xFF7FFFFFu, 0x00800000u, 0x7F800000u, 0x7FC00000u};
+  for (std::uint64_t b = 0; b < (std::uint64_t{1} << 32); b += 65537)
+    bits.push_back(static_cast<std::uint32_t>(b));
+  for (const std::uint32_t b : bits) {
+    const float v = std::bit_cast<float>(b);
+    sitecalc::JsonWriter w;
+    w.real(v);
+    ASSERT_EQ(w.text(), as_double(v)) << b;
+  }
 }
 
 }  // namespace

@@ -37,11 +37,7 @@ const std::map<std::string, std::set<std::string>> kRestricted = {
 
 // Breaks of these rules in files their owners are mending (each still there: a mended one is taken
 // off this list, so that it cannot come back).
-const std::set<std::string> kKnownBreaks = {
-    "check/check.h -> recio/statements.h",         // the check's model of what was read: one enum
-    "check/site_adaptor.cpp -> recio/file_unit.h",
-    "recio/observer.h -> recio/statements.h",      // the observer hands over the statements' items
-};
+const std::set<std::string> kKnownBreaks = {};
 // clang-format on
 
 // The header a line's `#include "folder/file.h"` names ("" for none, or one without a folder).

@@ -44,10 +44,10 @@ class Walker final : public recio::Observer {
       faults.push_back("statement " + std::to_string(statement_) + " reads item " + std::to_string(index) +
                        ", which the table does not name");
   }
-  void field_stored(std::size_t, const recio::InItem&) override {}
+  void field_stored(std::size_t, const recio::Observed&) override {}
   void list_ended(std::size_t, bool) override {}
-  void field_written(std::size_t index, const recio::OutItem& item, int, int, std::string_view) override {
-    if (item.kind != recio::OutItem::Text) written_.push_back(index);
+  void field_written(std::size_t index, const recio::Observed& item, int, int, std::string_view) override {
+    if (item.kind != recio::Observed::Kind::Text) written_.push_back(index);
   }
   void file_named(int, std::string_view, bool, const recio::Site& site) override {
     const StatementEntry* e = find_statement(meet(site, "an OPEN"));
@@ -90,16 +90,12 @@ TEST(StatementTable, EveryStatementOfTheProgramIsInTheTable) {
     const fs::path stdin_file = entry.path() / "stdin";
     sys.input = fs::exists(stdin_file) ? read_file(stdin_file.string()) : "";
     recio::run_program(
-        recio::Console{},
-        [&](recio::Io& io) {
-          io.observe(&walker);
-          main_program(io);
-        },
+        recio::Console{}, [&](recio::Io& io) { main_program(io); },
         [&](const recio::Ended& e, const recio::Io&) {
           if (!e.statements.empty()) walker.meet(recio::Site{&kMain, e.statements.back()}, "a diagnostic");
           return e.lines;
         },
-        sys);
+        sys, &walker);
     ++runs;
   }
   EXPECT_GT(runs, 20);

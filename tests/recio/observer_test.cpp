@@ -16,6 +16,7 @@
 #include "read_fixture.h"
 #include "recio/dry_run.h"
 #include "recio/run.h"
+#include "recio/statements.h"
 #include "support/scratch_dir.h"
 
 namespace recio {
@@ -43,17 +44,17 @@ class Recorder final : public Observer {
     log.push_back("seen " + std::to_string(index) + " at " + std::to_string(start) + " width " +
                   std::to_string(width) + " |" + std::string(text) + "|");
   }
-  void field_stored(std::size_t index, const InItem& item) override {
+  void field_stored(std::size_t index, const Observed& item) override {
     std::string v;
-    if (item.kind == InItem::Int) v = std::to_string(*static_cast<const std::int32_t*>(item.p));
-    if (item.kind == InItem::Real) v = std::to_string(*static_cast<const float*>(item.p));
-    if (item.kind == InItem::Text) v = std::string(static_cast<const char*>(item.p), item.n);
+    if (item.kind == Observed::Kind::Int) v = std::to_string(item.i);
+    if (item.kind == Observed::Kind::Real) v = std::to_string(item.r);
+    if (item.kind == Observed::Kind::Text) v = std::string(item.t);
     log.push_back("stored " + std::to_string(index) + " " + v);
   }
   void list_ended(std::size_t stop, bool slash) override {
     log.push_back("list stopped at " + std::to_string(stop) + (slash ? " after a slash" : ""));
   }
-  void field_written(std::size_t index, const OutItem&, int column, int width,
+  void field_written(std::size_t index, const Observed&, int column, int width,
                      std::string_view text) override {
     log.push_back("wrote " + std::to_string(index) + " at " + std::to_string(column) + " width " +
                   std::to_string(width) + " |" + std::string(text) + "|");
@@ -107,9 +108,8 @@ TEST(Observer, ToldWhatEachStatementReadAndStored) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    UnitOnFile f(c.bytes);
     Recorder rec;
-    f.io().observe(&rec);
+    UnitOnFile f(c.bytes, &rec);
     (void)f.diagnostic([&] { c.statement(f.io(), f.site()); });
     EXPECT_EQ(rec.log, c.log) << c.name;
   }
@@ -117,9 +117,8 @@ TEST(Observer, ToldWhatEachStatementReadAndStored) {
 
 TEST(Observer, ToldEachFieldAndRecordWritten) {
   ScratchDir dir;
-  Io io(Console{-1, -1, -1});
   Recorder rec;
-  io.observe(&rec);
+  Io io(Console{-1, -1, -1}, native_system(), &rec);
   const Site at{&kMain, 200};
   io.open(98, dir.file("out"), "unknown", at);
   write(io, 98, stackgen::kHalfspaceOut, at, 1200.0f, 2.4f);
@@ -141,9 +140,9 @@ TEST(Observer, LaidOutAndWalkedReadTheSameValues) {
   class Silent final : public Observer {
     void record_read(int, std::string_view, std::int64_t, std::string_view, const Site&, bool) override {}
     void field_seen(std::size_t, std::size_t, std::size_t, std::string_view) override {}
-    void field_stored(std::size_t, const InItem&) override {}
+    void field_stored(std::size_t, const Observed&) override {}
     void list_ended(std::size_t, bool) override {}
-    void field_written(std::size_t, const OutItem&, int, int, std::string_view) override {}
+    void field_written(std::size_t, const Observed&, int, int, std::string_view) override {}
     void record_written(int, std::string_view, std::string_view, const Site&) override {}
   };
   const std::string layer = std::string(67, 'x');
@@ -161,9 +160,8 @@ TEST(Observer, LaidOutAndWalkedReadTheSameValues) {
   // clang-format on
   for (const std::string& record : records) {
     auto read_once = [&](bool observed, std::string& diagnostic) {
-      UnitOnFile f(record + "\n");
       Silent silent;
-      if (observed) f.io().observe(&silent);
+      UnitOnFile f(record + "\n", observed ? &silent : nullptr);
       float v[4] = {-1, -1, -1, -1};
       diagnostic =
           f.diagnostic([&] { read(f.io(), kUnit, stackgen::kLayerIn, f.site(), v[0], v[1], v[2], v[3]); });

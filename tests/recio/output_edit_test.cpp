@@ -537,9 +537,9 @@ class Silent final : public Observer {
  public:
   void record_read(int, std::string_view, std::int64_t, std::string_view, const Site&, bool) override {}
   void field_seen(std::size_t, std::size_t, std::size_t, std::string_view) override {}
-  void field_stored(std::size_t, const InItem&) override {}
+  void field_stored(std::size_t, const Observed&) override {}
   void list_ended(std::size_t, bool) override {}
-  void field_written(std::size_t, const OutItem&, int, int, std::string_view) override {}
+  void field_written(std::size_t, const Observed&, int, int, std::string_view) override {}
   void record_written(int, std::string_view, std::string_view, const Site&) override {}
 };
 
@@ -584,9 +584,8 @@ TEST_F(WriteStatement, LaidOutAndWalkedWriteTheSameRecords) {
   };
   statements(io_);
   const std::string laid_out = written();
-  Io walked(Console{});
   Silent silent;
-  walked.observe(&silent);
+  Io walked(Console{}, native_system(), &silent);
   const std::string other = dir_.file("walked.txt");
   walked.open(98, other, "unknown", kAt);
   statements(walked);

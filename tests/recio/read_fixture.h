@@ -21,7 +21,8 @@ constexpr std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); 
 
 class UnitOnFile {
  public:
-  explicit UnitOnFile(const std::string& bytes) : io_(recio::Console{-1, -1, -1}) {
+  explicit UnitOnFile(const std::string& bytes, recio::Observer* observer = nullptr)
+      : io_(recio::Console{-1, -1, -1}, recio::native_system(), observer) {
     testing_support::write_file(dir_.file("in"), bytes);
     io_.open(kUnit, dir_.file("in"), "unknown", site_);
   }

@@ -93,6 +93,13 @@ TEST(ReplaceFile, TheNewFilesNameIsTheFirstFreeOneOfAHundred) {
   mem.remove(temp.c_str());
   EXPECT_FALSE(replace_file(mem, "out.txt", "whole"));
   EXPECT_EQ(mem.files["out.txt.stackgen-1.tmp"], "left by a killed run");
+  // With the first 99 taken, the hundredth is tried and made.
+  for (int n = 2; n < kReplacementNames; ++n)
+    mem.files["out.txt.stackgen-" + std::to_string(n) + ".tmp"] = "";
+  ASSERT_EQ(create_beside(mem, "out.txt", temp, h), 0);
+  EXPECT_EQ(temp, "out.txt.stackgen-" + std::to_string(kReplacementNames) + ".tmp");
+  mem.close(h);
+  mem.remove(temp.c_str());
   for (int n = 2; n <= kReplacementNames; ++n)
     mem.files["out.txt.stackgen-" + std::to_string(n) + ".tmp"] = "";
   EXPECT_EQ(create_beside(mem, "out.txt", temp, h), EEXIST);

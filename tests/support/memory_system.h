@@ -26,9 +26,11 @@ namespace fuzz_support {
 class MemorySystem final : public recio::System {
  public:
   std::map<std::string, std::string> files;
-  std::string input;   // descriptor 0
-  std::string output;  // descriptor 1
-  std::string error;   // descriptor 2
+  std::string input;                              // descriptor 0
+  std::string output;                             // descriptor 1
+  std::string error;                              // descriptor 2
+  std::map<std::string, int> opens;               // how often each file was opened
+  std::map<std::string, std::size_t> bytes_read;  // and how many of its bytes were read
 
   std::size_t open_handles() const { return open_.size(); }
 
@@ -65,6 +67,7 @@ class MemorySystem final : public recio::System {
     if (!files.contains(name)) return ENOENT;
     h = next_++;
     open_[h] = Open{name, 0, access};
+    ++opens[name];
     return 0;
   }
   int read(recio::Handle h, char* buf, std::size_t n, std::size_t& got) override {
@@ -81,6 +84,7 @@ class MemorySystem final : public recio::System {
     if (o->offset < f.size()) got = std::min(n, f.size() - o->offset);
     std::memcpy(buf, f.data() + o->offset, got);
     o->offset += got;
+    bytes_read[o->name] += got;
     return 0;
   }
   int write(recio::Handle h, const char* buf, std::size_t n, std::size_t& put) override {
@@ -125,6 +129,10 @@ class MemorySystem final : public recio::System {
     return 0;
   }
   int fstat(recio::Handle h, recio::FileInfo& info) override {
+    if (h >= 0 && h <= 2) {  // the console's streams: open, no file (a terminal or a pipe)
+      info = recio::FileInfo{};
+      return 0;
+    }
     Open* o = find(h);
     if (o == nullptr) return EBADF;
     info = info_of(files.find(o->name));

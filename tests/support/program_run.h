@@ -27,6 +27,7 @@ struct RunOptions {
   std::vector<std::string> args = {};  // none: the program's name alone, as a user starts it
   std::string input = "";              // standard input's bytes
   std::string stdout_path = "";        // "" for a file of the runner's own, read back into `out`
+  std::string stderr_path = "";        // the same for standard error (`err`): "/dev/full" takes nothing
   bool err_to_out = false;             // standard error into the same file as standard output
   bool close_in = false, close_out = false, close_err = false;  // started with the stream closed
   uid_t uid = 0;                // a user to run as (when the test runs as root), 0 for the test's own
@@ -38,6 +39,7 @@ struct Child {
   pid_t pid = -1;
   std::string in, out, err;  // its streams' files, beside the directory it runs in
   bool own_out = true;       // standard output is a file of the runner's own
+  bool own_err = true;       // ... and standard error
   bool err_to_out = false;
 };
 
@@ -56,7 +58,8 @@ inline Child start_program(const std::filesystem::path& dir, const RunOptions& o
   c.in = (streams / ("stackgen-in-" + tag)).string();
   c.own_out = opt.stdout_path.empty();
   c.out = c.own_out ? (streams / ("stackgen-out-" + tag)).string() : opt.stdout_path;
-  c.err = (streams / ("stackgen-err-" + tag)).string();
+  c.own_err = opt.stderr_path.empty();
+  c.err = c.own_err ? (streams / ("stackgen-err-" + tag)).string() : opt.stderr_path;
   c.err_to_out = opt.err_to_out;
   write_file(c.in, opt.input);
   std::vector<char*> argv{const_cast<char*>(STACKGEN_BINARY)};
@@ -105,8 +108,10 @@ inline Outcome finish(const Child& c) {
     o.out = read_file(c.out);
     ::unlink(c.out.c_str());
   }
-  if (!c.err_to_out) o.err = read_file(c.err);
-  ::unlink(c.err.c_str());
+  if (c.own_err) {
+    if (!c.err_to_out) o.err = read_file(c.err);
+    ::unlink(c.err.c_str());
+  }
   ::unlink(c.in.c_str());
   return o;
 }
