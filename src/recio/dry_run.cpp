@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "recio/names.h"
+
 namespace recio {
 namespace {
 
@@ -25,9 +27,11 @@ FileInfo empty_file(std::uint64_t index) {
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "/\\:";
 constexpr bool kFoldCase = true;
+constexpr bool kWindowsNames = true;  // a name Windows refuses (recio/names.h) is EINVAL, as there
 #else
 constexpr std::string_view kSeparators = "/";
 constexpr bool kFoldCase = false;
+constexpr bool kWindowsNames = false;
 #endif
 
 int name_key(System& sys, const char* name, NameKey& key) {
@@ -63,6 +67,7 @@ int DryRunSystem::create(const char* name) {
   named_.emplace_back(name);
   FileInfo info;
   if (base_.stat(name, info) == 0) return 0;  // the real call would leave it as it is
+  if (kWindowsNames && !windows_name_fault(name).empty()) return EINVAL;
   Key key;
   // Where the real call would fail for want of a directory, this one fails the same way.
   if (int err = key_of(name, key); err != 0) return err;
@@ -75,6 +80,7 @@ int DryRunSystem::create(const char* name) {
 int DryRunSystem::create_new(const char* name, Handle& h) {
   FileInfo info;
   if (base_.stat(name, info) == 0) return EEXIST;
+  if (kWindowsNames && !windows_name_fault(name).empty()) return EINVAL;
   Key key;
   if (int err = key_of(name, key); err != 0) return err;
   h = next_++;
