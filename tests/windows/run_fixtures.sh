@@ -20,6 +20,9 @@
 #   stdin    what is typed at the console (absent: nothing, the console is at its end)
 #   out/     every file the run creates or changes, with its exact bytes
 #   stdout, stderr, status   what the run writes and its exit status (absent: empty, empty, 0)
+#   run.bat  (tests/windows/cases only) a cmd script run in place of the program alone, as a user
+#            types at cmd: `stackgen` there is the program under test; each check echoes what it
+#            shows (`echo status %ERRORLEVEL%`), so that one script and one cmd hold several runs
 # and the run passes when the streams and the status are the same to the byte and the working
 # directory then holds exactly in/ with out/ laid over it. The one difference of Windows: standard
 # output and standard error are text streams whose line end is CR LF there, so the expected stdout and
@@ -65,6 +68,9 @@ export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 # No offer to install Mono or Gecko into the prefix, and no menu entries of it in the home directory.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# `stackgen` in a case's run.bat: the program under test, first on the path (wine's drive Z: is /).
+export WINEPATH="Z:${exe%/*}"
+WINEPATH=${WINEPATH//\//\\}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/stackgen_wine.XXXXXX")
 started_server=0
@@ -155,12 +161,17 @@ for name in "${names[@]}"; do
   [ -d "$case_dir/out" ] && cp -a "$case_dir/out/." "$run/expected/"
   if [ -f "$case_dir/stdin" ]; then cp "$case_dir/stdin" "$run/streams/stdin"; else : >"$run/streams/stdin"; fi
 
+  command=("$exe")
+  if [ -f "$case_dir/run.bat" ]; then
+    cp "$case_dir/run.bat" "$run/streams/run.bat"
+    command=(cmd /c "S:\\$name\\streams\\run.bat")
+  fi
   status=0
-  (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+  (cd "$run/work" && "${wine[@]}" "${command[@]}" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
     status=$?
   if never_started "$status" "$run/streams/stdout" "$run/streams/stderr"; then
     status=0
-    (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+    (cd "$run/work" && "${wine[@]}" "${command[@]}" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
       status=$?
   fi
 
