@@ -1,9 +1,11 @@
 #include "table/from_table.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <optional>
 
+#include "recio/dry_run.h"
 #include "recio/file_unit.h"
 #include "recio/input_edit.h"
 #include "recio/replace_file.h"
@@ -195,6 +197,19 @@ std::string refusal(recio::System& sys, const std::string& target, const std::ve
          " file; give --force to replace it";
 }
 
+// Whether two names of files to be written name one file, before either is written: by identity
+// where both exist, by their folder and last part where neither does (in either letter case on
+// Windows: "m.txt" and "M.TXT", also "./m.txt"); one that exists and one that does not are two.
+bool same_file(recio::System& sys, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  recio::FileInfo ia, ib;
+  const int ea = sys.stat(a.c_str(), ia), eb = sys.stat(b.c_str(), ib);
+  if (ea == 0 && eb == 0) return ia.id == ib.id;
+  recio::NameKey ka, kb;
+  return ea == ENOENT && eb == ENOENT && recio::name_key(sys, a.c_str(), ka) == 0 &&
+         recio::name_key(sys, b.c_str(), kb) == 0 && ka == kb;
+}
+
 // The bytes written into a new file beside the file `target` reaches (recio/replace_file.h), synced
 // and closed; what went wrong, or "".
 std::string stage(recio::System& sys, const std::string& target, std::string_view bytes,
@@ -334,7 +349,7 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     const std::string output = stem_of(control_name) + ".out";
     for (const std::string& n : {o.model, output})
       if (std::string e = entry_refusal(n); !e.empty()) return fail(kRefused, control_name + ": " + e);
-    if (output == o.model || control_name == o.model)
+    if (same_file(sys, output, o.model) || same_file(sys, control_name, o.model))
       return fail(kRefused,
                   control_name + ": the control file or its output file would be the model file " + o.model);
     std::optional<std::pair<std::string, std::string>> titles;
