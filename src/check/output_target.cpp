@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recio/diagnostic.h"
 #include "recio/dry_run.h"
 #include "recio/names.h"
 #include "recio/replace_file.h"
@@ -54,7 +55,7 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
                                const std::vector<KeptFile>& kept, recio::System& sys) {
   const std::string what(kind.what);
   auto failed = [&](int err) {
-    return WriteResult{12, path + ": cannot write " + what + " (" + std::string(std::strerror(err)) + ")"};
+    return WriteResult{12, path + ": cannot write " + what + " (" + recio::error_text(err) + ")"};
   };
   const WriteResult not_own{
       8, path + ": " + what + " would replace a file that is not " + std::string(kind.own)};
@@ -96,7 +97,7 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
       same = !target.exists && recio::name_key(sys, k.name.c_str(), key) == 0 && key == target.key;
     } else if (err != 0) {
       return {12, path + ": cannot write " + what + ": " + k.role + " " + k.name + " cannot be examined (" +
-                      std::string(std::strerror(err)) + ")"};
+                      recio::error_text(err) + ")"};
     } else if (target.exists) {
       same = ki.id == target.id;
       // The identity of the file as opened too, where a name resolves otherwise for stat.
