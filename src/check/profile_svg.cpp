@@ -154,15 +154,21 @@ std::vector<double> ticks(const ProfileAxis& a) {
   return t;
 }
 
+// 10^(1e-9) = e^(1e-9 ln 10), to 17 digits: a factor of a billionth of a decade, the margin that
+// keeps a step of exactly 10^k (or a ratio of exactly 10^k) on its own side of the decade.
+constexpr double kTenToTheNano = 1.0000000023025851;
+
 // A tick label: as many decimals as the step needs; scientific notation for very large or small.
 std::string tick_label(double v, double step) {
   const double big = std::max(std::fabs(v), step);
   if (step >= 1e-4 && big < 1e7) {
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    // floor(log10(step) + 1e-9) without the platform's log10: 10^(1e-9) = 1 + 2.3025851e-9.
+    const int decimals = std::max(0, -sitecalc::decimal_exponent(step * kTenToTheNano));
     return chars(v, std::chars_format::fixed, decimals);
   }
   // Enough significant digits to tell neighbouring ticks apart: the digits of big/step, and one.
-  const int digits = std::clamp(static_cast<int>(std::ceil(std::log10(big / step) + 1e-9)) + 1, 1, 17);
+  // ceil(log10(big / step) + 1e-9), which is never a whole number: its floor and one.
+  const int digits = std::clamp(sitecalc::decimal_exponent(big / step * kTenToTheNano) + 2, 1, 17);
   return chars(v, std::chars_format::general, digits);
 }
 
