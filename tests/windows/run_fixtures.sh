@@ -6,9 +6,12 @@
 # and the checks of the platform file (system_check.exe, when it lies beside the program). ./test
 # runs it.
 #
-# Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [STACKGEN_EXE] [CASE...]
+# Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [--linux STACKGEN] [STACKGEN_EXE] [CASE...]
 #   --zip PACKAGE  also check the package: exactly stackgen.exe, the guide with its pictures and the
 #                  example in it, the program needs no DLL but the system's, and it converts the example
+#   --linux STACKGEN  also run every mode on a model of 9999 layers with the Linux program and the
+#                  Windows one, and compare what they write: the same bytes (standard output's line
+#                  ends aside)
 #   STACKGEN_EXE   default build-windows/stackgen.exe
 #   CASE           names of cases (directories of tests/driver/cases or tests/windows/cases;
 #                  default: all of them). VERBOSE=1 shows what differs.
@@ -32,10 +35,14 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 zip=""
-if [ "${1:-}" = --zip ]; then
-  zip=$(realpath "$2")
-  shift 2
-fi
+linux=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --zip) zip=$(realpath "$2"); shift 2 ;;
+    --linux) linux=$(realpath "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 exe=$(realpath "${1:-$here/build-windows/stackgen.exe}")
 shift || true
 
@@ -415,6 +422,59 @@ for device in CON con.out CONOUT\$ conin\$ NUL nul.txt AUX Aux.dat; do
     problems+=("stdout: $(grep -a 'errno\|output file' "$run_dir/stdout" | head -2 | tr '\r\n' '  ')")
   names_result "--check with the output $device" "${problems[@]}"
 done
+
+# Every mode on 9999 layers, by the Linux program and the Windows one: the same bytes in every file
+# and on standard output (whose lines end with CR LF on Windows). The model's values vary with the
+# layer, as in tests/support/generated_model.h, so that the figures, the picture's axes and ticks,
+# the table's digits and the JSON's numbers take many values; one cmd script holds the Windows runs.
+if [ -n "$linux" ]; then
+  group=linux
+  same=$scratch/same
+  mkdir -p "$same/linux" "$same/windows"
+  awk 'BEGIN {
+    printf "Site B: many layers\nHalfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+    printf "\nLayers above the halfspace\nNumber of layers:                %4d\nlayer  material\n", 9999
+    for (i = 1; i <= 9999; i++)
+      printf "%5d  %-50s%-10s%10.1f %10.3f %10.2f %10.1f\n", i, "silty sand", "0.0", 4.0 + i % 7,
+             0.18 + (i % 13) / 100.0, 1.8 + (i % 5) / 10.0, 10.0 + i % 11
+  }' >"$same/big.txt"
+  control_file big.txt big.out >"$same/big.ctl"
+  modes=("convert|big.ctl"
+         "check|--check --svg big.svg --table big.csv big.ctl"
+         "json|--check --json --vs-depth 5,12.5,100 --fmax 12.5 big.ctl"
+         "summary|--summary --vs-depth 5,12.5,100 --fmax 25 big.ctl"
+         "strict|--strict big.ctl"
+         "from_table|--from-table big.csv back.txt --control back.ctl")
+  for side in linux windows; do
+    cp "$same/big.txt" "$same/big.ctl" "$same/$side/"
+    printf '@echo off\r\n' >"$same/$side/run.bat"
+  done
+  for mode in "${modes[@]}"; do
+    label=${mode%%|*}
+    read -ra args <<<"${mode#*|}"
+    (cd "$same/linux" && "$linux" "${args[@]}" >"$label.stdout" 2>"$label.stderr"; echo "status $?" >"$label.status")
+    printf 'stackgen %s > %s.stdout 2> %s.stderr\r\n> %s.status echo status %%ERRORLEVEL%%\r\n' \
+      "${mode#*|}" "$label" "$label" "$label" >>"$same/windows/run.bat"
+  done
+  printf 'exit /b 0\r\n' >>"$same/windows/run.bat"
+  (cd "$same/windows" && "${wine[@]}" cmd /c "S:\\same\\windows\\run.bat" </dev/null >/dev/null 2>&1)
+  for f in "$same"/windows/*.stdout "$same"/windows/*.stderr "$same"/windows/*.status; do
+    perl -pi -e 's/\r\n/\n/g' "$f"
+  done
+  rm "$same/windows/run.bat" "$same/linux/run.bat"
+  run_dir=$same
+  : >"$same/stderr"
+  problems=()
+  for f in $(cd "$same/linux" && ls); do
+    if [ ! -f "$same/windows/$f" ]; then
+      problems+=("$f not written under Windows")
+    elif ! cmp -s "$same/linux/$f" "$same/windows/$f"; then
+      problems+=("$f differs ($(cmp "$same/linux/$f" "$same/windows/$f" 2>&1 | sed 's/.*differ: //'))")
+      [ -n "${VERBOSE:-}" ] && diff "$same/linux/$f" "$same/windows/$f" | head -10 >>"$same/stderr"
+    fi
+  done
+  names_result "9999 layers, every mode: the model, output, picture, table, reports and statuses the same as on Linux ($(cd "$same/linux" && ls | wc -l) files)" "${problems[@]}"
+fi
 
 # The package: its files, the program's imports, and the example converted by the program from it.
 if [ -n "$zip" ]; then
