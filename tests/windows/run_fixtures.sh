@@ -423,6 +423,40 @@ for device in CON con.out CONOUT\$ conin\$ NUL nul.txt AUX Aux.dat; do
   names_result "--check with the output $device" "${problems[@]}"
 done
 
+# An interrupt while a replacement is being written: the run waits at the prompt for the model
+# file's name (a blank entry) with the output's replacement open beside the old output. Wine makes
+# SIGINT Ctrl-C (a console control event) for the program; the handler removes the replacement and
+# ends the run as Ctrl-C does (STATUS_CONTROL_C_EXIT, 0xC000013A: 58 as a Unix status). The old
+# output stays as it was.
+group=interrupt
+dir=$scratch/interrupt
+mkdir -p "$dir"
+run_dir=$dir
+cp "$here/examples/model.txt" "$dir/"
+control_file "" stackgen.out >"$dir/blank.ctl"
+printf 'old output\r\n' >"$dir/stackgen.out"
+mkfifo "$dir/stdin"
+(cd "$dir" && exec "${wine[@]}" "$exe" blank.ctl <stdin >stdout 2>stderr) &
+interrupted=$!
+exec 7>"$dir/stdin"  # the prompt's input, open until the run has ended
+for _ in $(seq 200); do [ -e "$dir/stackgen.out.stackgen-1.tmp" ] && break; sleep 0.1; done
+problems=()
+if [ -e "$dir/stackgen.out.stackgen-1.tmp" ]; then
+  wine_pid=$(pgrep -P "$interrupted" -f stackgen.exe | head -1)
+  kill -INT "${wine_pid:-$interrupted}"
+  run_status=0
+  wait "$interrupted" || run_status=$?
+  [ "$run_status" = 58 ] || problems+=("status $run_status, expected 58 (Ctrl-C)")
+  [ ! -e "$dir/stackgen.out.stackgen-1.tmp" ] || problems+=("the replacement is left")
+  [ "$(cat "$dir/stackgen.out")" = $'old output\r' ] || problems+=("the old output changed")
+else
+  problems+=("no replacement appeared at the prompt")
+  kill "$interrupted" 2>/dev/null
+  wait "$interrupted"
+fi
+exec 7>&-
+names_result "Ctrl-C (SIGINT through wine) at the prompt removes the replacement of the output" "${problems[@]}"
+
 # Every mode on 9999 layers, by the Linux program and the Windows one: the same bytes in every file
 # and on standard output (whose lines end with CR LF on Windows). The model's values vary with the
 # layer, as in tests/support/generated_model.h, so that the figures, the picture's axes and ticks,
