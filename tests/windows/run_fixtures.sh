@@ -386,6 +386,21 @@ if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
     : >"$run_dir/stderr"
     names_result "$name\\$name.ctl typed at a console" "${problems[@]}"
   done
+  # Written to a console, a name shows as it was given, whatever the console's code page: the
+  # program writes the characters (WriteConsoleW), which wine hands to the terminal in UTF-8. A name
+  # 1252 holds (its bytes are 1252's) and one it does not (UTF-8 bytes), in a diagnostic and in a
+  # summary line.
+  dir=$names_root/console-write
+  mkdir -p "$dir"
+  for name in "nosuch_Données" "nosuch_Ωmega_サイト"; do
+    (cd "$dir" && script -qec "timeout --foreground 60 '$wine_loader' '$exe' '$name.ctl'; timeout --foreground 60 '$wine_loader' '$exe' --summary '$name.ctl'" /dev/null </dev/null >"$run_dir/stdout" 2>&1)
+    problems=()
+    grep -aqF "stackgen: $name.ctl:" "$run_dir/stdout" || problems+=("no diagnostic naming $name.ctl in UTF-8")
+    grep -aqF "$name.ctl,,," "$run_dir/stdout" || problems+=("no summary line naming $name.ctl in UTF-8")
+    : >"$run_dir/stderr"
+    [ ${#problems[@]} -eq 0 ] || cp "$run_dir/stdout" "$run_dir/stderr"
+    names_result "$name.ctl written to a console as given" "${problems[@]}"
+  done
 else
   skipped=$((skipped + 1))
   echo "SKIP names typed at a console: script(1) gets no terminal here"
