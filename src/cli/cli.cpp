@@ -290,7 +290,11 @@ int main_with_args(int argc, char** argv) {
   const auto from_table = std::find(args.begin(), args.end(), table::kFromTableOption);
   if (from_table != args.end() && std::find(args.begin(), from_table, "--") == from_table)
     return table::from_table_command({args.begin(), args.end()}, recio::Console{}, recio::native_system());
-  return run_command(parse_command_line(args), recio::Console{});
+  recio::Console console;
+#if defined(_WIN32)
+  console.unquote_names = true;  // with arguments only: the run without them stays as specified
+#endif
+  return run_command(parse_command_line(args), console);
 }
 
 }  // namespace stackgen
