@@ -10,10 +10,14 @@
 namespace recio {
 namespace {
 
-// Letter case folded as the file system folds it (every letter, not only A to Z).
-std::wstring folded(std::wstring s) {
-  if (!s.empty()) CharUpperBuffW(s.data(), static_cast<DWORD>(s.size()));
-  return s;
+// Letter case folded as the file system folds it (every letter, not only A to Z: the invariant
+// upper case, each unit one unit).
+std::wstring folded(const std::wstring& s) {
+  if (s.empty()) return s;
+  std::wstring up(s.size(), L'\0');
+  const int n = LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, s.data(), static_cast<int>(s.size()),
+                             up.data(), static_cast<int>(up.size()));
+  return n == static_cast<int>(s.size()) ? up : s;
 }
 
 // The names a pattern matches in its folder, the folder's part as given before each, in order; none

@@ -560,6 +560,14 @@ if [ -n "$zip" ]; then
   cmp -s "$unpacked/stdout" "$here/tests/driver/cases/worked/stdout" || problems+=("the example's stdout differs")
   [ ! -s "$unpacked/stderr" ] || problems+=("the example's stderr is not empty")
   cmp -s "$work/stackgen.out" "$here/tests/driver/example.out" || problems+=("the example's output differs")
+  # The guide in the package tells a Windows user what the program writes there: its summary of the
+  # example as the program writes it, and the line ends of standard output, CR LF.
+  guide=$unpacked/$top/guide.md
+  (cd "$work" && "${wine[@]}" "$pkg_exe" --summary stackgen.ctl >"$unpacked/summary" 2>&1)
+  sed -n '/^file,layers,H_m/{p;n;p}' "$guide" | perl -pe 's/\n/\r\n/' | cmp -s - "$unpacked/summary" ||
+    problems+=("the guide's summary of the example is not what the program writes")
+  sed -n '/^## On Windows/,/^## /p' "$guide" | grep -q 'lines with CR LF' ||
+    problems+=("the guide's Windows section does not say that standard output's lines end with CR LF")
   if [ ${#problems[@]} -eq 0 ]; then
     passed=$((passed + 1))
     echo "PASS package $(basename "$zip") (imports: $(echo $dlls))"
