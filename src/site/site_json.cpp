@@ -56,6 +56,8 @@ std::string_view units_code(UnitsFlag::Kind k) {
       return "vs-below-0.03";
     case UnitsFlag::kColumnUnderMetre:
       return "column-under-1-m";
+    case UnitsFlag::kNoThickness:
+      return "no-thickness";
     case UnitsFlag::kTitleFeet:
       return "title-feet";
     case UnitsFlag::kTitleMetresPerSecond:
@@ -74,6 +76,8 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
       w.key("layer").integer(u.where).key("count").integer(u.count).key("value").number(u.value);
     } else if (u.kind == UnitsFlag::kColumnUnderMetre) {
       w.key("value").number(u.value);
+    } else if (u.kind == UnitsFlag::kNoThickness) {
+      w.key("layer").integer(u.where).key("count").integer(u.count);
     } else {
       w.key("title").integer(u.where).key("word").string(u.word);
     }

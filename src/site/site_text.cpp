@@ -180,6 +180,8 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
       const std::string at = place && u.place != kNoPlace ? place(u.place) : "";
       out += wrapped("    " + (at.empty() ? "" : at + ": "), describe(u), 6);
     }
+    if (units.no_figures())
+      return out + "  no figures: with no layer thickness they would be the halfspace's\n";
   }
 
   // The figures, labels padded to one column.
@@ -302,6 +304,7 @@ std::string site_caption(const SiteFigures& f, const UnitsVerdict& units) {
     return x.known ? format(x.value) + " " + std::string(unit) : std::string("-");
   };
   std::string out = units.trusted() ? "" : "units suspect: ";
+  if (units.no_figures()) return out + "H -  Vs30 -  T0 -  ASCE 7-16 -  ASCE 7-22 -  EN 1998-1 -";
   out += "H " + fig(f.depth, format_metres, "m") + "  Vs30 " + fig(f.vs30.vs, format_speed, "m/s") + "  T0 " +
          fig(f.period, format_seconds, "s");
   for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
@@ -323,7 +326,7 @@ std::string summary_header(std::span<const double> depths) {
   std::string at;
   for (double z : summary_depths(depths)) at += "," + depth_average_name(z) + "_m_s";
   return "file,layers,H_m,Vs30_m_s" + at +
-         ",ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n";
+         ",ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,fmax_min_Hz,units,warnings,status\n";
 }
 
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
@@ -339,13 +342,15 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
   std::size_t at_depths = 0;
   for (const DepthAverage& a : f.at_depths) at_depths += a.depth != 30;
   if (!units.trusted())
-    return out + ",,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
+    return out + ",,,,,,,," + std::string(at_depths, ',') + ",suspect," + std::to_string(warnings) + "," +
            std::to_string(status) + "\n";
   out += "," + fig(f.depth, format_metres);
   out += "," + fig(f.vs30.vs, format_speed);
   for (const DepthAverage& a : f.at_depths)
     if (a.depth != 30) out += "," + fig(a.vs, format_speed);
   out += "," + cls(Standard::kAsce7_16) + "," + cls(Standard::kAsce7_22) + "," + cls(Standard::kEc8);
+  // Ground type E beside the class by Vs30 (which cannot be E): yes, no, or empty where not decided.
+  out += std::string(",") + (!f.ec8_e.decided ? "" : f.ec8_e.flagged ? "yes" : "no");
   out += "," + fig(f.period, format_seconds);
   out += "," + (f.weakest >= 0 ? format_hertz(f.frequencies[f.weakest].fmax.value) : std::string());
   out += std::string(",") + (units.trusted() ? "trusted" : "suspect");
@@ -355,7 +360,7 @@ std::string summary_line(std::string_view file, const SiteFigures& f, const Unit
 
 std::string summary_line_without_figures(std::string_view file, int warnings, int status,
                                          std::span<const double> depths) {
-  return csv_field(file) + ",,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
+  return csv_field(file) + ",,,,,,,,,,," + std::string(summary_depths(depths).size(), ',') +
          std::to_string(warnings) + "," + std::to_string(status) + "\n";
 }
 

@@ -53,13 +53,12 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
 std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
 
 // The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled).
-// Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, T0_s, fmax_min_Hz, units,
-// warnings, status. Unknown figures are empty fields; units is "trusted" or "suspect", and where it
-// is "suspect" every figure (H to fmax_min_Hz) is empty: the count of layers, the units, the warnings
-// and the status remain.
-// With --vs-depth Z,..., a column VsZ_m_s for each depth Z but 30 (Vs30 has its column) follows
-// Vs30_m_s, in the order given: "--vs-depth 10,30.48" adds Vs10_m_s,Vs30.48_m_s; the line's VsZ are
-// the figures' at_depths.
+// Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, EN1998-1_type_E (yes, no, or
+// empty where not decided), T0_s, fmax_min_Hz, units, warnings, status. Unknown figures are empty fields;
+// units is "trusted" or "suspect", and where it is "suspect" every figure (H to fmax_min_Hz) is empty: the
+// count of layers, the units, the warnings and the status remain. With --vs-depth Z,..., a column VsZ_m_s for
+// each depth Z but 30 (Vs30 has its column) follows Vs30_m_s, in the order given: "--vs-depth 10,30.48" adds
+// Vs10_m_s,Vs30.48_m_s; the line's VsZ are the figures' at_depths.
 std::string summary_header(std::span<const double> depths = {});  // ends in '\n'
 std::string summary_line(std::string_view file, const SiteFigures& f, const UnitsVerdict& units, int warnings,
                          int status);  // ends in '\n'

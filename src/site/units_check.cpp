@@ -69,6 +69,16 @@ UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view
     else
       h += l.thickness;
   }
+  // Every layer 0 m thick: the column is blank, or its values stand outside it (tabs, depths alone).
+  // The figures would be the halfspace's (a soil site classed as rock, T0 of 0).
+  if (good && h == 0 && !m.layers.empty()) {
+    UnitsFlag f;
+    f.kind = UnitsFlag::kNoThickness;
+    f.where = 1;
+    f.count = static_cast<int>(m.layers.size());
+    f.place = m.layers.front().thickness_place;
+    v.flags.push_back(f);
+  }
   if (good && h > 0 && h < kColumnMetresMin) {
     UnitsFlag f;
     f.kind = UnitsFlag::kColumnUnderMetre;
@@ -113,6 +123,10 @@ std::string describe(const UnitsFlag& f) {
              "divided by 1000 twice";
     case UnitsFlag::kColumnUnderMetre:
       return "the layers are " + format_value(f.value) + " m thick in all: the thickness looks like km";
+    case UnitsFlag::kNoThickness:
+      return std::string(f.count == 1 ? "the layer is" : "every layer is") +
+             " 0 m thick: the thickness column is blank or its values stand outside its columns (tabs, or "
+             "depths given alone); the figures need each layer's thickness";
     case UnitsFlag::kTitleFeet:
       return title + " mentions \"" + f.word + "\": thickness or Vs may be in feet";
     case UnitsFlag::kTitleMetresPerSecond:

@@ -10,6 +10,8 @@
 //   layer Vs 0.0150 (for 0.150), 0.00018 (for 0.18)   kVsBelowLimit, layer 1, count 2: a misplaced point
 //                                                     or m/s read as km/s twice
 //   thicknesses 0.004 0.008 0.0125 (H 0.0245 m)       kColumnUnderMetre: thickness in km?
+//   thicknesses 0 0 0 (a blank column, tabs, depths    kNoThickness: no figure can be computed; a soil
+//   alone)                                            site would be classed as its halfspace
 //   title "Depths in feet", "10ft", "Vs (ft/s)"       kTitleFeet ("feet", "ft", "ft")
 //   title "Vs in m/s", "300m/s"                       kTitleMetresPerSecond ("m/s"); "km/s", "cm/s" no
 //   title "soft clay", "left bank", "footing"         none: whole words only
@@ -43,10 +45,17 @@ inline constexpr double kDensityGPerCm3Max = 5.0;
 inline constexpr double kColumnMetresMin = 1;
 
 struct UnitsFlag {
-  enum Kind { kVsAboveLimit, kColumnUnderMetre, kTitleFeet, kTitleMetresPerSecond, kVsBelowLimit };
+  enum Kind {
+    kVsAboveLimit,
+    kColumnUnderMetre,
+    kTitleFeet,
+    kTitleMetresPerSecond,
+    kVsBelowLimit,
+    kNoThickness
+  };
   Kind kind = kVsAboveLimit;
   int where = -1;    // kVsAboveLimit, kVsBelowLimit: the first layer (1..N, kHalfspace); a title flag:
-                     // the title's number (1, 2, ...); kColumnUnderMetre: -1
+                     // the title's number (1, 2, ...); kColumnUnderMetre: -1; kNoThickness: layer 1
   int count = 1;     // kVsAboveLimit, kVsBelowLimit: how many values are beyond the limit
   double value = 0;  // the first value beyond the limit, or H
   std::string word;  // a title flag: the word as the title writes it
@@ -56,6 +65,12 @@ struct UnitsFlag {
 struct UnitsVerdict {
   std::vector<UnitsFlag> flags;
   bool trusted() const { return flags.empty(); }
+  // No figure means anything (every layer 0 m thick): the block and the caption show none.
+  bool no_figures() const {
+    for (const UnitsFlag& f : flags)
+      if (f.kind == UnitsFlag::kNoThickness) return true;
+    return false;
+  }
 };
 
 // titles: the control file's titles in order (any bytes).

@@ -320,7 +320,7 @@ TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
   EXPECT_FALSE(replacement_exists(dir.file("out")));
   EXPECT_LE(sys.count(Call::Write), static_cast<int>(all.size() / kFlushAt) + 1);
   EXPECT_TRUE(whole_prefix(before_close, all));
-  EXPECT_GE(all.size() - before_close.size(), 0u);
+  EXPECT_LE(before_close.size(), all.size());  // the replacement holds no more than all
   EXPECT_LT(all.size() - before_close.size(), kFlushAt + 20);
 }
 

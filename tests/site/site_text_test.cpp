@@ -198,43 +198,45 @@ TEST(SiteText, Caption) {
 }
 
 TEST(SiteText, SummaryCsv) {
-  EXPECT_EQ(summary_header(),
-            "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,fmax_min_Hz,units,warnings,status\n");
+  EXPECT_EQ(
+      summary_header(),
+      "file,layers,H_m,Vs30_m_s,ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,fmax_min_Hz,units,warnings,"
+      "status\n");
   const Model m = example();
   const SiteFigures f = site_figures(m);
   const UnitsVerdict ok = units_plausibility(m, kTitles);
   EXPECT_EQ(summary_line("examples/stackgen.ctl", f, ok, 0, 0),
-            "examples/stackgen.ctl,3,24.50,399.3,C,CD,B,0.292,9.38,trusted,0,0\n");
+            "examples/stackgen.ctl,3,24.50,399.3,C,CD,B,no,0.292,9.38,trusted,0,0\n");
   // Names that need quoting; unknown figures are empty fields (layer 2 of -3 m stops H; its fmax is
   // unknown, layer 1's is that of 0.18 km/s, so layer 3's 10.40 Hz is the lowest).
   Model bad = m;
   bad.layers[1].thickness = -3;
   const SiteFigures g = site_figures(bad);
   EXPECT_EQ(summary_line("a,b \"x\".ctl", g, units_plausibility(bad, {}), 3, 1),
-            "\"a,b \"\"x\"\".ctl\",3,,,,,,,10.40,trusted,3,1\n");
+            "\"a,b \"\"x\"\".ctl\",3,,,,,,,,10.40,trusted,3,1\n");
   // Units that look wrong leave every figure empty: the classes of a halfspace of 2500 km/s, or of a
   // Vs of 0.015 km/s, are no site's.
   for (const auto& [layer, vs] : {std::pair{-1, 2500.0}, std::pair{0, 180.0}, std::pair{1, 0.015}}) {
     Model odd = m;
     (layer < 0 ? odd.halfspace_vs : odd.layers[static_cast<std::size_t>(layer)].vs) = vs;
     EXPECT_EQ(summary_line("odd.ctl", site_figures(odd), units_plausibility(odd, kTitles), 1, 1),
-              "odd.ctl,3,,,,,,,,suspect,1,1\n")
+              "odd.ctl,3,,,,,,,,,suspect,1,1\n")
         << vs;
   }
   EXPECT_EQ(summary_line("line\nbreak.ctl", g, {}, 0, 8).substr(0, 17), "\"line\nbreak.ctl\",");
   // --vs-depth: a column per depth after Vs30 (30 itself has its own), empty where Vs30 is.
   const double depths[] = {10, 30, 30.48};
   EXPECT_EQ(summary_header(depths),
-            "file,layers,H_m,Vs30_m_s,Vs10_m_s,Vs30.48_m_s,ASCE7-16,ASCE7-22,EN1998-1,T0_s,"
+            "file,layers,H_m,Vs30_m_s,Vs10_m_s,Vs30.48_m_s,ASCE7-16,ASCE7-22,EN1998-1,EN1998-1_type_E,T0_s,"
             "fmax_min_Hz,units,warnings,status\n");
   const SiteFigures at = site_figures(m, depths);
   EXPECT_EQ(summary_line("a.ctl", at, ok, 0, 0),
-            "a.ctl,3,24.50,399.3,236.8,404.7,C,CD,B,0.292,9.38,trusted,0,0\n");
+            "a.ctl,3,24.50,399.3,236.8,404.7,C,CD,B,no,0.292,9.38,trusted,0,0\n");
   Model fast = m;
   fast.halfspace_vs = 2500;
   EXPECT_EQ(summary_line("b.ctl", site_figures(fast, depths), units_plausibility(fast, kTitles), 1, 1),
-            "b.ctl,3,,,,,,,,,,suspect,1,1\n");
-  EXPECT_EQ(summary_line_without_figures("c.ctl", 0, 12, depths), "c.ctl,,,,,,,,,,,,0,12\n");
+            "b.ctl,3,,,,,,,,,,,suspect,1,1\n");
+  EXPECT_EQ(summary_line_without_figures("c.ctl", 0, 12, depths), "c.ctl,,,,,,,,,,,,,0,12\n");
   const std::string header = summary_header(depths);
   const auto commas = [](const std::string& t) { return std::count(t.begin(), t.end(), ','); };
   for (const std::string& line :

@@ -46,6 +46,12 @@ TEST(UnitsPlausibility, Values) {
        -1,
        1},
       {"one metre", model({{1, 0.18}}, 2.5), {}, 0, 0},
+      {"every layer 0 m (a blank column, tabs)",
+       model({{0, 0.18}, {0, 0.3}}, 2.5),
+       {UnitsFlag::kNoThickness},
+       1,
+       2},
+      {"one layer 0 m among others", model({{0, 0.18}, {4, 0.3}}, 2.5), {}, 0, 0},
       {"no layers", model({}, 2.5), {}, 0, 0},
       {"nan", model({{nan, nan}}, nan), {}, 0, 0},
       {"inf", model({{4, inf}}, inf), {}, 0, 0},  // the check warns of these; no unit is suggested
