@@ -255,7 +255,11 @@ class WindowsSystem final : public System {
     const HANDLE oh = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (oh == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+    if (oh == INVALID_HANDLE_VALUE) {
+      // A name Windows cannot create (recio/names.h) is EINVAL, as the C runtime's create has it.
+      const DWORD error = GetLastError();
+      return error == ERROR_INVALID_NAME ? EINVAL : errno_of(error);
+    }
     h = _open_osfhandle(reinterpret_cast<intptr_t>(oh), _O_RDWR | _O_BINARY);
     if (h < 0) {
       const int err = errno;
@@ -278,8 +282,7 @@ class WindowsSystem final : public System {
   int set_mode(Handle, const FileInfo&) override { return 0; }
 
   // MoveFileEx replaces the target in one step on the same volume (the C runtime's rename refuses an
-  // existing target).
-  // Renamed or removed, a replacement leaves the table in the same step.
+  // existing target). Renamed or removed, a replacement leaves the table in the same step.
   int rename(const char* from, const char* to) override {
     const std::wstring path = system_path(from), target = system_path(to);
     if (read_only(target)) return EACCES;
