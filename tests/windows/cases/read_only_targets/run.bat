@@ -3,15 +3,20 @@ rem Files with the read-only attribute (attrib +r) are refused, left as they wer
 attrib +r p.svg
 attrib +r p.csv
 attrib +r m.txt
-attrib +r stackgen.out
 stackgen --check --svg p.svg stackgen.ctl > nul
 echo --check --svg: status %ERRORLEVEL%
 stackgen --check --table p.csv stackgen.ctl > nul
 echo --check --table: status %ERRORLEVEL%
 stackgen --from-table t.csv m.txt
 echo --from-table: status %ERRORLEVEL%
+attrib +r stackgen.out
 stackgen stackgen.ctl
 echo the conversion: status %ERRORLEVEL%
+rem The check predicts the conversion's refusal
+stackgen --check stackgen.ctl > report.txt
+echo --check: status %ERRORLEVEL%
+find "errno=13" < report.txt
+del report.txt
 for %%f in (p.svg p.csv m.txt stackgen.out) do echo %%f %%~af
 dir /b *.tmp 2>nul
 attrib -r p.svg
