@@ -331,7 +331,7 @@ class WindowsSystem final : public System {
 
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
     const HANDLE oh = os_handle(h);
-    if (is_console(oh)) return write_console(h, oh, buf, n, put);
+    if (is_console(oh)) return write_console(oh, buf, n, put);
     const int r = _write(h, buf, chunk(n));
     put = r < 0 ? 0 : static_cast<std::size_t>(r);
     return r < 0 ? errno : 0;
@@ -433,25 +433,21 @@ class WindowsSystem final : public System {
     return 0;
   }
 
-  // The console's wide output: the characters the bytes name, by the rule of every name (wide_name:
-  // UTF-8 where they are valid UTF-8, else the ANSI code page), whatever the console's code page. A
-  // UTF-8 sequence that the end of the bytes cuts waits for the rest, which the next write brings.
-  int write_console(Handle h, HANDLE oh, const char* buf, std::size_t n, std::size_t& put) {
+  // The console's wide output: the characters the bytes name, line by line by the rule of every name
+  // (wide_name: UTF-8 where the line is valid UTF-8, else the ANSI code page), whatever the console's
+  // code page. The layer writes whole lines and strings, so no character is cut between writes.
+  //
+  //   "stackgen: Donn\xE9" "es.ctl:\r\n"  (1252)   -> L"stackgen: Données.ctl:\r\n"
+  //   "sub\\\xCE\xA9mega.ctl,,,\r\n"   (UTF-8)  -> L"sub\\Ωmega.ctl,,,\r\n"
+  int write_console(HANDLE oh, const char* buf, std::size_t n, std::size_t& put) {
     put = 0;
-    std::string& held = console_output_[h];
-    std::string bytes = held + std::string(buf, n);
-    held.clear();
-    std::size_t whole = bytes.size();
-    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
-      const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-      if ((c & 0xC0u) != 0x80u) {
-        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (len > back && valid_utf8(std::string_view(bytes).substr(0, bytes.size() - back))) whole -= back;
-        break;
-      }
+    const std::string_view bytes(buf, n);
+    std::wstring wide;
+    for (std::size_t from = 0; from < bytes.size();) {
+      const std::size_t end = std::min(bytes.find('\n', from), bytes.size() - 1) + 1;
+      wide += wide_name(bytes.substr(from, end - from));
+      from = end;
     }
-    held = bytes.substr(whole);
-    const std::wstring wide = wide_name(std::string_view(bytes).substr(0, whole));
     for (std::size_t at = 0; at < wide.size();) {
       DWORD written = 0;
       const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, kConsoleUnits));
@@ -464,7 +460,6 @@ class WindowsSystem final : public System {
   }
 
   std::map<Handle, ConsoleInput> console_input_;
-  std::map<Handle, std::string> console_output_;
 };
 
 }  // namespace
