@@ -26,6 +26,7 @@
 #include "program/statement_table.h"
 #include "recio/run.h"
 #include "recio/statements.h"
+#include "recio/unrolled.h"
 
 namespace stackgen {
 namespace {
@@ -234,13 +235,14 @@ void main_program(Io& io, const std::optional<std::string>& control) {
   recio::write(io, output_unit, kExplanation, site(Stmt::Explanation1Out), kBang, kEachLayer1, kEachLayer2);
   recio::write(io, output_unit, kExplanation, site(Stmt::Explanation2Out), kBang, kEachLayer3, kEachLayer4);
 
-  // One layer record read, one layer line written. The damping override applies when it is not less
+  // One layer record read, one layer line written, each statement unrolled whole with its format
+  // (recio/unrolled.h). The damping override applies when it is not less
   // than 0.0 (a NaN included); otherwise the model's damping is written as read, a Q above 1.0 too.
   for (layer = 1; layer <= layer_count; ++layer) {
-    recio::read(io, model_unit, kLayerIn, site(Stmt::Layer), thickness, vs, density, damping);
+    recio::read<kLayerIn>(io, model_unit, site(Stmt::Layer), thickness, vs, density, damping);
     damping_written = damping_override < 0.0f ? damping : damping_override;
-    recio::write(io, output_unit, kLayerOut, site(Stmt::LayerOut), layer, thickness, vs, density,
-                 damping_written);
+    recio::write<kLayerOut>(io, output_unit, site(Stmt::LayerOut), layer, thickness, vs, density,
+                            damping_written);
   }
   io.close(model_unit, site(Stmt::ModelClose));
 

@@ -1,5 +1,5 @@
 // The digit procedure's steps for four values side by side (digits.cpp is the procedure's home and
-// its only user but for the E editor of four fields, output_edit.cpp, which keeps the digits in
+// its only user but for the E editor of four fields, recio/edit_e_lanes.h, which keeps the digits in
 // registers): the constants of the steps, and the steps on two registers of two doubles each.
 //
 //   four_lanes_in_registers<5>({-41.303f, 2.5322f, 2.055f, 91.01f})

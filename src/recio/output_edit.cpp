@@ -11,6 +11,7 @@
 
 #include "recio/digit_lanes.h"
 #include "recio/digits.h"
+#include "recio/edit_e_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,20 +20,14 @@
 namespace recio {
 namespace {
 
+using edit_e_detail::edit_e1_words;
+using edit_e_detail::edit_e_gathered;
+using edit_e_detail::kExponentTexts;
+using edit_e_detail::lead_blanks;
+using edit_e_detail::ordinary_four;
+
 void fill(char* out, int count, char c) {
   if (count > 0) std::memset(out, c, static_cast<std::size_t>(count));
-}
-
-// The blanks before a field's characters, `count` of them at the start of its w positions, when every
-// position after them is written afterwards: up to 8 blanks in a field of at least 8 positions are one
-// store of 8 (the characters then written over the rest), fewer than 8 in a narrower field at most
-// three stores (put_blanks), instead of a call of memset.
-void lead_blanks(char* out, int count, int w) {
-  if (count <= 8 && w >= 8) {
-    std::memcpy(out, "        ", 8);
-  } else {
-    put_blanks(out, count);
-  }
 }
 
 // "Inf" or "NaN", after a minus sign when the sign bit is set, from the first position on.
@@ -64,19 +59,7 @@ int edit_zero(char* out, int room, int d) {
 
 namespace {
 
-// "00", "01", ... "99": two digits of an integer at a time.
-struct TwoDigits {
-  char c[200];
-};
-constexpr TwoDigits make_two_digits() {
-  TwoDigits t{};
-  for (int i = 0; i < 100; ++i) {
-    t.c[2 * i] = static_cast<char>('0' + i / 10);
-    t.c[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}
-constexpr TwoDigits kTwoDigits = make_two_digits();
+using edit_detail::kTwoDigits;
 
 // w bytes from `from` to `to`, 4 <= w <= 16, as two stores that overlap where w is not 8 or 4.
 void copy_4_to_16(char* to, const char* from, int w) {
@@ -91,11 +74,9 @@ void copy_4_to_16(char* to, const char* from, int w) {
 
 }  // namespace
 
-namespace {
-
 // Any integer in any width: the characters right-aligned at the end of 16 blanks, two digits at a time
 // (4294967295 has 10 digits, 11 characters with the sign), then the field's w positions.
-[[gnu::noinline]] void edit_i_any(char* out, int w, std::int32_t v) {
+void edit_i_any(char* out, int w, std::int32_t v) {
   // The magnitude as unsigned, so that -2147483648 has its ten digits.
   std::uint32_t mag = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
   char buf[16];
@@ -122,34 +103,6 @@ namespace {
   const int blanks = w - need;
   fill(out, blanks, ' ');
   std::memcpy(out + blanks, p, static_cast<std::size_t>(need));
-}
-
-}  // namespace
-
-void edit_i(char* out, int w, std::int32_t v) {
-  // 0 to 9999 in 4 to 8 positions (a count or a number of the layer, I4 or I5): the four characters
-  // "0000" to "9999" from two 2-digit texts, the leading zeros but the last turned to blanks, as one
-  // 4-byte word at the end of the field, after one 4-byte store of blanks at its start:
-  //
-  //   I5  25 -> "0025" -> "  25", blanks at 0 to 3, then the word at 1 to 4: |   25|
-  if (static_cast<std::uint32_t>(v) < 10000 && w >= 4 && w <= 8 &&
-      std::endian::native == std::endian::little) {
-    const std::uint32_t mag = static_cast<std::uint32_t>(v);
-    std::uint16_t high;
-    std::uint16_t low;
-    std::memcpy(&high, kTwoDigits.c + 2 * (mag / 100), 2);
-    std::memcpy(&low, kTwoDigits.c + 2 * (mag % 100), 2);
-    // The first character at the lowest address; the leading zeros but the last (0 to 3) become blanks:
-    // the bytes below the lowest that is not '0', with byte 3 counted as not '0' (its bit 24 set).
-    const std::uint32_t digits = high | std::uint32_t{low} << 16;
-    const int zeros = std::countr_zero((digits ^ 0x30303030u) | 0x01000000u) >> 3;
-    const std::uint32_t blanked = (std::uint32_t{1} << (8 * zeros)) - 1;
-    const std::uint32_t word = (digits & ~blanked) | (0x20202020u & blanked);
-    std::memcpy(out, "    ", 4);
-    std::memcpy(out + w - 4, &word, 4);
-    return;
-  }
-  edit_i_any(out, w, v);
 }
 
 void edit_f(char* out, int w, int d, int k, float x) {
@@ -234,24 +187,6 @@ void place_e(char* out, int w, int d, int k, float x, const DigitString& ds) {
   *p = static_cast<char>('0' + mag % 10);
 }
 
-// The exponent part "E-99" to "E+99" of exponents -99 to 99 (index exponent + 99), as place_e writes it.
-struct ExponentTexts {
-  char c[199][4];
-};
-constexpr ExponentTexts make_exponent_texts() {
-  ExponentTexts t{};
-  for (int exponent = -99; exponent <= 99; ++exponent) {
-    const int mag = exponent < 0 ? -exponent : exponent;
-    char* c = t.c[exponent + 99];
-    c[0] = 'E';
-    c[1] = exponent < 0 ? '-' : '+';
-    c[2] = static_cast<char>('0' + mag / 10);
-    c[3] = static_cast<char>('0' + mag % 10);
-  }
-  return t;
-}
-constexpr ExponentTexts kExponentTexts = make_exponent_texts();
-
 // The common case of place_e, scale factor 1 with every digit shown produced (d + 1 <= 9): when the
 // exponent has two digits and the characters fit, they are written from the right (the exponent part,
 // the d digits after the point, the point, the first digit, the sign, then the blanks before them) and
@@ -296,106 +231,6 @@ void place_four(char* const* out, int w, int d, int k, const float* x, const Dig
   for (int j = 0; j < 4; ++j) place_e(out[j], w, d, k, x[j], ds[j]);
 }
 
-// Four values in a row that are all ordinary: not zero (magnitude above 0), not Inf or NaN (below the
-// exponent field of all ones).
-bool ordinary_four(const float* x) {
-#if defined(__SSE2__)
-  // The four magnitudes' bits at once, as signed integers (all below 2^31): above 0, below 0x7F800000.
-  const __m128i magnitude = _mm_and_si128(_mm_castps_si128(_mm_loadu_ps(x)), _mm_set1_epi32(0x7FFFFFFF));
-  const __m128i ordinary = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_setzero_si128()),
-                                         _mm_cmpgt_epi32(_mm_set1_epi32(0x7F800000), magnitude));
-  return _mm_movemask_ps(_mm_castsi128_ps(ordinary)) == 0xF;
-#else
-  std::uint32_t bits[4];
-  std::memcpy(bits, x, sizeof bits);
-  auto ordinary = [](std::uint32_t b) { return (b & 0x7FFFFFFFu) - 1 < 0x7F800000u - 1; };
-  return ordinary(bits[0]) & ordinary(bits[1]) & ordinary(bits[2]) & ordinary(bits[3]);
-#endif
-}
-
-// The loops over the four fields of a group unrolled.
-#if defined(__GNUC__) && !defined(__clang__)
-#define GCC_UNROLL_FOUR _Pragma("GCC unroll 4")
-#else
-#define GCC_UNROLL_FOUR
-#endif
-
-// The fields of 1P,Ew.D, 1 <= D <= 5, with a position for the sign (w >= D + 7), for groups of four
-// ordinary values in a row: their digits together (recio/digit_lanes.h, inline), then each field as the
-// blanks before its mantissa, one 8-byte word (the sign position, the first digit, the point and digits 1 to
-// D; the bytes after them land on the exponent part) and the exponent part in one 4-byte store:
-//
-//   1P,E11.4  -41.303 -> word "-4.1303.." at 0, exponent "E+01" at 7: |-4.1303E+01|
-//
-// The same characters as place_e_scale_1. The exponent shown, e - 1, lies between -45 and 41 (e is
-// -44 to 38 after step 2 of the digit procedure, and steps 4, 6 and 8 add at most 4): always two
-// digits. From the first group that holds a value not ordinary, or fewer than four values, on, the
-// values go to edit_e_gathered (edit_e_many hands on to this with nothing left to do after it).
-void edit_e_gathered(char* const* out, int count, int w, int d, int k, const float* x);
-
-template <int D>
-void edit_e1_words(char* const* out, int count, int w, const float* x) {
-  static_assert(D >= 1 && D <= 5);  // and a little-endian machine, which edit_e_many checks
-#if !defined(__SSE2__)
-  const DigitsFour four = kDigitsFour[D + 1];
-#endif
-  const int lead = w - (D + 7);  // blanks before the sign position
-  int i = 0;
-  for (; i + 4 <= count && ordinary_four(x + i); i += 4) {
-    std::uint64_t words[4];
-    alignas(16) int es[4];
-#if defined(__SSE2__)
-    // The digit procedure inline (recio/digit_lanes.h), its digits left in registers: byte i of a
-    // value's word is its digit i ('0' beyond the digits produced). Where step 8 asks for the carry
-    // fix (rarely), the digit strings are made and fixed, and the words read back from them.
-    digit_detail::FourLanes lanes = digit_detail::four_lanes_in_registers<D + 1>(x + i);
-    if (lanes.carry != 0) {
-      DigitString ds[4];
-      digit_detail::store_four<D + 1>(lanes, ds);
-      lanes.words01 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[0].digit)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[1].digit)));
-      lanes.words23 = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[2].digit)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(ds[3].digit)));
-      lanes.e = _mm_set_epi32(ds[3].e, ds[2].e, ds[1].e, ds[0].e);
-    }
-    _mm_store_si128(reinterpret_cast<__m128i*>(es), lanes.e);
-    // The four words in two registers: the first digit goes to byte 1, the others two bytes up, over
-    // the blank and the point at bytes 0 and 2; the blank becomes '-' (' ' + 13) for a negative value.
-    const __m128i minus =
-        _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(_mm_loadu_ps(x + i)), 31), _mm_set1_epi32('-' - ' '));
-    const __m128i base = _mm_set1_epi64x(' ' | '.' << 16);
-    const __m128i first = _mm_set1_epi64x(0xFF);
-    auto place = [&](__m128i digit, __m128i sign) {
-      return _mm_or_si128(_mm_or_si128(base, sign),
-                          _mm_or_si128(_mm_slli_epi64(_mm_and_si128(digit, first), 8),
-                                       _mm_slli_epi64(_mm_srli_epi64(digit, 8), 24)));
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(words),
-                     place(lanes.words01, _mm_unpacklo_epi32(minus, _mm_setzero_si128())));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 2),
-                     place(lanes.words23, _mm_unpackhi_epi32(minus, _mm_setzero_si128())));
-#else
-    DigitString ds[4];
-    four(x + i, ds);
-    for (int j = 0; j < 4; ++j) {
-      std::uint64_t digit;  // byte i is digit i ('0' beyond the digits produced, recio/digits.h)
-      std::memcpy(&digit, ds[j].digit, 8);
-      const std::uint64_t sign = std::bit_cast<std::uint32_t>(x[i + j]) >> 31 != 0 ? '-' : ' ';
-      words[j] = sign | (digit & 0xFF) << 8 | std::uint64_t{'.'} << 16 | (digit >> 8) << 24;
-      es[j] = ds[j].e;
-    }
-#endif
-    GCC_UNROLL_FOUR
-    for (int j = 0; j < 4; ++j) {
-      char* field = out[i + j];
-      if (lead > 0) lead_blanks(field, lead, w);
-      std::memcpy(field + lead, &words[j], 8);
-      std::memcpy(field + w - 4, kExponentTexts.c[es[j] - 1 + 99], 4);
-    }
-  }
-  if (i < count) edit_e_gathered(out + i, count - i, w, D, 1, x + i);
-}
-
 using EditWords = void (*)(char* const*, int, int, const float*);
 constexpr EditWords kEditE1Words[6] = {nullptr,          edit_e1_words<1>, edit_e1_words<2>,
                                        edit_e1_words<3>, edit_e1_words<4>, edit_e1_words<5>};
@@ -436,11 +271,10 @@ void edit_e(char* out, int w, int d, int k, float x) {
   place_e(out, w, d, k, x, digits(x, DigitEdit::E, d, k));
 }
 
-namespace {
-
 // The values of edit_e_many after its groups of four ordinary ones: each ordinary value gathered into
 // a group of up to four for the digit procedure, the others edited one by one.
-[[gnu::noinline]] void edit_e_gathered(char* const* out, int count, int w, int d, int k, const float* x) {
+[[gnu::noinline]] void edit_e_detail::edit_e_gathered(char* const* out, int count, int w, int d, int k,
+                                                      const float* x) {
   constexpr int kGroup = 4;
   const bool shows_digits = w >= 4 && k > -d && k <= d + 1;
   const PlaceE common = k == 1 && d >= 0 && d + 1 <= DigitString::kMaxDigits ? kPlaceScale1[d] : nullptr;
@@ -469,8 +303,6 @@ namespace {
   }
   if (m > 0) flush();
 }
-
-}  // namespace
 
 namespace {
 

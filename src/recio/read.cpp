@@ -92,13 +92,13 @@ namespace {
   return index;
 }
 
-// The statement over the format's layout (recio/format.h), with no observer: the same fields as the
-// walk below cuts, at the columns the compiler found, each edited into its item.
-void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
-  const std::string_view record = io.read_record(unit, site);
+// The fields from item `index` on over the record read (inline in both of its callers below).
+[[gnu::always_inline]] inline void laid_out_fields(std::string_view record, int unit, const Format& format,
+                                                   const Site& site, std::span<const InItem> items,
+                                                   std::size_t index) {
   // The layer record's four fields go through read_reals; each item it leaves, through the field
   // editors here, and read_reals goes on after it: every item in order.
-  for (std::size_t index = 0; (index = read_reals(record, format, items, index)) < items.size(); ++index) {
+  for (; (index = read_reals(record, format, items, index)) < items.size(); ++index) {
     const InItem& item = items[index];
     const Slot& slot = format.slot(static_cast<int>(index));
     const int d = slot.op == Op::I ? 0 : slot.d;
@@ -117,7 +117,18 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
   }
 }
 
+// The statement over the format's layout (recio/format.h), with no observer: the same fields as the
+// walk below cuts, at the columns the compiler found, each edited into its item.
+void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
+  laid_out_fields(io.read_record(unit, site), unit, format, site, items, 0);
+}
+
 }  // namespace
+
+void read_laid_out_from(std::string_view record, int unit, const Format& format, const Site& site,
+                        std::span<const InItem> items, std::size_t index) {
+  laid_out_fields(record, unit, format, site, items, index);
+}
 
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   // No observer and no more items than the format's first record holds: the fields' places are known.

@@ -107,6 +107,12 @@ void edit_item_observed(Io& io, std::size_t index, const InItem& item, std::stri
                         const FieldPlace& place);
 void observe_record(Io& io, int unit, std::string_view record, const Site& site, bool continued);
 
+// The formatted READ statement with no observer and no more items than the format's first record
+// lays out, from item `index` on, over the record it read (recio/unrolled.h hands it the items its
+// short path leaves).
+void read_laid_out_from(std::string_view record, int unit, const Format& format, const Site& site,
+                        std::span<const InItem> items, std::size_t index);
+
 // The formatted READ statement: one record, the fields cut at the format's positions (positions beyond
 // the record read as blanks), each edited into its item.
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items);
