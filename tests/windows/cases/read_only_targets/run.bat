@@ -1,13 +1,14 @@
 @echo off
 rem Files with the read-only attribute (attrib +r) are refused, left as they were, attribute kept
+rem (the statuses and the files are pinned; the messages of the check's writers are their own)
 attrib +r p.svg
 attrib +r p.csv
 attrib +r m.txt
-stackgen --check --svg p.svg stackgen.ctl > nul
+stackgen --check --svg p.svg stackgen.ctl > nul 2> nul
 echo --check --svg: status %ERRORLEVEL%
-stackgen --check --table p.csv stackgen.ctl > nul
+stackgen --check --table p.csv stackgen.ctl > nul 2> nul
 echo --check --table: status %ERRORLEVEL%
-stackgen --from-table t.csv m.txt
+stackgen --from-table t.csv m.txt 2> nul
 echo --from-table: status %ERRORLEVEL%
 attrib +r stackgen.out
 stackgen stackgen.ctl
