@@ -1,4 +1,5 @@
-// The command line: what the arguments ask for, and the program's entry with them.
+// The command line: what the arguments ask for (parse_command_line, cli/options.h), and the program's
+// entry with them.
 //
 //   (no arguments)            -> Dialogue: the prompt, exactly the program without arguments
 //   a.ctl b.ctl               -> Convert {a.ctl, b.ctl}: one run per file, no prompt
@@ -23,39 +24,21 @@
 // A lone "-" is a file name; "--" with no file after it is the dialogue, as no arguments are.
 #pragma once
 
-#include <optional>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "cli/options.h"
 #include "recio/console.h"
+#include "recio/system.h"
 
 namespace stackgen {
 
-struct Command {
-  enum class Mode { Dialogue, Convert, Check, Strict, Summary, Help, Version, Usage };
-  Mode mode = Mode::Dialogue;
-  std::vector<std::string> files;
-  std::string svg;                // Check: where the picture of the profile goes ("" for none)
-  std::string table;              // Check: where the table of the layers read goes ("" for none)
-  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
-  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
-  bool json = false;              // Check: the report as JSON (--json)
-  bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
-  std::string error;              // Usage: what is wrong
-};
-
-// The arguments after the program's name.
-Command parse_command_line(std::span<const std::string_view> args);
-
-// The exit status of a usage error, and the texts of --help and --version.
-inline constexpr int kUsageStatus = 2;
-std::string usage_text();
+// The text of --version (--help's is usage_text, cli/options.h).
 std::string version_text();
 
-// Runs what the command asks for on the console's streams; returns the exit status.
-int run_command(const Command& command, const recio::Console& console);
+// Runs what the command asks for on the console's streams; returns the exit status. `sys` is the
+// platform of --check, --summary, --strict and --from-table (the conversion's is the native one).
+int run_command(const Command& command, const recio::Console& console,
+                recio::System& sys = recio::native_system());
 
 // The program: without arguments exactly stackgen::run(recio::Console{}).
 int main_with_args(int argc, char** argv);

@@ -14,13 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/exit_status.h"
 #include "recio/console.h"
 #include "recio/system.h"
 
 namespace stackgen {
 
 // The status of a run whose standard output lost what it was given, as a conversion's failed write.
-inline constexpr int kLostOutput = 12;
+inline constexpr int kLostOutput = status(ExitStatus::Failed);
 
 inline std::string own_line(std::string_view text) { return "stackgen: " + std::string(text); }
 

@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exit_status.h"
+
 namespace recio {
 
 // A procedure as it appears in a traceback, with the blanks that follow its name there.
@@ -41,8 +43,13 @@ struct Site {
   const Site* caller = nullptr;
 };
 
-// Severity, and the exit status of a run it ends.
-enum class Severity : std::uint8_t { Warning = 4, Error = 8, Serious = 12, Unrecoverable = 16 };
+// Severity, and the exit status of a run it ends: the statuses of base/exit_status.h.
+enum class Severity : std::uint8_t {
+  Warning = stackgen::status(stackgen::ExitStatus::Warning),              // 4
+  Error = stackgen::status(stackgen::ExitStatus::Refused),                // 8
+  Serious = stackgen::status(stackgen::ExitStatus::Failed),               // 12
+  Unrecoverable = stackgen::status(stackgen::ExitStatus::Unrecoverable),  // 16
+};
 
 // What follows the message line.
 enum class Echo : std::uint8_t {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/text.h"
 #include "site/rounding.h"
 #include "site/site_class.h"
 
@@ -76,15 +77,8 @@ std::string figure_text(const Figure& fig, std::string (*format)(double), std::s
   return std::string(none);
 }
 
-std::string csv_field(std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + '"';
-}
+// A CSV cell (base/text.h): quoted when it must be, and never a formula in a spreadsheet.
+std::string csv_field(std::string_view s) { return stackgen::text::csv_cell(s); }
 
 std::string classes_line(const SiteFigures& f, Standard s) {
   const SiteClass c = f.vs30.vs.known ? site_class(s, f.vs30.vs.value) : SiteClass::kNone;

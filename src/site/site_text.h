@@ -52,7 +52,8 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
 // "units suspect: " in front where the units look wrong.
 std::string site_caption(const SiteFigures& f, const UnitsVerdict& units);
 
-// The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled).
+// The summary's CSV (RFC 4180: a field with a comma, quote, CR or LF is quoted, quotes doubled; a
+// file name a spreadsheet would take for a formula, "=2+5.ctl", written '=2+5.ctl: base/text.h).
 // Columns: file, layers, H_m, Vs30_m_s, ASCE7-16, ASCE7-22, EN1998-1, EN1998-1_type_E (yes, no, or
 // empty where not decided), T0_s, fmax_min_Hz, units, warnings, status. Unknown figures are empty fields;
 // units is "trusted" or "suspect", and where it is "suspect" every figure (H to fmax_min_Hz) is empty: the

@@ -6,6 +6,8 @@
 #include <limits>
 #include <tuple>
 
+#include "base/text.h"
+
 namespace table {
 namespace {
 
@@ -22,12 +24,6 @@ std::string lower(std::string_view s) {
     out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return out;
-}
-
-std::string trim(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return "";
-  return std::string(s.substr(a, s.find_last_not_of(" \t") - a + 1));
 }
 
 // Words of a name: '_', '-', '.' and runs of blanks become one blank.
@@ -159,18 +155,18 @@ std::string_view option_key(Quantity q) {
 // The header cell split into its name and its unit: "Vs [m/s]", "Vs (m/s)", "damping %", "vs_mps",
 // "Vs m/s". `unit_text` is empty when the cell names none.
 void split_header(const std::string& cell, std::string& name, std::string& unit_text) {
-  const std::string s = lower(trim(cell));
+  const std::string s = lower(std::string(stackgen::text::trim(cell)));
   for (auto [open, close] : {std::pair{'[', ']'}, std::pair{'(', ')'}}) {
     const std::size_t a = s.rfind(open);
     const std::size_t b = s.rfind(close);
     if (a != std::string::npos && b != std::string::npos && a < b) {
-      name = words(trim(s.substr(0, a) + " " + s.substr(b + 1)));
-      unit_text = trim(s.substr(a + 1, b - a - 1));
+      name = words(std::string(stackgen::text::trim(s.substr(0, a) + " " + s.substr(b + 1))));
+      unit_text = std::string(stackgen::text::trim(s.substr(a + 1, b - a - 1)));
       return;
     }
   }
   if (!s.empty() && s.back() == '%') {
-    name = words(trim(s.substr(0, s.size() - 1)));
+    name = words(std::string(stackgen::text::trim(s.substr(0, s.size() - 1))));
     unit_text = "%";
     return;
   }
@@ -188,21 +184,16 @@ void split_header(const std::string& cell, std::string& name, std::string& unit_
 // The unit of a header cell as written, by the rules of split_header: "kN/m\xB3" of
 // "Unit weight [kN/m\xB3]", not the lowered text the header is matched by.
 std::string written_unit(const std::string& cell) {
-  const std::string s = trim(cell);
+  const std::string s = std::string(stackgen::text::trim(cell));
   for (auto [open, close] : {std::pair{'[', ']'}, std::pair{'(', ')'}}) {
     const std::size_t a = s.rfind(open);
     const std::size_t b = s.rfind(close);
-    if (a != std::string::npos && b != std::string::npos && a < b) return trim(s.substr(a + 1, b - a - 1));
+    if (a != std::string::npos && b != std::string::npos && a < b)
+      return std::string(stackgen::text::trim(s.substr(a + 1, b - a - 1)));
   }
   if (!s.empty() && s.back() == '%') return "%";
   const std::size_t sep = s.find_last_of("_-. \t");
   return sep == std::string::npos ? s : s.substr(sep + 1);
-}
-
-std::string shown(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : "?";
 }
 
 // The units whose usual range holds every value from lo to hi, for a refusal.
@@ -276,7 +267,7 @@ std::string_view unit_name(Unit u) {
 }
 
 Unit unit_of(std::string_view text) {
-  const std::string t = lower(trim(text));
+  const std::string t = lower(std::string(stackgen::text::trim(text)));
   std::string compact;  // "m / s" as "m/s"
   for (char c : t)
     if (c != ' ') compact += c;
@@ -293,7 +284,7 @@ std::optional<std::string> parse_unit_choice(std::string_view text, UnitChoice& 
     const std::string_view item = text.substr(start, end - start);
     const std::size_t eq = item.find('=');
     if (eq == std::string_view::npos) return "'" + std::string(item) + "' is not KEY=UNIT";
-    const std::string key = lower(trim(item.substr(0, eq)));
+    const std::string key = lower(std::string(stackgen::text::trim(item.substr(0, eq))));
     const Unit u = unit_of(item.substr(eq + 1));
     Quantity q;
     Unit* slot;
@@ -309,8 +300,8 @@ std::optional<std::string> parse_unit_choice(std::string_view text, UnitChoice& 
       return "unknown column '" + key + "' (vs, density, length or damping)";
     }
     if (u == Unit::None || !fits(q, u))
-      return "'" + trim(item.substr(eq + 1)) + "' is not a unit of " + key + " (" + std::string(units_of(q)) +
-             ")";
+      return "'" + std::string(stackgen::text::trim(item.substr(eq + 1))) + "' is not a unit of " + key +
+             " (" + std::string(units_of(q)) + ")";
     if (*slot != Unit::None && *slot != u)  // "vs=m/s,vs=km/s": neither may silently win
       return key + " is given two units, " + std::string(unit_name(*slot)) + " and " +
              std::string(unit_name(u)) + ": give one";
@@ -420,13 +411,15 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
         return refuse(cell, "the column '" + cell.text + "' has no unit, and its cells write one ('" +
                                 with_unit->text + "' at " + std::to_string(with_unit->line) + ":" +
                                 std::to_string(with_unit->column) +
-                                "): write the numbers alone and the unit in the header ('" + trim(cell.text) +
-                                " [" + cell_unit + "]')");
+                                "): write the numbers alone and the unit in the header ('" +
+                                std::string(stackgen::text::trim(cell.text)) + " [" + cell_unit + "]')");
       std::string values = lo > hi ? "it holds no number"
-                                   : "its values run from " + shown(lo) + " to " + shown(hi) + ", and " +
+                                   : "its values run from " + stackgen::text::shortest(lo) + " to " +
+                                         stackgen::text::shortest(hi) + ", and " +
                                          fitting_units(col.quantity, lo, hi);
       return refuse(cell, "the column '" + cell.text + "' has no unit; " + values +
-                              "; write the unit in the header ('" + trim(cell.text) + " [" +
+                              "; write the unit in the header ('" +
+                              std::string(stackgen::text::trim(cell.text)) + " [" +
                               std::string(col.quantity == Quantity::Vs        ? "m/s"
                                           : col.quantity == Quantity::Density ? "kg/m3"
                                           : col.quantity == Quantity::Damping ? "%"
@@ -461,7 +454,7 @@ std::optional<std::pair<std::string, std::string>> number_and_unit(std::string_v
   for (std::size_t n = text.size(); n > 0; --n) {
     const std::string_view number = text.substr(0, n);
     if (!parse_number(number, decimal)) continue;
-    const std::string unit = trim(text.substr(n));
+    const std::string unit = std::string(stackgen::text::trim(text.substr(n)));
     if (unit.empty() || unit_of(unit) == Unit::None) return std::nullopt;
     return std::pair{std::string(number), unit};
   }

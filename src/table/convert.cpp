@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/text.h"
 #include "site/units_check.h"
 
 namespace table {
@@ -16,7 +17,6 @@ namespace {
 // or in km/s under "Vs (m/s)") would otherwise become a model file that converts without a word and
 // checks with warnings. A cell that reads as a whole number with a thousands separator ("1.800" in a
 // table of decimal points) is named too: the spreadsheet wrote 1800, the table reads 1.8.
-std::string shown(double v);
 // A value to 9 digits, as a float holds it: 0.00018, not 0.00017999999999999998 (0.18 / 1000).
 std::string rounded(double v) {
   char buf[32];
@@ -33,7 +33,7 @@ std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, ch
   using stackgen::sitecalc::kVsKmPerSecondMax, stackgen::sitecalc::kVsKmPerSecondMin;
   if (km_per_s > kVsKmPerSecondMax)
     return " is " + rounded(km_per_s) + " km/s as read from the column '" + col.header + "', above " +
-           shown(kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
+           stackgen::text::shortest(kVsKmPerSecondMax) + " km/s, which no earth material reaches" +
            (col.unit == Unit::KmPerS ? ": is the column in m/s? name its unit in the header (for example "
                                        "'Vs [m/s]')"
                                      : ": check the value");
@@ -43,7 +43,7 @@ std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, ch
   const bool in_km_per_s =
       col.unit != Unit::KmPerS && as_km_per_s >= kVsKmPerSecondMin && as_km_per_s <= kVsKmPerSecondMax;
   return " is " + rounded(km_per_s) + " km/s as read from the column '" + col.header + "', below " +
-         shown(kVsKmPerSecondMin) + " km/s, slower than the softest soil" +
+         stackgen::text::shortest(kVsKmPerSecondMin) + " km/s, slower than the softest soil" +
          (in_km_per_s ? ": is the column in km/s? name its unit in the header (for example 'Vs [km/s]')"
                       : ": check the value") +
          thousands_hint(c, decimal);
@@ -52,7 +52,8 @@ std::string implausible_density(double g_per_cm3, const Column& col, const Cell&
   using stackgen::sitecalc::kDensityGPerCm3Max, stackgen::sitecalc::kDensityGPerCm3Min;
   if (g_per_cm3 >= kDensityGPerCm3Min && g_per_cm3 <= kDensityGPerCm3Max) return "";
   return " is " + rounded(g_per_cm3) + " g/cm3 as read from the column '" + col.header + "', outside " +
-         shown(kDensityGPerCm3Min) + " to " + shown(kDensityGPerCm3Max) + " g/cm3" +
+         stackgen::text::shortest(kDensityGPerCm3Min) + " to " +
+         stackgen::text::shortest(kDensityGPerCm3Max) + " g/cm3" +
          (col.unit == Unit::GPerCm3 && g_per_cm3 > kDensityGPerCm3Max
               ? ": is the column in kg/m3, kN/m3 or pcf? name its unit in the header (for example "
                 "'density [kg/m3]' or 'unit weight (kN/m3)')"
@@ -73,12 +74,6 @@ std::string lower(std::string_view s) {
 bool names_halfspace(std::string_view name) {
   const std::string n = lower(name);
   return n == "halfspace" || n == "half-space" || n == "half space" || n == "bedrock" || n == "rock";
-}
-
-std::string shown(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : "?";
 }
 
 // A name for the passed-over columns: control characters, line breaks and tabs as blanks.
@@ -382,12 +377,31 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         return failed();
       }
 
-  // The halfspace row: named so, or the last row without a thickness (or bottom depth); with top
-  // depths alone, the last row.
+  // The halfspace row: the one whose layer-number cell says "halfspace" (the row --check --table
+  // writes: its layers' names then mark nothing, a layer may be named rock); else one named so
+  // (halfspace, bedrock, rock), which must be the last; else the last row without a thickness (or
+  // bottom depth); with top depths alone, the last row.
   const std::size_t last = rows.size() - 1;
-  auto name_of_row = [&](const Row& r) { return name_col ? cv.cell(r, *name_col).text : std::string(); };
+  auto name_of_row = [&](const Row& r) {
+    return name_col ? std::string(stackgen::text::csv_cell_text(cv.cell(r, *name_col).text)) : std::string();
+  };
+  const Column* number_col = first_of(columns, Quantity::Number);
+  auto marked = [&](std::size_t r) {
+    return number_col && lower(cv.cell(rows[r], *number_col).text) == "halfspace";
+  };
   std::size_t halfspace_row = 0;  // 0: none
+  bool by_cell = false;
   for (std::size_t r = 1; r < rows.size(); ++r) {
+    if (!marked(r)) continue;
+    if (r != last) {
+      cv.fail(cv.cell(rows[r], *number_col),
+              "this row is marked as the halfspace, but rows follow it; the halfspace is the last row");
+      return failed();
+    }
+    halfspace_row = r;
+    by_cell = true;
+  }
+  for (std::size_t r = 1; r < rows.size() && !by_cell; ++r) {
     if (!names_halfspace(name_of_row(rows[r]))) continue;
     if (r != last) {
       cv.fail(cv.cell(rows[r], *name_col),
@@ -405,7 +419,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   if (halfspace.given && halfspace_row != 0) {
     cv.fail(rows[halfspace_row].cells.front(),
             "this row is the halfspace (" +
-                std::string(names_halfspace(name_of_row(rows[halfspace_row])) ? "named so"
+                std::string(by_cell                                             ? "marked so"
+                            : names_halfspace(name_of_row(rows[halfspace_row])) ? "named so"
                             : length_source == nullptr ? "the last row, with top depths only"
                                                        : "no thickness") +
                 "), and --halfspace gives one too; give only one of them");
@@ -419,9 +434,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   }
   const std::size_t end_of_layers = halfspace_row != 0 ? halfspace_row : rows.size();  // rows 1 .. end-1
   if (end_of_layers - 1 > kMaxLayers) {
-    cv.fail(rows[kMaxLayers + 1].cells.front(), "layer " + std::to_string(kMaxLayers + 1) +
-                                                    ": a model file holds at most 9999 layers (the layer "
-                                                    "count has columns 34-37)");
+    cv.fail(rows[kMaxLayers + 1].cells.front(),
+            "layer " + std::to_string(kMaxLayers + 1) + ": a model file holds at most " +
+                std::to_string(kMaxLayers) + " layers (the layer count has columns " +
+                table::columns(kLayerCountField) + ")");
     return failed();
   }
 
@@ -504,8 +520,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         upper = *u;
       }
       h = Value{lower->value - upper.value, lower->tolerance + upper.tolerance, lower->line, lower->column};
-      why_not_positive = "the depths do not increase: layer " + n + " would run from " + shown(upper.value) +
-                         " m to " + shown(lower->value) + " m";
+      why_not_positive = "the depths do not increase: layer " + n + " would run from " +
+                         stackgen::text::shortest(upper.value) + " m to " +
+                         stackgen::text::shortest(lower->value) + " m";
     }
     if (h->value <= 0) {
       cv.fail(Cell{"", h->line, h->column}, why_not_positive);
@@ -530,7 +547,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
                              c.text + "' of layer " + n +
                              " does not agree with the layers above it, which give " +
-                             shown(expected / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
+                             stackgen::text::shortest(expected / factor_of(col.unit)) + " " +
+                             std::string(unit_name(col.unit)));
         return failed();
       }
     }
@@ -571,7 +589,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         cv.fail(cv.cell(row, col),
                 "the top depth '" + cv.cell(row, col).text +
                     "' of the halfspace does not agree with the layers above it, which end at " +
-                    shown(sum / factor_of(col.unit)) + " " + std::string(unit_name(col.unit)));
+                    stackgen::text::shortest(sum / factor_of(col.unit)) + " " +
+                    std::string(unit_name(col.unit)));
         return failed();
       }
     }

@@ -36,6 +36,7 @@
 
 #include "table/columns.h"
 #include "table/dialect.h"
+#include "table/model_columns.h"
 
 namespace table {
 
@@ -79,7 +80,12 @@ struct HalfspaceChoice {
   Number vs, density;  // in the units of the table's columns
 };
 
-inline constexpr std::size_t kMaxLayers = 9999;  // the layer count's 4 columns (34-37)
+// The most layers the layer count's field holds: 10^width - 1 (9999 in its 4 columns).
+inline constexpr std::size_t kMaxLayers = [] {
+  std::size_t n = 1;
+  for (int i = 0; i < kLayerCountField.width; ++i) n *= 10;
+  return n - 1;
+}();
 
 struct Conversion {
   Profile profile;

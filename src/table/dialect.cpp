@@ -129,6 +129,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   Scanner sc(bytes);
   Row row;
   row.line = 1;
+  std::size_t cells = 0;  // kMaxCells at most
   auto end_row = [&] {
     bool blank = true;
     for (const Cell& c : row.cells) blank = blank && c.text.empty() && !c.quoted;
@@ -181,6 +182,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
       // A delimiter at the very end of the input or of a line leaves an empty cell after it.
       if (sc.done() || sc.peek() == '\n' || sc.peek() == '\r') {
         row.cells.push_back(std::move(cell));
+        ++cells;
         cell = Cell{};
         cell.line = sc.line();
         cell.column = sc.column();
@@ -190,6 +192,14 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
     } else {
       sc.line_end();
       row_ends = true;
+    }
+    if (++cells > kMaxCells) {
+      out.error = TableError{cell.line, cell.column,
+                             "the table has more than " + std::to_string(kMaxCells) +
+                                 " cells, far more than a model's (at most 9999 layers); this is the first "
+                                 "beyond"};
+      out.rows.clear();
+      return out;
     }
     row.cells.push_back(std::move(cell));
     if (row_ends) end_row();
@@ -255,8 +265,20 @@ void scan_utf8(std::string_view text, Good good, Bad bad_byte) {
 
 std::string escaped(std::string_view text) {
   std::string out;
+  // A control character (C0, DEL, C1: U+0080 to U+009F) is shown by its bytes too: a line break or
+  // an escape sequence of a cell never reaches the terminal as such.
+  auto control = [](std::string_view seq) {
+    const auto b0 = static_cast<unsigned char>(seq[0]);
+    return (seq.size() == 1 && (b0 < 0x20 || b0 == 0x7F)) ||
+           (seq.size() == 2 && b0 == 0xC2 && static_cast<unsigned char>(seq[1]) < 0xA0);
+  };
   scan_utf8(
-      text, [&](std::string_view seq) { out += seq; }, [&](unsigned char b) { out += hex_byte(b); });
+      text,
+      [&](std::string_view seq) {
+        if (!control(seq)) return void(out += seq);
+        for (char c : seq) out += hex_byte(static_cast<unsigned char>(c));
+      },
+      [&](unsigned char b) { out += hex_byte(b); });
   return out;
 }
 

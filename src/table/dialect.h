@@ -69,15 +69,21 @@ struct Cells {
   std::optional<TableError> error;
 };
 
+// The most cells a table may have: 9999 layers of 100 columns (a table of layers has a dozen), so that
+// a header of 66 million empty cells is refused at its millionth instead of taking gigabytes.
+inline constexpr std::size_t kMaxCells = 1'000'000;
+
 Cells split_cells(std::string_view bytes, const DialectChoice& choice = {});
 
 // The dialect's name for messages: "comma-separated", "semicolon-separated, decimal comma", ...
 std::string dialect_name(const Dialect& d);
 
 // A text of the table as a message shows it: every byte that is not part of a well-formed UTF-8
-// sequence as \xHH, the rest as it is.
+// sequence, and every control character (a line break, a tab, ESC, DEL, U+0080 to U+009F), as \xHH,
+// the rest as it is.
 //
 //   "kN/m\xC2\xB3" -> "kN/m³"     "kN/m\xB3" -> "kN/m\\xB3"     "5\xB0" -> "5\\xB0"
+//   "a\nb"         -> "a\\x0Ab"   "\x1B[2J"  -> "\\x1B[2J"
 std::string escaped(std::string_view text);
 // For a message that holds bytes that are not UTF-8: what the table was saved as and how to save
 // it, "" for one that holds none. Where every such byte is a character of code page 1252 (a

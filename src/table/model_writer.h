@@ -9,24 +9,28 @@
 //                                                           value itself: accepted
 //   field_text(30, tol, 6, 1)           -> "  30.0"
 //   field_text(12345.67, 0.005, 6, 1)   -> nullopt       ("12345." would lose the .67)
+//   field_text(1e-45, tol, 10, 3)       -> "    2.E-45"   (the field input reads 1.E-45 as out
+//                                                           of range, 2.E-45 as the smallest float)
 //
 // A text is accepted when it reads back as the single-precision value of the table's value (what
 // the program would hold had the field room for any number of digits), or, where the field holds
 // fewer digits than that takes, when what it reads back lies within the table's own precision (half
-// a unit of the cells' last digits). Otherwise the value is refused, never written rounded or cut.
+// a unit of the cells' last digits); failing both, a text one unit of its last digit away that reads
+// back as exactly that float. Otherwise the value is refused, never written rounded or cut.
 //
-// The model file (columns from 1):
+// The model file, each field the program reads in the columns its format gives it (model_columns.h):
 //   line 1  what was converted from what (passed over)
-//   line 2  "Halfspace Vs, density " Vs 23-32, density 34-43, " third value (cols 81-86):", 81-86
+//   line 2  "Halfspace Vs, density " Vs, density, " third value (cols A-B):", the third value
 //   line 3  blank; line 4 "Layers above the halfspace"
-//   line 5  "Number of layers:" and the count in 34-37
+//   line 5  "Number of layers:" and the count
 //   line 6  the column header with the units and what they were converted from (passed over)
-//   line 7+ layer number 1-5, name 8-56, top depth 58-66 (passed over); thickness 68-77, Vs 79-88,
-//           density 90-99, damping 101-110
+//   line 7+ layer number 1-5, name 8-56, top depth 58-66 (passed over); thickness, Vs,
+//           density, damping
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "table/convert.h"
 #include "table/dialect.h"
@@ -43,7 +47,11 @@ struct ModelText {
 };
 
 // `source` names the table in line 1 ("site-a.csv, comma-separated"); `third_value` is the field in
-// columns 81-86 (its tolerance 0: given on the command line, it must fit to its float).
+// its columns (its tolerance 0: given on the command line, it must fit to its float).
 ModelText model_text(const Profile& p, const std::string& source, double third_value);
+
+// Whether a text is a model file: the program reads its line 2, its layer count and that many layer
+// lines through its own field input without a diagnostic.
+bool is_model_file(std::string_view text);
 
 }  // namespace table

@@ -1,25 +1,19 @@
 #include "table/table_writer.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+
+#include "base/text.h"
 
 namespace table {
 namespace {
 
-std::string shortest(float v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  return ec == std::errc() ? std::string(buf, end) : "";
-}
+// Every finite float the model file can hold, without an exponent (its point moved by times_1000).
+std::string shortest(float v) { return stackgen::text::shortest_fixed(v); }
 
-// A depth, the sum of the thicknesses' texts, to 10 significant digits (more than a float's 9, so
-// that the sum's own rounding in double precision does not show).
-std::string depth_text(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
-}
+// A depth, the sum of the thicknesses' texts in double precision, with every digit that reads back
+// as that sum, so that --from-table finds it agreeing with the same sum of the same thicknesses.
+std::string depth_text(double v) { return stackgen::text::shortest_fixed(v); }
 
 // A fixed-point decimal text times 1000, exactly: the point moved three places ("0.18" -> "180").
 std::string times_1000(const std::string& s) {
@@ -48,11 +42,12 @@ std::string percent(float damping) {
   return buf;
 }
 
-std::string csv_cell(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string q = "\"";
-  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
+// A name with its control characters (a NUL, a tab, ESC, DEL) as blanks, as --from-table reads a
+// name: a NUL would make the table no text file, an escape sequence would act on a terminal.
+std::string blanked(std::string s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return s;
 }
 
 }  // namespace
@@ -67,9 +62,9 @@ std::string table_text(const std::vector<TableLayer>& layers, float halfspace_vs
     const std::string h = shortest(l.thickness);
     const double bottom = top + std::strtod(h.c_str(), nullptr);
     const std::string vs = shortest(l.vs), rho = shortest(l.density);
-    s += std::to_string(i + 1) + "," + csv_cell(l.name) + "," + depth_text(top) + "," + depth_text(bottom) +
-         "," + h + "," + vs + "," + times_1000(vs) + "," + rho + "," + times_1000(rho) + "," +
-         shortest(l.damping) + "," + percent(l.damping) + "\r\n";
+    s += std::to_string(i + 1) + "," + stackgen::text::csv_cell(blanked(l.name)) + "," + depth_text(top) +
+         "," + depth_text(bottom) + "," + h + "," + vs + "," + times_1000(vs) + "," + rho + "," +
+         times_1000(rho) + "," + shortest(l.damping) + "," + percent(l.damping) + "\r\n";
     top = bottom;
   }
   const std::string vs = shortest(halfspace_vs), rho = shortest(halfspace_density);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/from_table.h"
+#include "cli/options.h"
 
 namespace stackgen {
 namespace {
@@ -131,6 +131,9 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
       {{"--check", "--vs-depth", "10,,30"},     Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m above 0, separated by commas: '10,,30'"},
       {{"--check", "--vs-depth", "10,"},        Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m above 0, separated by commas: '10,'"},
       {{"--check", "--vs-depth=nan"},           Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m above 0, separated by commas: 'nan'"},
+      {{"--check", "--vs-depth", "1e-320"},     Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m that a model holds, from 1.4e-45 to 3.4e+38: '1e-320'"},
+      {{"--summary", "--vs-depth=10,1e308"},    Mode::Usage,   {},           none, false, "option '--vs-depth' takes depths in m that a model holds, from 1.4e-45 to 3.4e+38: '1e308'"},
+      {{"--check", "--vs-depth", "1.5e-45,3e38"}, Mode::Check, {1.5e-45, 3e38}, none, false, ""},
       {{"--vs-depth", "10", "a.ctl"},           Mode::Usage,   {},           none, false, "--vs-depth goes with --check or --summary"},
       {{"--fmax", "10", "a.ctl"},               Mode::Usage,   {},           none, false, "--fmax goes with --check or --summary"},
       {{"--json", "a.ctl"},                     Mode::Usage,   {},           none, false, "--json goes with --check"},
@@ -154,7 +157,7 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
 
 // Every option the help lists for --from-table, given without it, says what it goes with.
 TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
-  const std::string usage = table::from_table_usage();
+  const std::string usage = from_table_usage_text();
   std::vector<std::string> options;
   for (std::size_t at = usage.find("--"); at != std::string::npos; at = usage.find("--", at + 2)) {
     const std::size_t end = usage.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);

@@ -2,8 +2,6 @@
 // nothing written on an error), on a platform that fails, through the round trip table -> model ->
 // (read back by the check, as a conversion reads it) -> table, and end to end with the built program
 // on the hand-written spreadsheet exports of tests/table/fixtures/.
-#include "table/from_table.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,12 +14,14 @@
 #include <vector>
 
 #include "check/check.h"
+#include "cli/from_table_command.h"
 #include "recio/input_edit.h"
 #include "support/faulty_system.h"
 #include "support/memory_system.h"
 #include "support/program_run.h"
 #include "support/scratch_dir.h"
 #include "table/control_file.h"
+#include "table/model_writer.h"
 #include "table/table_writer.h"
 
 namespace table {
@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fuzz_support::MemorySystem;
+using stackgen::from_table_command;
 using testing_support::read_file;
 
 const fs::path kFixtures = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "table" / "fixtures";
@@ -272,6 +273,33 @@ TEST(FromTable, TheSummaryShowsNoByteThatIsNotUtf8) {
   EXPECT_EQ(o.out,
             "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
             "Bemerkung \\xFCber, Notes\n");
+
+  // The names given, as the terminal may show them.
+  sys.files["t\x1b[2J.csv"] = kExampleCsv;
+  const Outcome named = run(sys, {"t\x1b[2J.csv", "m\xE9.txt"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out,
+            "stackgen: m\\xE9.txt: 3 layers and the halfspace from t\\x1B[2J.csv (comma-separated)\n");
+  EXPECT_TRUE(sys.files.contains("m\xE9.txt"));
+
+  // A header of 10^5 columns passed over: five named, then the count.
+  std::string header = "h [m],Vs [m/s],rho [kg/m3],Q", row = "4,180,1800,10", last = ",2500,2400,";
+  for (int i = 1; i <= 100000; ++i) header += ",c" + std::to_string(i);
+  sys.files["t.csv"] = header + "\n" + row + "\n" + last + "\n";
+  const Outcome wide = run(sys, {"t.csv", "m.txt"});
+  EXPECT_EQ(wide.status, 0) << wide.err.substr(0, 200);
+  EXPECT_EQ(wide.out,
+            "stackgen: m.txt: 1 layer and the halfspace from t.csv (comma-separated); columns passed over: "
+            "c1, c2, c3, c4, c5, and 99995 more\n");
+
+  // A header of 10^6 + 1 cells: refused at the one beyond the limit, nothing written.
+  sys.files["t.csv"] = header + std::string(1'000'000 - 100'003, ',') + "\n" + row + "\n" + last + "\n";
+  sys.files.erase("m.txt");
+  const Outcome huge = run(sys, {"t.csv", "m.txt"});
+  EXPECT_EQ(huge.status, 8);
+  EXPECT_EQ(huge.err.substr(0, 18), "stackgen: t.csv:1:") << huge.err;
+  EXPECT_NE(huge.err.find("the table has more than 1000000 cells"), std::string::npos) << huge.err;
+  EXPECT_FALSE(sys.files.contains("m.txt"));
 }
 
 TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
@@ -318,6 +346,36 @@ TEST(FromTable, NeverOverAnInputOrAFileThatIsNotAModelFile) {
   EXPECT_EQ(run(sys, {"t.csv", "notes.txt", "--force"}).status, 0);
   EXPECT_EQ(sys.files["notes.txt"], sys.files["empty.txt"]);
   EXPECT_EQ(sys.files.size(), 5u);  // no new file left beside any of them
+}
+
+// A control file the conversion would not run, or that would write over an input, is refused before
+// anything is written: the model's name or its output's that the conversion does not open, a control
+// file that is its own output, an output over the table, a template saved as UTF-16.
+TEST(FromTable, AControlFileThatWouldNotConvertIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"t.csv", "m.txt", "--control", "m.out"},        "stackgen: m.out: the control file would be its own output file (give --control a name that does not end in .out)\n"},
+      {{"t.csv", "sub//m.txt", "--control", "s.ctl"},   "stackgen: s.ctl: the name 'sub//m.txt' is not one the conversion opens (a slash may not end it, nor follow a slash or a blank, and a name holds no NUL)\n"},
+      {{"t.csv", "a /m.txt", "--control", "a.ctl"},     "stackgen: a.ctl: the name 'a /m.txt' is not one the conversion opens (a slash may not end it, nor follow a slash or a blank, and a name holds no NUL)\n"},
+      {{"t.csv", "m.txt", "--control", "t.ctl"},        ""},  // t.out is no input: written
+      {{"t.csv", "m.txt", "--control", "./t.csv.ctl"},  ""},
+      {{"t.out", "m.txt", "--control", "t.ctl"},        "stackgen: t.ctl: its output file t.out would be the table t.out, which the conversion would write over\n"},
+      {{"t.csv", "m.txt", "--control-from", "u16.ctl"}, "stackgen: u16.ctl: it holds NUL bytes (saved as UTF-16?); a template is a control file of 8-bit text: save it as UTF-8 or ASCII\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    MemorySystem sys;
+    sys.files["t.csv"] = sys.files["t.out"] = kExampleCsv;
+    sys.files["u16.ctl"] = std::string("\xFF\xFE!\0 \0a\0\r\0\n\0", 12);
+    const Outcome o = run(sys, c.args);
+    EXPECT_EQ(o.err, c.err) << c.args[3];
+    EXPECT_EQ(o.status, c.err.empty() ? 0 : 8) << c.args[3];
+    EXPECT_EQ(sys.files.size(), c.err.empty() ? 5u : 3u) << c.args[3];  // the model and control file
+  }
 }
 
 TEST(FromTable, ControlFileFromTheExampleOrATemplate) {
@@ -500,6 +558,76 @@ TEST(FromTableEndToEnd, AControlFileThatIsTheModelFileByAnotherNameIsRefused) {
       std::string::npos)
       << out;
   EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 1);
+}
+
+// Names with a NUL or an escape sequence: the table gets blanks for them, as --from-table reads a
+// name, and reads back (a NUL made it no text file).
+TEST(FromTableEndToEnd, TheChecksTableHasNoControlCharacterInAName) {
+  Program p;
+  std::string model =
+      "Site X\nHalfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+      "\nLayers above the halfspace\nNumber of layers:                   2\nlayer  material\n";
+  const std::string names[] = {std::string("sand\0x", 6), "rock\x1b[2J\x7f"};
+  for (int i = 0; i < 2; ++i) {
+    std::string line = "    " + std::to_string(i + 1) + "  " + names[i];
+    line.resize(67, ' ');
+    line += i == 0 ? "       4.0       0.18        1.8       10.0\n"
+                   : "       8.0        0.3        1.9       15.0\n";
+    model += line;
+  }
+  testing_support::write_file(p.dir.file("model.txt"), model);
+  testing_support::write_file(p.dir.file("a.ctl"),
+                              control_text(kExampleControl, "model.txt", "out.out", std::nullopt).text);
+  std::string out;
+  ASSERT_LE(p.run({"--check", "--table", "t.csv", "a.ctl"}, &out), 1) << out;
+  const std::string t = read_file(p.dir.file("t.csv"));
+  EXPECT_NE(t.find("\r\n1,sand x,"), std::string::npos) << t;
+  EXPECT_NE(t.find("\r\n2,rock [2J ,"), std::string::npos) << t;
+  ASSERT_EQ(p.run({"--from-table", "t.csv", "m2.txt"}, &out), 0) << out;
+  for (std::size_t column : {68, 79, 90, 101})
+    EXPECT_EQ(layer_values(read_file(p.dir.file("m2.txt")), column), layer_values(model, column));
+}
+
+// A model the check's table must carry whole through --from-table: names a spreadsheet would
+// evaluate (=, @), layers named as a halfspace is, depths of 10^9 m with a quarter metre, and the
+// extremes of a float (a thickness of 3.4e38 and of 1e-31, a damping of 1e-35). The table holds each
+// value, each name guarded, the halfspace its own row; read back, every field of every layer line is
+// the float it was; the summary's name cell is guarded the same way.
+TEST(FromTableEndToEnd, TheChecksTableCarriesFormulasHalfspaceNamesAndTheExtremesOfAFloat) {
+  Program p;
+  std::string model =
+      "Site X\nHalfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+      "\nLayers above the halfspace\nNumber of layers:                   6\nlayer  material\n";
+  const char* layers[][5] = {
+      {"=1+1", "4.0", "0.18", "1.8", "1.0E-35"},      {"rock", "1.2346E+09", "0.3", "1.9", "15.0"},
+      {"half-space", "0.25", "0.4", "2.0", "20.0"},   {"@SUM(1)", "1.000E-31", "0.5", "2.1", "25.0"},
+      {"bedrock", "3.402E+38", "0.6", "2.2", "30.0"}, {"'=x", "1.0", "0.7", "2.3", "1.0E+38"}};
+  int n = 0;
+  for (const auto& l : layers) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%5d  %-50s%-10s%10s %10s %10s %10s\n", ++n, l[0], "0.0", l[1], l[2],
+                  l[3], l[4]);
+    model += line;
+  }
+  testing_support::write_file(p.dir.file("model.txt"), model);
+  testing_support::write_file(p.dir.file("=2+5.ctl"),
+                              control_text(kExampleControl, "model.txt", "out.out", std::nullopt).text);
+  std::string out;
+  ASSERT_LE(p.run({"--check", "--table", "t.csv", "=2+5.ctl"}, &out), 1) << out;
+  const std::string t = read_file(p.dir.file("t.csv"));
+  for (const char* cell :
+       {"\r\n1,'=1+1,0,4,4,0.18,180,1.8,1800,0.00000000000000000000000000000000001,5e-34\r\n",
+        "\r\n4,'@SUM(1),", "\r\n2,rock,", "\r\n5,bedrock,", "\r\n6,''=x,", "\r\nhalfspace,halfspace,"})
+    EXPECT_NE(t.find(cell), std::string::npos) << cell << "\n" << t;
+  ASSERT_EQ(p.run({"--from-table", "t.csv", "m2.txt"}, &out), 0) << out << t;
+  const std::string m2 = read_file(p.dir.file("m2.txt"));
+  for (std::size_t column : {68, 79, 90, 101})
+    EXPECT_EQ(layer_values(m2, column), layer_values(model, column)) << m2;
+  EXPECT_NE(m2.find("    1  =1+1 "), std::string::npos) << m2;
+  EXPECT_NE(m2.find("    6  '=x "), std::string::npos) << m2;
+
+  ASSERT_LE(p.run({"--summary", "=2+5.ctl"}, &out), 1) << out;
+  EXPECT_NE(out.find("\n'=2+5.ctl,6,"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "table/columns.h"
 #include "table/convert.h"
 #include "table/dialect.h"
-#include "table/from_table.h"
 #include "table/model_writer.h"
 #include "table/table_writer.h"
 
@@ -584,6 +583,8 @@ TEST(Fields, ShortestTextThatReadsBackOrRefused) {
       {-2.5,            0.05,     6,  1, "  -2.5"},
       {0,               0,        10, 3, "       0.0"},
       {1e39,            0,        10, 3, std::nullopt},   // beyond single precision
+      {1.401298464e-45, 5e-55,    10, 3, "1.4013E-45"},   // the field input reads 1.4E-45 as out of range
+      {1e-45,           5e-46,    10, 3, "    2.E-45"},   // 1.E-45 too; 2.E-45 is the smallest float
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
-#include "table/from_table.h"
+#include "cli/from_table_command.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
+#include "base/exit_status.h"
 #include "recio/dry_run.h"
-#include "recio/file_unit.h"
-#include "recio/input_edit.h"
+#include "recio/names.h"
 #include "recio/replace_file.h"
 #include "table/columns.h"
 #include "table/control_file.h"
@@ -15,113 +15,15 @@
 #include "table/dialect.h"
 #include "table/model_writer.h"
 
-namespace table {
+namespace stackgen {
 namespace {
 
-constexpr int kWritten = 0, kUsage = 2, kRefused = 8, kIoError = 12;
+using namespace table;
+constexpr int kWritten = status(ExitStatus::Success), kUsage = status(ExitStatus::Usage),
+              kRefused = status(ExitStatus::Refused), kIoError = status(ExitStatus::Failed);
+
 // A table of 9999 layers of a hundred characters is about 1 MB; one far larger is no table of layers.
 constexpr std::int64_t kMaxTableBytes = 64 * 1024 * 1024;
-
-struct Options {
-  std::string table, model;
-  UnitChoice units;
-  HalfspaceChoice halfspace;
-  double third_value = 0;
-  DialectChoice dialect;
-  bool force = false, help = false;
-  std::string control, control_from;
-};
-
-std::optional<double> plain_number(std::string_view s, double* half_unit = nullptr) {
-  const std::optional<Number> n = parse_number(s, '.');
-  if (n && half_unit) *half_unit = n->half_unit;
-  return n ? std::optional<double>(n->value) : std::nullopt;
-}
-
-// The options, or the text of a usage error.
-std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& o) {
-  std::vector<std::string> files;
-  bool files_only = false, seen_from_table = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (files_only || a == "-" || !a.starts_with("-")) {
-      files.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      files_only = true;
-      continue;
-    }
-    if (a == kFromTableOption && !seen_from_table) {
-      seen_from_table = true;
-      continue;
-    }
-    if (a == "--help") {
-      o.help = true;
-      continue;
-    }
-    if (a == "--force") {
-      o.force = true;
-      continue;
-    }
-    // The options with a value: "--opt value" or "--opt=value".
-    std::string name = a, value;
-    const std::size_t eq = a.find('=');
-    if (eq != std::string::npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-    }
-    static constexpr std::string_view kWithValue[] = {
-        "--units", "--halfspace", "--third-value", "--delimiter", "--decimal", "--control", "--control-from"};
-    bool known = false;
-    for (std::string_view k : kWithValue) known = known || name == k;
-    if (!known) return "unknown option '" + a + "' with --from-table";
-    if (eq == std::string::npos) {
-      if (i + 1 == args.size()) return "option '" + name + "' needs a value";
-      value = args[++i];
-    }
-    if (value.empty()) return "option '" + name + "' needs a value";
-    if (name == "--units") {
-      if (auto e = parse_unit_choice(value, o.units)) return "--units: " + *e;
-    } else if (name == "--halfspace") {
-      const std::size_t comma = value.find(',');
-      double hv = 0, hd = 0;
-      auto vs = comma == std::string::npos ? std::nullopt : plain_number(value.substr(0, comma), &hv);
-      auto rho = comma == std::string::npos ? std::nullopt : plain_number(value.substr(comma + 1), &hd);
-      if (!vs || !rho)
-        return "--halfspace takes VS,DENSITY, two numbers with decimal points (for example 2500,2400)";
-      o.halfspace = HalfspaceChoice{true, Number{*vs, hv}, Number{*rho, hd}};
-    } else if (name == "--third-value") {
-      auto v = plain_number(value);
-      if (!v) return "--third-value takes a number (for example 30.0)";
-      o.third_value = *v;
-    } else if (name == "--delimiter") {
-      if (value == ",")
-        o.dialect.delimiter = ',';
-      else if (value == ";")
-        o.dialect.delimiter = ';';
-      else if (value == "tab" || value == "\\t" || value == "\t")
-        o.dialect.delimiter = '\t';
-      else
-        return "--delimiter takes ',', ';' or 'tab'";
-    } else if (name == "--decimal") {
-      if (value == "." || value == ",")
-        o.dialect.decimal = value[0];
-      else
-        return "--decimal takes '.' or ','";
-    } else if (name == "--control") {
-      o.control = value;
-    } else {
-      o.control_from = value;
-    }
-  }
-  if (o.help) return std::nullopt;
-  if (files.size() != 2) return "--from-table takes a table and a model file: --from-table TABLE MODEL";
-  o.table = files[0];
-  o.model = files[1];
-  if (o.table.empty() || o.model.empty()) return "--from-table: a file name is empty";
-  return std::nullopt;
-}
 
 // A whole file read through the platform.
 int read_file(recio::System& sys, const std::string& name, std::string& out, recio::FileInfo& info) {
@@ -143,25 +45,6 @@ int read_file(recio::System& sys, const std::string& name, std::string& out, rec
   }
   const int closed = sys.close(h);
   return err != 0 ? err : closed;
-}
-
-void lines_of_model(std::string_view text, std::vector<std::string_view>& lines) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t e = text.find_first_of("\r\n", i);
-    if (e == std::string_view::npos) e = text.size();
-    lines.push_back(text.substr(i, e - i));
-    // CR LF, LF, or a lone CR and whatever follows it up to the LF (as a unit delimits records).
-    std::size_t lf = text.find('\n', e);
-    i = lf == std::string_view::npos ? text.size() : lf + 1;
-  }
-}
-
-// A field of a record, blanks beyond the record's end.
-std::string field_of(std::string_view record, std::size_t start, std::size_t width) {
-  std::string f(width, ' ');
-  for (std::size_t k = 0; k < width && start + k < record.size(); ++k) f[k] = record[start + k];
-  return f;
 }
 
 struct Input {
@@ -241,43 +124,32 @@ std::string entry_refusal(const std::string& name) {
            "', which a control file reads as a comment";
   if (name.front() == ' ' || name.back() == ' ')
     return "the name '" + name + "' begins or ends with a blank, which a control file drops";
+  if (!recio::valid_name(name))
+    return "the name '" + escaped(name) +
+           "' is not one the conversion opens (a slash may not end it, nor follow a slash or a blank, and a "
+           "name holds no NUL)";
   return "";
 }
 
 }  // namespace
 
-bool is_model_file(std::string_view text) {
-  std::vector<std::string_view> lines;
-  lines_of_model(text, lines);
-  if (lines.size() < 5) return false;
-  float r = 0;
-  std::int32_t n = 0;
-  const auto real = [&](std::string_view rec, std::size_t col, std::size_t w, int d) {
-    return recio::read_real(field_of(rec, col - 1, w), d, r).code == recio::kStored;
-  };
-  if (!real(lines[1], 23, 10, 3) || !real(lines[1], 34, 10, 3) || !real(lines[1], 81, 6, 1)) return false;
-  if (recio::read_integer(field_of(lines[4], 33, 4), n).code != recio::kStored || n < 0) return false;
-  if (lines.size() < 6 + static_cast<std::size_t>(n)) return false;
-  for (std::size_t i = 6; i < 6 + static_cast<std::size_t>(n); ++i)
-    for (std::size_t col : {68, 79, 90, 101})
-      if (!real(lines[i], col, 10, 3)) return false;
-  return true;
-}
-
-std::string from_table_usage() {
-  return "       stackgen --from-table TABLE MODEL [--units KEY=UNIT,...] [--halfspace VS,DENSITY]\n"
-         "                [--third-value X] [--delimiter ,|;|tab] [--decimal .|,] [--force]\n"
-         "                [--control FILE.ctl] [--control-from TEMPLATE.ctl]\n"
-         "                                   write the model file MODEL from a table (CSV, semicolon\n"
-         "                                   CSV with decimal commas, or TSV) with a header row naming\n"
-         "                                   thickness or depths, Vs, density or unit weight, damping\n"
-         "                                   and their units; --control also writes a control file\n";
-}
-
 int from_table_command(const std::vector<std::string>& args, const recio::Console& console,
                        recio::System& sys) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  return run_from_table(parse_command_line(views), console, sys);
+}
+
+int run_from_table(const Command& command, const recio::Console& console, recio::System& sys) {
   bool lost = false;
-  auto say = [&](recio::Handle h, const std::string& text) {
+  // Each line as the terminal may show it: a control character or a byte that is not UTF-8 of a name
+  // the user gave (the table's, the model file's) as \xHH, as a cell's are (table/dialect.h).
+  auto say = [&](recio::Handle h, const std::string& lines) {
+    std::string text;
+    for (std::size_t at = 0; at < lines.size();) {
+      const std::size_t end = std::min(lines.find('\n', at), lines.size());
+      text += escaped(std::string_view(lines).substr(at, end - at)) + (end < lines.size() ? "\n" : "");
+      at = end + 1;
+    }
     if (recio::write_all(sys, h, recio::console_text(text)) != 0) {
       lost = true;
       if (h == console.out)
@@ -291,15 +163,15 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     return end(status);
   };
 
-  Options o;
-  if (std::optional<std::string> usage = parse_options(args, o)) {
-    say(console.err, "stackgen: " + *usage + "\nTry 'stackgen --help' for more information.\n");
+  if (command.mode == Command::Mode::Usage) {
+    say(console.err, "stackgen: " + command.error + "\nTry 'stackgen --help' for more information.\n");
     return end(kUsage);
   }
-  if (o.help) {
-    say(console.out, "usage:" + from_table_usage().substr(6));
+  if (command.mode == Command::Mode::Help) {
+    say(console.out, from_table_usage_text());
     return end(kWritten);
   }
+  const FromTableSettings& o = command.from;
 
   // The inputs: the table and the template, kept by identity so that nothing is written over them.
   std::vector<Input> inputs;
@@ -318,6 +190,12 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
       return fail(err == EFBIG ? kRefused : kIoError,
                   o.control_from + ": cannot be read (" + std::strerror(err) + ")");
     inputs.push_back({"the template", o.control_from, info.id});
+    // A control file is 8-bit text: a template saved as UTF-16 has its sections found but would not
+    // convert.
+    if (template_text.find('\0') != std::string::npos)
+      return fail(kRefused, o.control_from +
+                                ": it holds NUL bytes (saved as UTF-16?); a template is a control file of "
+                                "8-bit text: save it as UTF-8 or ASCII");
   }
 
   // The table, stage by stage; a refusal at its cell.
@@ -352,6 +230,16 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     if (same_file(sys, output, o.model) || same_file(sys, control_name, o.model))
       return fail(kRefused,
                   control_name + ": the control file or its output file would be the model file " + o.model);
+    if (output == control_name)
+      return fail(kRefused, control_name +
+                                ": the control file would be its own output file (give --control a " +
+                                "name that does not end in .out)");
+    // The conversion would write its output over the table or the template.
+    if (recio::FileInfo out_info; sys.stat(output.c_str(), out_info) == 0)
+      for (const Input& in : inputs)
+        if (in.id == out_info.id)
+          return fail(kRefused, control_name + ": its output file " + output + " would be " + in.role + " " +
+                                    in.name + ", which the conversion would write over");
     std::optional<std::pair<std::string, std::string>> titles;
     if (o.control_from.empty()) {
       const char* damping = p.damping == Unit::Q ? "Q" : p.damping == Unit::ModelQ ? "1/Q or Q" : "1/Q";
@@ -391,9 +279,13 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
     recio::discard_file(sys, staged_control);
     return fail(kIoError, o.model + ": cannot be written (rename: " + std::strerror(e.err) + ")");
   }
+  // The columns passed over, the first few by name, then how many more (a header of 10^5 empty
+  // cells is one count, not a line of 800 KB).
+  constexpr std::size_t kNamed = 5;
   std::string note;
-  for (const std::string& h : p.ignored)
-    note += (note.empty() ? "; columns passed over: " : ", ") + escaped(h);
+  for (std::size_t i = 0; i < std::min(p.ignored.size(), kNamed); ++i)
+    note += (note.empty() ? "; columns passed over: " : ", ") + escaped(p.ignored[i]);
+  if (p.ignored.size() > kNamed) note += ", and " + std::to_string(p.ignored.size() - kNamed) + " more";
   say(console.out, "stackgen: " + o.model + ": " + std::to_string(p.layers.size()) + " layer" +
                        (p.layers.size() == 1 ? "" : "s") + " and the halfspace from " + o.table + " (" +
                        dialect_name(cells.dialect) + ")" + note + "\n");
@@ -416,4 +308,4 @@ int from_table_command(const std::vector<std::string>& args, const recio::Consol
   return end(kWritten);
 }
 
-}  // namespace table
+}  // namespace stackgen
