@@ -22,7 +22,9 @@ Profile example() {
   Profile p;
   p.title1 = "Site A: three soil layers over weathered rock";
   p.title2 = "Vs in km/s, density in g/cm3, damping as Q";
-  p.layers = {{1, 4.0f, 0.18f, 1.8f, 10.0f}, {2, 8.0f, 0.30f, 1.9f, 15.0f}, {3, 12.5f, 0.52f, 2.0f, 25.0f}};
+  p.layers = {{1, 4.0f, 0.18f, 1.8f, 10.0f, "silty sand"},
+              {2, 8.0f, 0.30f, 1.9f, 15.0f, "dense sand"},
+              {3, 12.5f, 0.52f, 2.0f, 25.0f, "gravel"}};
   p.halfspace_vs = 2.5f;
   p.halfspace_density = 2.4f;
   return p;

@@ -7,7 +7,17 @@ Profile profile_of(const Model& model, const std::vector<Warning>& found,
   Profile p;
   p.title1 = model.title1;
   p.title2 = model.title2;
-  for (const Layer& l : model.layers) p.layers.push_back({l.number, l.thickness, l.vs, l.density, l.damping});
+  // A layer's name is the material its line names in the columns the conversion passes over; where
+  // those hold no letter (a depth, a number, a rule of dashes) they name none.
+  auto material = [](const std::string& name) {
+    for (char c : name) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80) return name;
+    }
+    return std::string();
+  };
+  for (const Layer& l : model.layers)
+    p.layers.push_back({l.number, l.thickness, l.vs, l.density, l.damping, material(l.name)});
   p.halfspace_vs = model.halfspace_vs;
   p.halfspace_density = model.halfspace_density;
   // A mark is placed by the layer's position in the picture, which is its number: the layers are

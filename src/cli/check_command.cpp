@@ -23,7 +23,7 @@ using check::Warning;
 
 int check_files(const std::vector<std::string>& files, const recio::Console& console, recio::System& sys,
                 const std::string& svg, const std::string& table, const check::SiteOptions& site, bool json,
-                bool defaulted) {
+                bool defaulted, bool picture_file_units) {
   SharedInput input(console);  // one standard input for all checks (see convert_files)
   recio::Console shared = input.console;
   if (json) shared.out = console.err;  // a prompt for a blank name stays out of the JSON lines
@@ -54,6 +54,7 @@ int check_files(const std::vector<std::string>& files, const recio::Console& con
     }
     if (svg.empty()) continue;
     Profile profile = check::profile_of(check::model_of(c), found, stop);
+    if (picture_file_units) profile.units = PictureUnits::File;
     if (figures.computed) profile.caption = sitecalc::site_caption(figures.figures, figures.units);
     const PictureResult picture =
         check::write_picture(svg, profile_svg(profile), check::kept_files(files, c), sys);

@@ -9,6 +9,7 @@
 #include "cli/messages.h"
 #include "cli/strict.h"
 #include "cli/summary_command.h"
+#include "cli/vary_command.h"
 #include "program/stackgen.h"
 #include "recio/system.h"
 #include "stackgen_version.h"
@@ -19,6 +20,7 @@ std::string version_text() { return "stackgen " + std::string(kVersion) + "\n"; 
 
 int run_command(const Command& command, const recio::Console& console, recio::System& sys) {
   if (command.from_table) return run_from_table(command, console, sys);
+  if (command.vary) return run_vary(command, console, sys);
   switch (command.mode) {
     case Command::Mode::Dialogue:
       return run(console);
@@ -26,7 +28,8 @@ int run_command(const Command& command, const recio::Console& console, recio::Sy
       return convert_files(command.files, console);
     case Command::Mode::Check:
       return check_files(command.files, console, sys, command.svg, command.table,
-                         {command.vs_depths, command.fmax}, command.json, command.defaulted);
+                         {command.vs_depths, command.fmax}, command.json, command.defaulted,
+                         command.picture_file_units);
     case Command::Mode::Strict:
       return strict_files(command.files, console, sys, command.defaulted);
     case Command::Mode::Summary:
@@ -41,6 +44,7 @@ int run_command(const Command& command, const recio::Console& console, recio::Sy
       return status(ExitStatus::Success);
     }
     case Command::Mode::FromTable:  // with from_table set
+    case Command::Mode::Vary:       // with vary set
     case Command::Mode::Usage:
       break;
   }

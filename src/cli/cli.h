@@ -15,6 +15,8 @@
 //   -- --check                -> Convert {--check}: after "--" every argument is a file
 //   --check --vs-depth 10,20 --fmax 25 a.ctl -> Check {a.ctl}, VsZ for 10 and 20 m, fmax against 25 Hz
 //   --check --fmax 0          -> Usage: "option '--fmax' takes a frequency in Hz above 0: '0'"
+//   --check --svg p.svg --picture-units file a.ctl -> Check {a.ctl}, the picture in km/s, g/cm3, 1/Q
+//   --check --picture-units file a.ctl -> Usage: "--picture-units goes with --svg"
 //   --check --json a.ctl b.ctl -> Check {a.ctl, b.ctl}, one JSON document each
 //   --summary a.ctl b.ctl     -> Summary {a.ctl, b.ctl}: one CSV line each below a header
 //   --json a.ctl              -> Usage: "--json goes with --check"

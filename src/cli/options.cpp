@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "cli/file_names.h"
+#include "suite/toro.h"
 
 namespace stackgen {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 using Error = std::optional<std::string>;
 constexpr std::string_view kDefaultControl = "stackgen.ctl";
 constexpr std::string_view kFromTableName = "--from-table";
+constexpr std::string_view kVaryName = "--vary";
 
 // ---- How the values are read -------------------------------------------------------------------
 
@@ -53,6 +55,12 @@ Error set_json(const Option&, std::string_view, Command& c) {
 Error set_svg(const Option& o, std::string_view v, Command& c) {
   c.svg = v;
   return file_with_extension(o.name, ".svg", "picture", v);
+}
+Error set_picture_units(const Option& o, std::string_view v, Command& c) {
+  if (v != "file" && v != "engineering")
+    return "option '" + std::string(o.name) + "' takes file or engineering: '" + std::string(v) + "'";
+  c.picture_file_units = v == "file";
+  return std::nullopt;
 }
 Error set_table(const Option& o, std::string_view v, Command& c) {
   c.table = v;
@@ -123,6 +131,76 @@ Error set_decimal(const Option& o, std::string_view value, Command& c) {
 }
 Error set_force(const Option&, std::string_view, Command& c) {
   c.from.force = true;
+  c.suite.force = true;
+  return std::nullopt;
+}
+
+// --vary's: the counts, the seed and the model's choices.
+std::optional<std::uint64_t> whole_number(std::string_view s) {
+  std::uint64_t v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return {};
+  return v;
+}
+std::optional<double> real_number(std::string_view s) {
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return {};
+  return v;
+}
+constexpr std::uint64_t kMostRealisations = 10'000'000;
+constexpr std::uint64_t kLastNumber = 1'000'000'000'000;  // --first K + N - 1 at most
+Error set_vary(const Option&, std::string_view v, Command& c) {
+  const auto n = whole_number(v);
+  if (!n || *n == 0 || *n > kMostRealisations)
+    return "--vary takes a number of realisations from 1 to 10000000: '" + std::string(v) + "'";
+  c.suite.count = *n;
+  return std::nullopt;
+}
+Error set_first(const Option&, std::string_view v, Command& c) {
+  const auto n = whole_number(v);
+  if (!n || *n == 0 || *n > kLastNumber)
+    return "--first takes the number of the first realisation, from 1 to 1000000000000: '" + std::string(v) +
+           "'";
+  c.suite.first = *n;
+  return std::nullopt;
+}
+Error set_seed(const Option&, std::string_view v, Command& c) {
+  const auto n = whole_number(v);
+  if (!n) return "--seed takes a whole number from 0 to 18446744073709551615: '" + std::string(v) + "'";
+  c.suite.seed = *n;
+  return std::nullopt;
+}
+Error set_into(const Option&, std::string_view v, Command& c) {
+  c.suite.into = v;
+  return std::nullopt;
+}
+Error set_vs_model(const Option&, std::string_view v, Command& c) {
+  if (const suite::ModelChoice m = suite::velocity_model(v); !m.error.empty()) return m.error;
+  c.suite.model = v;
+  return std::nullopt;
+}
+Error set_layering(const Option&, std::string_view v, Command& c) {
+  if (v != "toro" && v != "keep") return "--layering takes toro or keep: '" + std::string(v) + "'";
+  c.suite.keep = v == "keep";
+  return std::nullopt;
+}
+Error set_truncate(const Option&, std::string_view v, Command& c) {
+  // Below half a standard deviation most draws would be redrawn (62 % of them at 0.5).
+  const auto k = real_number(v);
+  if (!k || *k < 0.5)
+    return "--truncate takes a number of standard deviations of at least 0.5: '" + std::string(v) + "'";
+  c.suite.truncate = *k;
+  return std::nullopt;
+}
+Error set_vs_limits(const Option&, std::string_view v, Command& c) {
+  const std::size_t comma = v.find(',');
+  const auto lo = comma == std::string_view::npos ? std::nullopt : real_number(v.substr(0, comma));
+  const auto hi = comma == std::string_view::npos ? std::nullopt : real_number(v.substr(comma + 1));
+  if (!lo || !hi || *lo < 0 || !(*hi > *lo))
+    return "--vs-limits takes MIN,MAX in m/s, 0 <= MIN < MAX (for example 100,3000): '" + std::string(v) +
+           "'";
+  c.suite.limits = std::pair{*lo, *hi};
   return std::nullopt;
 }
 Error set_control(const Option&, std::string_view v, Command& c) {
@@ -146,9 +224,13 @@ constexpr Option kOptions[] = {
   {"--summary",      "",                 kSummary,   "", 0, V::None, set_nothing},
   {"--strict",       "",                 kStrict,    "", 0, V::None, set_nothing},
   {kFromTableName,   "TABLE MODEL",      kFromTable, "", 0, V::None, set_nothing},
+  {kVaryName,        "N",                kVary,      "", Option::Once, V::Text, set_vary},
   // The check's.
-  {"--svg",          "FILE.svg",         kCheck,     "--svg FILE.svg also draws the profile read (one control file);",
+  {"--svg",          "FILE.svg",         kCheck,     "--svg FILE.svg also draws the profile read (one control file), in "
+                                                         "m/s, kg/m3 and damping %;",
                                                          Option::Once | Option::OneFile, V::File, set_svg},
+  {"--picture-units", "file",            kCheck,     "--picture-units file draws it in the model file's units;",
+                                                         Option::Once, V::Text, set_picture_units},
   {"--table",        "FILE.csv",         kCheck,     "--table FILE.csv also writes the layers read as a table, which "
                                                          "--from-table reads back to the same model file;",
                                                          Option::Once | Option::OneFile, V::File, set_table},
@@ -164,12 +246,20 @@ constexpr Option kOptions[] = {
   {"--third-value",  "X",                kFromTable, "", 0, V::Text, set_third_value},
   {"--delimiter",    ",|;|tab",          kFromTable, "", 0, V::Text, set_delimiter},
   {"--decimal",      ".|,",              kFromTable, "", 0, V::Text, set_decimal},
-  {"--force",        "",                 kFromTable, "", 0, V::None, set_force},
+  {"--force",        "",                 kFromTable | kVary, "", 0, V::None, set_force},
   {"--control",      "FILE.ctl",         kFromTable, "--control also writes a control file", 0, V::Text, set_control},
   {"--control-from", "TEMPLATE.ctl",     kFromTable, "", 0, V::Text, set_control_from},
+  // --vary's.
+  {"--first",        "K",                kVary,      "", Option::Once, V::Text, set_first},
+  {"--seed",         "S",                kVary,      "", Option::Once, V::Text, set_seed},
+  {"--into",         "DIR",              kVary,      "", Option::Once, V::Text, set_into},
+  {"--vs-model",     "NAME",             kVary,      "", Option::Once, V::Text, set_vs_model},
+  {"--layering",     "toro|keep",        kVary,      "", Option::Once, V::Text, set_layering},
+  {"--truncate",     "K",                kVary,      "", Option::Once, V::Text, set_truncate},
+  {"--vs-limits",    "MIN,MAX",          kVary,      "", Option::Once, V::Text, set_vs_limits},
   // Every command's.
   {"--help",         "",                 kEveryCommand, "", Option::OwnLine, V::None, set_nothing},
-  {"--version",      "",                 kEveryCommand & ~kFromTable, "", Option::OwnLine, V::None, set_nothing},
+  {"--version",      "",                 kEveryCommand & ~kFromTable & ~kVary, "", Option::OwnLine, V::None, set_nothing},
 };
 // clang-format on
 
@@ -187,7 +277,8 @@ struct CommandHelp {
 constexpr std::string_view kCheckParagraph =
     "read each control file (default stackgen.ctl) and its model file as the conversion does, write "
     "nothing, and report every entry and field read, the site's figures (H, Vs30, T0, site classes, "
-    "fmax), warnings and where a run would stop;\n{--svg}\n{--table}\n{--vs-depth} {--fmax} {--json}";
+    "fmax), warnings and where a run would stop;\n{--svg} {--picture-units}\n{--table}\n{--vs-depth} "
+    "{--fmax} {--json}";
 constexpr std::string_view kSummaryParagraph =
     "check each control file and write one CSV line of its site figures, warnings and status below a "
     "header line (a column VsZ_m_s for each depth Z; no figures where the units look wrong)";
@@ -199,6 +290,12 @@ constexpr std::string_view kFromTableParagraph =
     "header row naming thickness or depths, Vs, density or unit weight, damping and their units; "
     "{--control}";
 
+constexpr std::string_view kVaryParagraph =
+    "write a suite of N realisations of the site (Toro 1995: layering and Vs varied), each a model "
+    "file, a control file and its conversion, with suite.csv and suite.svg, into DIR (default "
+    "FILE-suite beside FILE.ctl); realisation i of seed S is the same bytes in any suite and on any "
+    "platform";
+
 // The paragraphs of the conversion and the dialogue fit beside their synopses; the others start below
 // them, at the same column, 62 characters wide (--from-table's 58).
 constexpr std::size_t kHelpColumn = 35, kSynopsisWidth = 90, kSynopsisIndent = 16;
@@ -209,6 +306,7 @@ constexpr CommandHelp kCommands[] = {
     {kSummary, "--summary", "", "[FILE.ctl...]", kSummaryParagraph, 62},
     {kStrict, "--strict", "", "[FILE.ctl...]", kStrictParagraph, 62},
     {kFromTable, kFromTableName, "TABLE MODEL", "", kFromTableParagraph, 58},
+    {kVary, kVaryName, "N", "[FILE.ctl]", kVaryParagraph, 58},
 };
 constexpr auto kParagraphs = [] {
   std::array<std::string_view, std::size(kCommands)> out{};
@@ -228,6 +326,8 @@ constexpr std::string_view kStatusHelp =
     "--summary: the highest status of the checks; 12 when standard output does not take the lines.\n"
     "--from-table: 0 written, 8 the table or a file to write refused (nothing written), 12 a file\n"
     "that cannot be read or written.\n"
+    "--vary: 0 every realisation converted with status 0, else their highest status; 8 the base or\n"
+    "the folder refused (nothing written); 12 a file of the suite that cannot be written.\n"
     "--strict: the highest of all files: 0 all converted, 1 warnings, or a diagnostic's severity.\n"
     "A control file named here that does not exist fails that run with status 8 (so does a missing\n"
     "stackgen.ctl when none is named); the next one runs.\n"
@@ -334,18 +434,31 @@ std::string usage_text() {
   return out + std::string(kStatusHelp);
 }
 
-std::string from_table_usage_text() { return command_help(kCommands[std::size(kCommands) - 1], true); }
+std::string from_table_usage_text() { return command_help(kCommands[std::size(kCommands) - 2], true); }
+std::string vary_usage_text() { return command_help(kCommands[std::size(kCommands) - 1], true); }
 
 Command parse_command_line(std::span<const std::string_view> args) {
   // --from-table (before any "--") is a command of its own, with its own options.
   const auto from_table = std::find(args.begin(), args.end(), kFromTableName);
   const bool table_command =
       from_table != args.end() && std::find(args.begin(), from_table, "--") == from_table;
-  const unsigned here = table_command ? kFromTable : kEveryCommand & ~kFromTable;
-  const std::string unknown_suffix = table_command ? " with --from-table" : "";
+  // So is --vary N (also --vary=N), before any "--" and when --from-table is not.
+  const auto vary_at = std::find_if(args.begin(), args.end(), [](std::string_view a) {
+    return a == kVaryName ||
+           (a.starts_with(kVaryName) && a.size() > kVaryName.size() && a[kVaryName.size()] == '=');
+  });
+  const bool vary_command =
+      !table_command && vary_at != args.end() && std::find(args.begin(), vary_at, "--") == vary_at;
+  const unsigned here = table_command  ? kFromTable
+                        : vary_command ? kVary
+                                       : kEveryCommand & ~kFromTable & ~kVary;
+  const std::string unknown_suffix = table_command  ? " with --from-table"
+                                     : vary_command ? " with --vary"
+                                                    : "";
 
   Command c;
   c.from_table = table_command;
+  c.vary = vary_command;
   std::vector<bool> given(std::size(kOptions), false);
   auto is_given = [&](std::string_view name) { return given[find_option(name) - kOptions]; };
   // A usage error, help and the version ask for nothing else: what the other options set is dropped.
@@ -353,6 +466,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
     Command only;
     only.mode = mode;
     only.from_table = table_command;
+    only.vary = vary_command;
     only.error = std::move(error);
     return only;
   };
@@ -381,7 +495,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
     if (!(o->commands & here)) {
       // An option of the other command: --from-table's named for what it goes with, rather than
       // as unknown; the conversion's and the check's are unknown to --from-table.
-      if (table_command) return usage(unknown);
+      if (table_command || vary_command) return usage(unknown);
       return usage(std::string(o->name) + " goes with " + goes_with(o->commands));
     }
     const std::size_t index = static_cast<std::size_t>(o - kOptions);
@@ -416,6 +530,17 @@ Command parse_command_line(std::span<const std::string_view> args) {
     c.mode = Command::Mode::FromTable;
     return c;
   }
+  if (vary_command) {
+    if (c.files.size() > 1) return usage("--vary takes one control file");
+    c.suite.control = c.files.empty() ? std::string(kDefaultControl) : c.files[0];
+    if (c.suite.control.empty()) return usage("--vary: the control file's name is empty");
+    if (c.suite.first + c.suite.count - 1 > kLastNumber)
+      return usage("--first " + std::to_string(c.suite.first) + " and --vary " +
+                   std::to_string(c.suite.count) + " number realisations beyond 1000000000000");
+    c.files.clear();
+    c.mode = Command::Mode::Vary;
+    return c;
+  }
   if (is_given("--version")) return nothing_else(Command::Mode::Version, "");
 
   // The command: at most one of --strict, --check and --summary.
@@ -440,6 +565,7 @@ Command parse_command_line(std::span<const std::string_view> args) {
   for (std::size_t k = 0; k < std::size(kOptions); ++k)
     if (given[k] && (kOptions[k].rules & Option::OneFile) && c.files.size() > 1)
       return usage(std::string(kOptions[k].name) + " takes one control file");
+  if (is_given("--picture-units") && c.svg.empty()) return usage("--picture-units goes with --svg");
   return c;
 }
 

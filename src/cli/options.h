@@ -18,10 +18,12 @@
 // paragraph when --help says what it does, and its entry in the man page's OPTIONS.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/columns.h"
@@ -37,7 +39,8 @@ enum CommandBit : unsigned {
   kSummary = 1u << 2,
   kStrict = 1u << 3,
   kFromTable = 1u << 4,
-  kEveryCommand = kConvert | kCheck | kSummary | kStrict | kFromTable,
+  kVary = 1u << 5,
+  kEveryCommand = kConvert | kCheck | kSummary | kStrict | kFromTable | kVary,
 };
 
 // What --from-table is given.
@@ -51,19 +54,31 @@ struct FromTableSettings {
   std::string control, control_from;
 };
 
+// What --vary is given (cli/vary_command.h).
+struct VarySettings {
+  std::uint64_t count = 0, first = 1, seed = 1;
+  std::string into, model, control;  // model: --vs-model as given ("" for the base's USGS class)
+  bool force = false, keep = false;
+  std::optional<double> truncate;
+  std::optional<std::pair<double, double>> limits;  // m/s
+};
+
 struct Command {
-  enum class Mode { Dialogue, Convert, Check, Strict, Summary, FromTable, Help, Version, Usage };
+  enum class Mode { Dialogue, Convert, Check, Strict, Summary, FromTable, Vary, Help, Version, Usage };
   Mode mode = Mode::Dialogue;
   bool from_table = false;  // the command is --from-table (its help, its usage errors included)
+  bool vary = false;        // the command is --vary (the same)
   std::vector<std::string> files;
-  std::string svg;                // Check: where the picture of the profile goes ("" for none)
-  std::string table;              // Check: where the table of the layers read goes ("" for none)
-  std::vector<double> vs_depths;  // Check, Summary: --vs-depth, in m
-  std::optional<double> fmax;     // Check, Summary: --fmax, in Hz
-  bool json = false;              // Check: the report as JSON (--json)
-  bool defaulted = false;         // Check, Strict, Summary: no file named, stackgen.ctl taken
-  FromTableSettings from;         // FromTable
-  std::string error;              // Usage: what is wrong
+  std::string svg;                  // Check: where the picture of the profile goes ("" for none)
+  std::string table;                // Check: where the table of the layers read goes ("" for none)
+  std::vector<double> vs_depths;    // Check, Summary: --vs-depth, in m
+  std::optional<double> fmax;       // Check, Summary: --fmax, in Hz
+  bool json = false;                // Check: the report as JSON (--json)
+  bool picture_file_units = false;  // Check: --picture-units file, the picture in the file's units
+  bool defaulted = false;           // Check, Strict, Summary: no file named, stackgen.ctl taken
+  FromTableSettings from;           // FromTable
+  VarySettings suite;               // Vary
+  std::string error;                // Usage: what is wrong
 };
 
 // One option. A flag (no `arg`) is given alone; an option with an argument as "--name VALUE" or
@@ -101,6 +116,7 @@ Command parse_command_line(std::span<const std::string_view> args);
 // The texts of --help: the whole, and the lines of --from-table alone (its own --help).
 std::string usage_text();
 std::string from_table_usage_text();
+std::string vary_usage_text();
 
 // A command's paragraph of --help before its slots are filled, for the test that holds each
 // option's help to one slot: "read each control file ...;\n{--svg}\n...".

@@ -1,7 +1,7 @@
 // The range of the picture's Vs axis, chosen so that the layers' Vs steps stay readable when the
 // halfspace is much stiffer: when the halfspace's Vs is more than kHalfspaceOffRatio times the
-// largest layer Vs, the axis is scaled to the layers and the halfspace runs off it (the picture
-// draws it to the panel's edge and writes its value there).
+// largest layer Vs, the axis is scaled to the layers and the halfspace is off it (the picture
+// draws it past a break of the axis, at its value, and writes its value beside it).
 //
 //   layer Vs (km/s)      halfspace  range        halfspace_off
 //   -------------------  ---------  -----------  -------------------------------------------------
@@ -14,7 +14,9 @@
 //   -0.1 0.3             2.0        -0.1 .. 0.3  yes (a negative Vs stays in view, to be seen)
 //   0 0                  0          0 .. 1       no  (an empty range becomes 0 .. 1, as the depth's)
 //
-// The range is the values' own; the picture rounds it to its ticks.
+// The range is the values' own, in whatever one unit they come (the picture's m/s or the file's
+// km/s: only ratios decide); the picture rounds it to its ticks, and breaks its axis before a
+// halfspace that is off.
 #pragma once
 
 #include <span>
@@ -25,7 +27,7 @@ namespace stackgen::sitecalc {
 inline constexpr double kHalfspaceOffRatio = 2;
 
 struct VsAxisRange {
-  double lo = 0, hi = 1;       // km/s
+  double lo = 0, hi = 1;       // in the unit of the values
   bool halfspace_off = false;  // the halfspace's Vs is above hi: not drawn to scale
 };
 

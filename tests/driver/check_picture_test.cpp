@@ -27,7 +27,7 @@ using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 
-TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
+TEST(PictureProfile, WarningsAreMarkedAtTheirLayerAndMaterialsNameThem) {
   Model m;
   m.title1 = "Site A";
   m.layers = {layer_of(1, 7, 4.0f, 0.18f, 1.8f, 10.0f), layer_of(2, 8, 0.0f, 8.0f, 0.3f, 0.9f)};
@@ -38,8 +38,12 @@ TEST(PictureProfile, WarningsAreMarkedAtTheirLayer) {
       {"stackgen.ctl", 12, 7, "section 5: more values than are read", "extra-value", kNoLayer, {}},
   };
   Warning stop{"model.txt", 10, 1, "layer 3 (line 10): the file ends after line 9", "", 3, {}};
+  m.layers[0].name = "silty sand";
+  m.layers[1].name = "12.0   -----";  // no material: a depth and a rule
   const Profile p = profile_of(m, found, stop);
   EXPECT_EQ(p.title1, "Site A");
+  EXPECT_EQ(p.layers[0].name, "silty sand");
+  EXPECT_EQ(p.layers[1].name, "");
   ASSERT_EQ(p.layers.size(), 2u);
   EXPECT_EQ(p.layers[1].number, 2);
   EXPECT_EQ(p.layers[1].vs, 8.0f);
@@ -67,7 +71,7 @@ std::string example_model() { return read_file((kExamples / "model.txt").string(
 const std::string kOlderOutput = "an older output file\r\n";
 
 Outcome check_with_picture(const std::string& svg_name, const std::string& model = example_model(),
-                           bool older_output = false) {
+                           bool older_output = false, bool file_units = false) {
   ScratchDir dir;
   fs::copy(kExamples / "stackgen.ctl", dir.path() / "stackgen.ctl");
   write_file(dir.file("model.txt"), model);
@@ -77,7 +81,8 @@ Outcome check_with_picture(const std::string& svg_name, const std::string& model
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open("/dev/null", O_WRONLY);
     const int err = ::open(".err", O_WRONLY | O_CREAT, 0644);
-    return check_files({"stackgen.ctl"}, recio::Console{in, out, err}, recio::native_system(), svg_name);
+    return check_files({"stackgen.ctl"}, recio::Console{in, out, err}, recio::native_system(), svg_name, "",
+                       {}, false, false, file_units);
   });
   o.err = read_file(dir.file(".err"));
   for (const auto& e : fs::directory_iterator(dir.path()))
@@ -85,6 +90,118 @@ Outcome check_with_picture(const std::string& svg_name, const std::string& model
   std::sort(o.names.begin(), o.names.end());
   if (fs::is_regular_file(dir.path() / svg_name)) o.svg = read_file(dir.file(svg_name));
   return o;
+}
+
+// The texts of the elements under the one with `id` (itself included), in document order.
+std::vector<std::string> texts_of(const testing_support::XmlElement& root, const char* id) {
+  std::vector<std::string> out;
+  const testing_support::XmlElement* e = testing_support::find_id(root, id);
+  if (e == nullptr) return out;
+  testing_support::for_each_element(*e, [&](const testing_support::XmlElement& t) {
+    if (t.name == "text") out.push_back(t.text);
+  });
+  return out;
+}
+
+double number_attr(const testing_support::XmlElement& e, const char* key) {
+  const std::string* v = e.attribute(key);
+  return v == nullptr ? -1 : std::stod(*v);
+}
+
+// The x of each step of the Vs line (after M and each H), read as Vs by the picture's own tick
+// labels of the Vs axis (the first axis): its first and its last tick.
+std::vector<double> vs_steps(const testing_support::XmlElement& root) {
+  const testing_support::XmlElement* axis = nullptr;
+  testing_support::for_each_element(root, [&](const testing_support::XmlElement& e) {
+    const std::string* c = e.attribute("class");
+    if (axis == nullptr && c != nullptr && *c == "axis") axis = &e;
+  });
+  std::vector<std::pair<double, double>> ticks;  // (x, value)
+  testing_support::for_each_element(*axis, [&](const testing_support::XmlElement& e) {
+    if (e.name == "text" && e.attribute("font-size") == nullptr)
+      ticks.push_back({number_attr(e, "x"), std::stod(e.text)});
+  });
+  const auto [x0, v0] = ticks.front();
+  const auto [x1, v1] = ticks.back();
+  std::vector<double> steps;
+  const std::string d = *testing_support::find_id(root, "vs-line")->attribute("d");
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    if (d[i] == 'M' || d[i] == 'H')
+      steps.push_back(v0 + (std::stod(d.substr(i + 1)) - x0) / (x1 - x0) * (v1 - v0));
+  }
+  return steps;
+}
+
+// The example as a figure for a report: its materials beside their numbers, Vs in m/s (180, 300,
+// 520), damping as the ratio (Q 10, 15, 25: 5, 3.33, 2 %), the halfspace's 2500 m/s written in its
+// band past a break of the Vs axis, and the 30 m mark; in the file's units on request.
+TEST(PictureFile, TheExampleIsAFigureForAReport) {
+  const Outcome o = check_with_picture("profile.svg");
+  ASSERT_EQ(o.status, 0);
+  const testing_support::XmlDocument doc = testing_support::parse_xml(o.svg);
+  ASSERT_EQ(doc.error, "");
+  EXPECT_EQ(texts_of(doc.root, "layer-names"),
+            (std::vector<std::string>{"silty sand", "dense sand", "gravel"}));
+  EXPECT_EQ(texts_of(doc.root, "layer-numbers"), (std::vector<std::string>{"1", "2", "3"}));
+  const std::vector<double> vs = vs_steps(doc.root);
+  ASSERT_EQ(vs.size(), 4u);  // three layers and the halfspace, past the break
+  EXPECT_NEAR(vs[0], 180, 1);
+  EXPECT_NEAR(vs[1], 300, 1);
+  EXPECT_NEAR(vs[2], 520, 1);
+  EXPECT_EQ(texts_of(doc.root, "damping-labels"), (std::vector<std::string>{"5 %", "3.33 %", "2 %"}));
+  EXPECT_EQ(texts_of(doc.root, "halfspace-vs"), std::vector<std::string>{"halfspace 2500 m/s"});
+  EXPECT_EQ(texts_of(doc.root, "vs-far-axis"), std::vector<std::string>{"2500"});
+  EXPECT_NE(testing_support::find_id(doc.root, "vs-break"), nullptr);
+  EXPECT_NE(testing_support::find_id(doc.root, "depth-mark"), nullptr);
+  EXPECT_NE(o.svg.find(">Vs (m/s)<"), std::string::npos);
+  EXPECT_NE(o.svg.find(">density (kg/m\u00B3)<"), std::string::npos);
+  EXPECT_NE(o.svg.find(">damping ratio (%)<"), std::string::npos);
+
+  const Outcome f = check_with_picture("profile.svg", example_model(), false, true);
+  ASSERT_EQ(f.status, 0);
+  const testing_support::XmlDocument file = testing_support::parse_xml(f.svg);
+  const std::vector<double> km = vs_steps(file.root);
+  ASSERT_EQ(km.size(), 4u);
+  EXPECT_NEAR(km[0], 0.18, 0.001);
+  EXPECT_NEAR(km[2], 0.52, 0.001);
+  EXPECT_EQ(texts_of(file.root, "damping-labels"), (std::vector<std::string>{"Q 10", "Q 15", "Q 25"}));
+  EXPECT_EQ(texts_of(file.root, "halfspace-vs"), std::vector<std::string>{"halfspace 2.5 km/s"});
+  EXPECT_NE(f.svg.find(">density (g/cm3)<"), std::string::npos);
+}
+
+// The picture of every end-to-end case's control file (its standard input answering a prompt): every
+// text inside the canvas.
+TEST(PictureFile, EveryTextOfEveryFixturesPictureStaysInsideTheCanvas) {
+  const fs::path driver = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver";
+  std::size_t pictures = 0;
+  for (const char* set : {"cases", "cli_cases"}) {
+    for (const auto& c : fs::directory_iterator(driver / set)) {
+      if (!fs::is_directory(c.path() / "in")) continue;
+      for (const auto& f : fs::directory_iterator(c.path() / "in")) {
+        if (f.path().extension() != ".ctl") continue;
+        SCOPED_TRACE(c.path().filename().string() + "/" + f.path().filename().string());
+        ScratchDir dir;
+        fs::copy(c.path() / "in", dir.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        const fs::path stdin_file = c.path() / "stdin";
+        testing_support::in_directory(dir.path(), [&] {
+          const int in = ::open(fs::exists(stdin_file) ? stdin_file.c_str() : "/dev/null", O_RDONLY);
+          const int out = ::open("/dev/null", O_WRONLY);
+          const int status = check_files({f.path().filename().string()}, recio::Console{in, out, out},
+                                         recio::native_system(), "picture-of-the-case.svg");
+          ::close(in);
+          ::close(out);
+          return status;
+        });
+        if (!fs::exists(dir.path() / "picture-of-the-case.svg")) continue;  // refused: the run's own name
+        ++pictures;
+        const testing_support::XmlDocument doc =
+            testing_support::parse_xml(read_file((dir.path() / "picture-of-the-case.svg").string()));
+        ASSERT_EQ(doc.error, "");
+        EXPECT_EQ(testing_support::texts_outside(doc.root).outside, std::vector<std::string>{});
+      }
+    }
+  }
+  EXPECT_GE(pictures, 50u);
 }
 
 TEST(PictureFile, TheExampleIsDrawnAndNothingElseIsWritten) {

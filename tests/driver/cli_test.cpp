@@ -52,7 +52,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--frob"},                      Mode::Usage,    {},                 "unknown option '--frob'"},
       {{"--units", "vs=m/s", "a.ctl"},  Mode::Usage,    {},                 "--units goes with --from-table"},
       {{"--check", "--units=vs=m/s"},   Mode::Usage,    {},                 "--units goes with --from-table"},
-      {{"a.ctl", "--force"},            Mode::Usage,    {},                 "--force goes with --from-table"},
+      {{"a.ctl", "--force"},            Mode::Usage,    {},                 "--force goes with --from-table or --vary"},
       {{"--controls"},                  Mode::Usage,    {},                 "unknown option '--controls'"},
       {{"a.ctl", "-x"},                 Mode::Usage,    {},                 "unknown option '-x'"},
       {{"--check=a.ctl"},               Mode::Usage,    {},                 "unknown option '--check=a.ctl'"},
@@ -156,6 +156,37 @@ TEST(CommandLine, SiteOptionsValuesAndErrors) {
 }
 
 // Every option the help lists for --from-table, given without it, says what it goes with.
+// --picture-units file|engineering: the picture's units, with --svg only.
+TEST(CommandLine, PictureUnitsTakeFileOrEngineeringAndGoWithThePicture) {
+  struct Case {
+    Args args;
+    Mode mode;
+    bool file_units;
+    std::string error;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--check", "--svg", "p.svg", "--picture-units", "file"},        Mode::Check, true,  ""},
+      {{"--picture-units=file", "--check", "--svg=p.svg"},              Mode::Check, true,  ""},
+      {{"--check", "--svg", "p.svg", "--picture-units", "engineering"}, Mode::Check, false, ""},
+      {{"--check", "--svg", "p.svg", "--picture-units", "km/s"},        Mode::Usage, false, "option '--picture-units' takes file or engineering: 'km/s'"},
+      {{"--check", "--svg", "p.svg", "--picture-units"},                Mode::Usage, false, "option '--picture-units' needs a value"},
+      {{"--check", "--picture-units", "file", "--picture-units=file"},  Mode::Usage, false, "option '--picture-units' is given twice"},
+      {{"--check", "--picture-units", "file"},                          Mode::Usage, false, "--picture-units goes with --svg"},
+      {{"--picture-units", "file", "a.ctl"},                            Mode::Usage, false, "--picture-units goes with --check"},
+      {{"--help", "--picture-units", "file"},                           Mode::Help,  false, ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string shown;
+    for (std::string_view a : c.args) shown += " [" + std::string(a) + "]";
+    const Command got = parse_command_line(c.args);
+    EXPECT_EQ(got.mode, c.mode) << shown;
+    EXPECT_EQ(got.picture_file_units, c.file_units) << shown;
+    EXPECT_EQ(got.error, c.error) << shown;
+  }
+}
+
 TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
   const std::string usage = from_table_usage_text();
   std::vector<std::string> options;
@@ -170,7 +201,8 @@ TEST(CommandLine, FromTableOptionsWithoutItSayWhatTheyGoWith) {
     const std::string_view args[] = {o, "x", "a.ctl"};
     const Command c = parse_command_line(args);
     EXPECT_EQ(c.mode, Mode::Usage) << o;
-    EXPECT_EQ(c.error, o + " goes with --from-table");
+    EXPECT_EQ(c.error,
+              o + (o == "--force" ? " goes with --from-table or --vary" : " goes with --from-table"));
   }
 }
 

@@ -22,8 +22,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"recio",   {"recio", "base"}},
     {"program", {"program", "recio", "base"}},
     {"table",   {"table", "program", "recio", "site", "base"}},
+    {"suite",   {"suite", "recio", "base"}},
     {"check",   {"check", "program", "recio", "site", "base"}},
-    {"cli",     {"cli", "check", "table", "program", "recio", "site", "base"}},
+    {"cli",     {"cli", "check", "table", "suite", "program", "recio", "site", "base"}},
 };
 
 // A header and who may include it: folders ("program") or files ("recio/read.cpp").

@@ -15,9 +15,14 @@
 // starts one of the five predefined entities or a character reference to an XML character; no "]]>"
 // in text; comments without "--"; tags balanced. A document type declaration is refused (none of
 // the documents tested has one).
+//
+// text_boxes estimates where the texts of an SVG document stand (its own tests measure them in a
+// browser): <text x="100" y="50" font-size="10">abcd</text> -> 100..124 across, 42..52.5 down.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -333,6 +338,107 @@ inline const XmlElement* find_id(const XmlElement& e, std::string_view id) {
     if (found == nullptr && v != nullptr && *v == id) found = &x;
   });
   return found;
+}
+
+// The box the glyphs of a <text> take, estimated from its x, y and the font-size, text-anchor and
+// transform it has or inherits: each character as wide as DejaVu Sans, the face the pictures name
+// first, has it at most in its class (lower case, digits and punctuation 0.6 em; capitals 0.78; M,
+// W, m, w, %, @ 1.0; accented Latin letters 0.78; any other character 1.0), 0.8 em above the
+// baseline and 0.25 below it. A transform of the form "translate(A B) rotate(-90)" turns the box by a
+// quarter; any other transform leaves the box `transformed` for the caller to judge.
+struct TextBox {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string text;
+  bool transformed = false;  // a transform that was not understood
+};
+
+namespace xml_detail {
+
+inline double number_or(const XmlElement& e, std::string_view key, double fallback) {
+  const std::string* v = e.attribute(key);
+  if (v == nullptr) return fallback;
+  double d = fallback;
+  std::from_chars(v->data(), v->data() + v->size(), d);
+  return d;
+}
+
+inline std::size_t code_point_count(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The estimated width of `s` (UTF-8) in em.
+inline double width_em(std::string_view s) {
+  double w = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    if (b < 0x80) {
+      const char c = static_cast<char>(b);
+      w += std::string_view("MWmw%@").find(c) != std::string_view::npos ? 1.0
+           : (c >= 'A' && c <= 'Z')                                     ? 0.78
+                                                                        : 0.6;
+    } else {
+      w += b >= 0xC2 && b <= 0xC8 ? 0.78 : 1.0;  // U+0080 to U+024F: Latin-1 and Latin Extended
+    }
+    i += len;
+  }
+  return w;
+}
+
+inline void collect_text_boxes(const XmlElement& e, double size, std::string anchor, std::string transform,
+                               std::vector<TextBox>& out) {
+  size = number_or(e, "font-size", size);
+  if (const std::string* a = e.attribute("text-anchor")) anchor = *a;
+  if (const std::string* t = e.attribute("transform")) transform = *t;
+  if (e.name == "text") {
+    const double x = number_or(e, "x", 0), y = number_or(e, "y", 0);
+    const double w = size * width_em(e.text);
+    const double left = anchor == "middle" ? x - w / 2 : anchor == "end" ? x - w : x;
+    TextBox b{left, y - 0.8 * size, left + w, y + 0.25 * size, e.text, false};
+    if (!transform.empty()) {
+      double a = 0, c = 0;
+      const int got = std::sscanf(transform.c_str(), "translate(%lf %lf) rotate(-90)", &a, &c);
+      if (got == 2 && transform.find("rotate(-90)") != std::string::npos) {
+        // (u, v) -> (A + v, B - u)
+        b = {a + b.top, c - b.right, a + b.bottom, c - b.left, e.text, false};
+      } else {
+        b.transformed = true;
+      }
+    }
+    out.push_back(b);
+  }
+  for (const XmlElement& c : e.children) collect_text_boxes(c, size, anchor, transform, out);
+}
+
+}  // namespace xml_detail
+
+inline std::vector<TextBox> text_boxes(const XmlElement& root) {
+  std::vector<TextBox> out;
+  xml_detail::collect_text_boxes(root, 16, "start", "", out);
+  return out;
+}
+
+// The texts of an SVG document (its root's width and height) whose estimated box is not inside the
+// canvas, or whose transform text_boxes does not understand, each described with its box; and how
+// many texts there are in all.
+struct TextsOutside {
+  std::vector<std::string> outside;
+  std::size_t texts = 0;
+};
+inline TextsOutside texts_outside(const XmlElement& svg) {
+  TextsOutside r;
+  const double width = xml_detail::number_or(svg, "width", 0),
+               height = xml_detail::number_or(svg, "height", 0);
+  for (const TextBox& b : text_boxes(svg)) {
+    ++r.texts;
+    if (!b.transformed && b.left >= 0 && b.right <= width && b.top >= 0 && b.bottom <= height) continue;
+    r.outside.push_back("\"" + b.text + "\" at " + std::to_string(b.left) + ".." + std::to_string(b.right) +
+                        " x " + std::to_string(b.top) + ".." + std::to_string(b.bottom) +
+                        (b.transformed ? " (a transform not understood)" : ""));
+  }
+  return r;
 }
 
 }  // namespace testing_support

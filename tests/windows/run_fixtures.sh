@@ -577,5 +577,29 @@ if [ -n "$zip" ]; then
   fi
 fi
 
+# --vary: a suite's realisations are the same bytes on Windows, those of
+# tests/driver/cli_cases/vary_example_seed_7 (the model, control and output files, suite.csv and
+# suite.svg of three realisations of the example, seed 7).
+vary_case=$here/tests/driver/cli_cases/vary_example_seed_7
+if [ -d "$vary_case" ]; then
+  run=$scratch/vary_example_seed_7
+  mkdir -p "$run/work"
+  cp -a "$vary_case/in/." "$run/work/"
+  mapfile -t vary_args <"$vary_case/args"
+  (cd "$run/work" && "${wine[@]}" "$exe" "${vary_args[@]}" >"$run/stdout" 2>"$run/stderr") </dev/null
+  vary_status=$?
+  problems=()
+  [ "$vary_status" = 0 ] || problems+=("status $vary_status")
+  diff -r "$vary_case/out/stackgen-suite" "$run/work/stackgen-suite" >/dev/null 2>&1 || problems+=("files differ")
+  cmp -s <(perl -pe 's/\n/\r\n/g' "$vary_case/stdout") "$run/stdout" || problems+=("stdout differs")
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS vary_example_seed_7 (the Linux suite's bytes)"
+  else
+    failed=$((failed + 1))
+    echo "FAIL vary_example_seed_7: $(IFS=';'; echo "${problems[*]}")"
+  fi
+fi
+
 echo "windows: $passed passed, $failed failed, $skipped skipped$([ "$retried" = 0 ] || echo ", $retried runs made again (wine did not start them)")"
 [ "$failed" -eq 0 ]
