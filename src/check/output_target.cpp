@@ -37,14 +37,6 @@ std::vector<KeptFile> kept_files(const std::vector<std::string>& controls, const
 
 namespace {
 
-// What the target is now.
-struct Target {
-  bool exists = false;
-  recio::FileId id;    // when it exists: the identity of the file opened
-  recio::NameKey key;  // when it does not: its folder and last part
-  bool own = false;    // its first bytes are of the kind written
-};
-
 // The first bytes of a file, enough to see an XML declaration, an <svg element or a table's header
 // after a byte-order mark and some white space.
 constexpr std::size_t kHeadBytes = 512;
@@ -60,11 +52,12 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
   const WriteResult not_own{
       8, path + ": " + what + " would replace a file that is not " + std::string(kind.own)};
   // 1. The target: absent (then known by its folder and last part), or a regular file whose
-  //    identity is taken from the opened handle and whose first bytes are of the kind written.
-  Target target;
+  //    identity is taken from the opened handle too and whose first bytes are of the kind written.
   recio::FileInfo info;
+  bool own = false;
   if (int err = sys.stat(path.c_str(), info); err == ENOENT) {
-    if (int e = recio::name_key(sys, path.c_str(), target.key); e != 0) return failed(e);
+    recio::NameKey key;
+    if (int e = recio::name_key(sys, path.c_str(), key); e != 0) return failed(e);
   } else if (err != 0) {
     return failed(err);
   } else if (info.directory) {
@@ -72,7 +65,6 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
   } else if (!info.regular) {
     return not_own;
   } else {
-    target.exists = true;
     recio::Handle h = recio::kNoHandle;
     if (int e = sys.open(path.c_str(), recio::Access::ReadOnly, h); e != 0) return failed(e);
     std::string head(kHeadBytes, '\0');
@@ -81,39 +73,30 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
     if (e == 0) e = recio::read_some(sys, h, head.data(), head.size(), got);
     sys.close(h);
     if (e != 0) return failed(e);
-    target.id = info.id;
     head.resize(got);
-    target.own = kind.is_own(head);
+    own = kind.is_own(head);
   }
+  recio::Identity target;
+  if (int e = recio::identify(sys, path, target, true); e != 0) return failed(e);
 
-  // 2. Never a file of the checked run, whether or not it exists yet.
+  // 2. Never a file of the checked run, whether or not it exists yet (recio/replace_file.h).
   for (const KeptFile& k : kept) {
     if (k.name.empty()) continue;
-    recio::FileInfo ki;
-    const int err = sys.stat(k.name.c_str(), ki);
-    bool same = false;
-    if (err == ENOENT) {
-      recio::NameKey key;
-      same = !target.exists && recio::name_key(sys, k.name.c_str(), key) == 0 && key == target.key;
-    } else if (err != 0) {
+    recio::Identity other;
+    if (int err = recio::identify(sys, k.name, other, true);
+        err != 0 || (!other.exists && other.missing != ENOENT))
       return {12, path + ": cannot write " + what + ": " + k.role + " " + k.name + " cannot be examined (" +
-                      recio::error_text(err) + ")"};
-    } else if (target.exists) {
-      same = ki.id == target.id;
-      // The identity of the file as opened too, where a name resolves otherwise for stat.
-      recio::Handle h = recio::kNoHandle;
-      if (!same && ki.regular && sys.open(k.name.c_str(), recio::Access::ReadOnly, h) == 0) {
-        recio::FileInfo opened;
-        same = sys.fstat(h, opened) == 0 && opened.id == target.id;
-        sys.close(h);
-      }
-    }
-    if (same) return {8, path + ": " + what + " would overwrite " + k.role + " " + k.name};
+                      recio::error_text(err != 0 ? err : other.missing) + ")"};
+    if (recio::same_file(target, other))
+      return {8, path + ": " + what + " would overwrite " + k.role + " " + k.name};
   }
   // 3. An older file of the kind is replaced; any other file is the user's and stays.
-  if (target.exists && !target.own) return not_own;
+  if (target.exists && !own) return not_own;
+  // 4. Never a file the user may not write (another user's 0644 file, the user's own 0444 one), as
+  //    the conversion opens its output for writing first.
+  if (int e = recio::may_write(sys, path); e != 0) return failed(e);
 
-  // 4. Written beside the target (the file a link reaches) and renamed over it when whole.
+  // 5. Written beside the target (the file a link reaches) and renamed over it when whole.
   if (recio::CallError e = recio::replace_file(sys, path, bytes)) return failed(e.err);
   return {};
 }

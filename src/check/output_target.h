@@ -11,13 +11,17 @@
 //     "none/p.svg"                      -> {12, "none/p.svg: cannot write the picture (No such file or
 //                                               directory)"}
 //     a stat that fails with EIO        -> {12, "p.svg: cannot write the picture (Input/output error)"}
+//     another user's 0644 p.svg         -> {12, "p.svg: cannot write the picture (Permission denied)"}
 //
 // The rule, the same for every file the check writes: never a file that the checked run reads or
 // would write, whether it exists yet or not (compared by the file's identity, on the opened handle
 // too; for two names of which neither exists, by their folder's identity and last part); an existing
-// file only when it is of the kind written (its first bytes say so); a `stat` that fails for any
+// file only when it is of the kind written (its first bytes say so), and only when the user may write
+// it (opened for writing first, as the conversion opens its output); a `stat` that fails for any
 // reason but "no such file" refuses. A file kept or not of the kind is 8, as the conversion refuses an
-// output file that is an input; a platform call that fails is 12, as a failed call ends a conversion.
+// output file that is an input; a platform call that fails, or a file the user may not write (another
+// user's 0644 file, the user's own 0444 one), is 12, as a failed call ends a conversion. The identity
+// and the replacement are recio/replace_file.h's, the one policy of every writer.
 #pragma once
 
 #include <string>

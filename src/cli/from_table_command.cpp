@@ -52,22 +52,36 @@ struct Input {
   recio::FileId id;
 };
 
-// Whether `target` may be replaced; "" when it may, else why not (and the status).
+// Whether `target` may be replaced; "" when it may, else why not (and the status). Never an input,
+// by identity, and never a file the user may not write (recio/replace_file.h).
 std::string refusal(recio::System& sys, const std::string& target, const std::vector<Input>& inputs,
                     bool force, bool control, int& status) {
   recio::FileInfo info;
-  const int err = sys.stat(target.c_str(), info);
+  recio::Identity who;
+  int err = recio::identify(sys, target, who, true);
+  if (err == 0 && !who.exists) {
+    if (who.missing != EACCES) return "";
+    err = who.missing;
+  }
+  if (err == 0) err = sys.stat(target.c_str(), info);
   if (err != 0) {
-    if (recio::names_nothing(err) && err != EACCES) return "";
     status = kIoError;
     return target + ": cannot be written (" + std::strerror(err) + ")";
   }
   status = kRefused;
-  for (const Input& in : inputs)
-    if (in.id == info.id)
+  for (const Input& in : inputs) {
+    recio::Identity input;
+    input.exists = true;
+    input.id = input.opened = in.id;
+    if (recio::same_file(who, input))
       return target + ": it is " + in.role + " " + in.name + "; nothing is written over it";
+  }
   if (info.directory) return target + ": it is a directory";
   if (!info.regular) return target + ": it is not a regular file";
+  if (int e = recio::may_write(sys, target); e != 0) {
+    status = kIoError;
+    return target + ": cannot be written (" + std::strerror(e) + ")";
+  }
   if (force || info.size == 0) return "";
   std::string text;
   recio::FileInfo again;

@@ -19,7 +19,7 @@ bool refused(int err) { return err == EACCES || err == EPERM || err == EROFS || 
 // place.
 FileUnit::~FileUnit() {
   if (h_ != kNoHandle) sys_.close(h_);
-  if (!temp_.empty()) sys_.remove(temp_.c_str());
+  abandon_replacement(sys_, rep_);  // nothing when there is none
 }
 
 void FileUnit::fail_call(CallError e, const Site& site) const {
@@ -68,22 +68,13 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
 // The file, opened for writing (so it may be written), is left as it is, and the records go to a
 // replacement beside it. Every step that fails leaves the file to be written in place instead.
 void FileUnit::begin_replacement(const FileInfo& info) {
-  if (info.links != 1) return;  // a hard link: replaced, the other names would keep the older file
-  std::string target;
-  if (sys_.resolve(name_.c_str(), target) != 0) return;
-  std::string temp;
-  Handle th = kNoHandle;
-  if (create_beside(sys_, target, temp, th) != 0) return;
-  // Owner and group first: a change of owner may clear the set-user-ID and set-group-ID bits.
-  if (sys_.set_owner(th, info) != 0 || sys_.set_mode(th, info) != 0) {
-    sys_.close(th);
-    sys_.remove(temp.c_str());
-    return;
-  }
-  temp_ = std::move(temp);
-  target_ = std::move(target);
-  sys_.close(h_);  // nothing was read or written on it
-  h_ = th;
+  Replacement r;
+  if (recio::begin_replacement(sys_, name_, &info, r)) return;  // a hard link, no room, an owner not kept
+  sys_.close(h_);                                               // nothing was read or written on it
+  h_ = r.h;
+  r.h = kNoHandle;  // the unit's own from now on
+  rep_ = std::move(r);
+  replacing_ = true;
 }
 
 // The bytes available at `off` in the read buffer, refilling it from there when `off` lies outside.
@@ -215,7 +206,7 @@ CallError FileUnit::write_collected() {
   }
   std::size_t whole = bytes.size();
   if (failed) {
-    lost_ = !temp_.empty();
+    lost_ = replacing_;
     h_off_ = -1;
     whole = 0;
     for (std::size_t end : wbuf_ends_)
@@ -278,10 +269,10 @@ void FileUnit::backspace(const Site& site) {
 // A replacement is cut the same way (it never held any of the older file), synced, closed and renamed
 // over the file; if any of that fails, or a record was lost or the run given up, it is removed and the
 // file stays as it was.
-CallError FileUnit::finish() {
+CallError FileUnit::finish(const Site* site) {
   const Handle h = h_;
   h_ = kNoHandle;
-  const bool replacing = !temp_.empty();
+  const bool replacing = replacing_;
   const bool wanted = replacing && !lost_ && !given_up_;
   CallError failed;
   if (last_ == Last::Write && (!replacing || wanted)) {
@@ -292,41 +283,47 @@ CallError FileUnit::finish() {
       if (int terr = sys_.truncate(h, write_end_); terr != 0) failed = {"ftruncate", terr};
     }
   }
-  const bool keep = wanted && !failed;
-  if (keep) {
-    if (int err = sys_.sync(h); err != 0) failed = {"fsync", err};
-  }
-  if (int err = sys_.close(h); err != 0 && !failed) failed = {"close", err};
-  if (!replacing) return failed;
-  bool renamed = false;
-  if (keep && !failed) {
-    if (int err = sys_.rename(temp_.c_str(), target_.c_str()); err != 0) {
-      failed = {"rename", err};
-    } else {
-      renamed = true;
+  if (!replacing) {
+    // Written in place in a batch (a hard link, a folder without room for a new file): synced at its
+    // CLOSE, as the batch reports only outputs on the disk.
+    if (batch_ != nullptr && site != nullptr && wrote_ && collects_ && !failed) {
+      if (int err = sys_.sync(h); err != 0) failed = {"fsync", err};
     }
+    if (int err = sys_.close(h); err != 0 && !failed) failed = {"close", err};
+    return failed;
   }
-  if (!renamed) sys_.remove(temp_.c_str());
-  temp_.clear();
-  return failed;
+  replacing_ = false;
+  rep_.h = h;
+  if (!wanted || failed) {
+    abandon_replacement(sys_, rep_);
+    return failed;
+  }
+  // Whole: synced, named, closed and renamed now, or at a CLOSE in a batch held for the batch's one
+  // sync (recio/batch.h), which reports a failure at this CLOSE.
+  if (batch_ != nullptr && site != nullptr) {
+    batch_->hold(sys_, std::move(rep_), number_, *site);
+    rep_ = Replacement{};
+    return {};
+  }
+  return end_replacement(sys_, rep_);
 }
 
 void FileUnit::close(const Site& site) {
   if (h_ == kNoHandle) return;
   const CallError flushed = write_collected();
-  const CallError closed = finish();
+  const CallError closed = finish(&site);
   if (flushed) fail_call(flushed, site);
   if (closed) fail_call(closed, site);
 }
 
 CallError FileUnit::flush_at_end() {
-  if (h_ == kNoHandle || (given_up_ && !temp_.empty())) return {};
+  if (h_ == kNoHandle || (given_up_ && replacing_)) return {};
   return write_collected();
 }
 
 CallError FileUnit::close_at_end() {
   if (h_ == kNoHandle) return {};
-  const CallError closed = finish();
+  const CallError closed = finish(nullptr);
   return wrote_ ? closed : CallError{};
 }
 

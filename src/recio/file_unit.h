@@ -16,15 +16,18 @@
 // only (CLOSE and the end of the run cut it back to the end of the last whole record it received).
 //
 // A replacement: when the unit's first transfer is a WRITE on a regular file that has one name, the
-// records go to a new file beside it (beside the file a symbolic link reaches), NAME.stackgen-N.tmp,
-// with the file's owner, group and permissions; CLOSE and the end of the run cut, sync and close it
+// records go to a new file beside it (beside the file a symbolic link reaches: recio/replace_file.h),
+// unnamed where the platform can, else NAME.stackgen-N.tmp, with the file's owner, group and
+// permissions; CLOSE and the end of the run cut, sync and close it
 // and rename it over the file in one step, so that the file is at every moment the older one or the
 // new one, whole. A write, cut, sync or close of the replacement that fails (a record lost), or a
 // run given up (memory ran out), removes it instead: the older file stays as it was. Written in
 // place as before, with the cut: a file read first (its first transfer a READ or BACKSPACE), a hard
 // link (every name keeps the one file), a FIFO or device, and a file whose replacement cannot be made
-// (no room or permission in its folder, an owner or group the process may not give, a name too
-// long). A READ after a WRITE reads the replacement: the records written, then the end of the file.
+// (no room or permission in its folder, an owner or group the process may not give). A READ after a
+// WRITE reads the replacement: the records written, then the end of the file. In a batch
+// (join, recio/batch.h) the replacement, cut at CLOSE, is held by the batch for its one sync, and a
+// file written in place is synced at its CLOSE.
 //
 // The file is opened at the unit's first transfer, not at OPEN: a regular file read-write, else
 // read-only, else write-only; a file that cannot seek (a FIFO, a device) only for what that transfer
@@ -39,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/batch.h"
 #include "recio/diagnostic.h"
 #include "recio/record.h"
 #include "recio/replace_file.h"
@@ -117,6 +121,9 @@ class FileUnit {
   // The run cannot go on as the program meant (memory ran out): a replacement is removed at the end
   // instead of renamed, and its records collected are not written.
   void give_up() { given_up_ = true; }
+  // A command converting several files (recio/batch.h): a replacement whole at its CLOSE is held by
+  // the batch, which syncs every file it holds at once and then puts them in place.
+  void join(Batch* batch) { batch_ = batch; }
 
  private:
   enum class Last { None, Read, Write, Backspace };
@@ -128,7 +135,7 @@ class FileUnit {
   void begin_replacement(const FileInfo& info);
   std::size_t available(std::int64_t off, const Site& site);
   CallError write_collected();
-  CallError finish();
+  CallError finish(const Site* site);
   [[noreturn]] void fail_call(CallError e, const Site& site) const;
 
   System& sys_;
@@ -141,9 +148,11 @@ class FileUnit {
   std::int64_t last_start_ = -1;  // start of the record last read or written
   std::int64_t write_end_ = 0;    // end of the last whole record the file holds or will hold
   bool wrote_ = false;            // a record was written (the file is cut at the end)
-  // A replacement being written (h_ is its handle): its name and the name it takes at the end.
-  std::string temp_;
-  std::string target_;
+  // A replacement being written (h_ is its handle, rep_.h is kNoHandle until the end): its name (or
+  // none while unnamed) and the name it takes at the end.
+  Replacement rep_;
+  bool replacing_ = false;
+  Batch* batch_ = nullptr;
   bool lost_ = false;      // a record for the replacement did not reach it
   bool given_up_ = false;  // see give_up()
   Last last_ = Last::None;

@@ -57,8 +57,9 @@ class System {
   // whole. Until it is renamed or removed, a signal that ends the process (hang-up, interrupt, quit,
   // termination) removes it first where the platform can (POSIX).
   virtual int create_new(const char* name, Handle& h) = 0;
-  // The file a name reaches, through every symbolic link, as a path that names no link (POSIX
-  // realpath; elsewhere the name itself): a replacement goes beside the file, not beside a link.
+  // The file a name reaches, through every symbolic link, as a path whose last part is no link (the
+  // name itself when it is none, else POSIX realpath; a dangling link gives the name its last link
+  // names; elsewhere the name itself): a replacement goes beside the file, not beside a link.
   virtual int resolve(const char* name, std::string& path) = 0;
   // The owner and group, and the permission bits, of `like` given to the open file (fchown, fchmod;
   // elsewhere nothing is done and 0 returned). EPERM when the process may not give them.
@@ -79,6 +80,23 @@ class System {
   // Whether an object of the name exists is stat's result 0; ENOENT and the like when it does not.
   virtual int stat(const char* name, FileInfo& info) = 0;
   virtual int fstat(Handle h, FileInfo& info) = 0;
+  // The replacement of a file without a name left behind, and a batch's one sync. A platform that
+  // lacks one of these returns ENOSYS (the defaults here) and the caller falls back: a named new
+  // file, a sync of each file, nothing for a folder.
+  // A new file in `folder` that has no name yet (O_TMPFILE), mode 0600, open for reading and writing.
+  virtual int create_unnamed(const char* /*folder*/, Handle& h) {
+    h = kNoHandle;
+    return ENOSYS;
+  }
+  // The unnamed file of `h` takes the name `name` (linkat); EEXIST when the name is taken. Until it
+  // is renamed or removed, a signal that ends the process removes it first, as after create_new.
+  virtual int give_name(Handle /*h*/, const char* /*name*/) { return ENOSYS; }
+  // The permission bits a new file gets (0666 less the umask on POSIX).
+  virtual std::uint32_t new_file_mode() { return 0644; }
+  // Everything written to the file system that holds `h` reaches the disk (syncfs).
+  virtual int sync_volume(Handle /*h*/) { return ENOSYS; }
+  // The names in `folder` (a rename into it) reach the disk (fsync of the folder).
+  virtual int sync_folder(const char* /*folder*/) { return ENOSYS; }
   // The console.
   virtual bool is_terminal(Handle h) = 0;
   // Each of the descriptors of standard input, output and error that is closed is opened on the

@@ -12,11 +12,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "recio/system.h"
 
 namespace recio {
 namespace {
+
+// The name of an open file under /proc, through which an unnamed file is given a name (in a buffer
+// of the caller's: no allocation while a descriptor is held).
+struct ProcName {
+  char text[32];  // "/proc/self/fd/" and at most 10 digits
+  explicit ProcName(int fd) { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+  const char* c_str() const { return text; }
+};
+ProcName proc_name(int fd) { return ProcName(fd); }
 
 FileInfo info_of(const struct stat& st) {
   FileInfo info;
@@ -40,7 +51,10 @@ FileInfo info_of(const struct stat& st) {
 // these signals blocked, so the handler never sees half an entry; a full table leaves a file out
 // (it is then left behind, as after SIGKILL).
 constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr std::size_t kSlots = 8;  // the layer has one replacement per output unit: a few at most
+// The layer has one replacement per output unit, a few at most, and a batch names its new files one
+// at a time (recio/batch.h); a batch on a platform without unnamed files holds up to kBatchFiles
+// (256) named ones, each in the table: twice that leaves room for a second batch's worth.
+constexpr std::size_t kSlots = 512;
 std::atomic<char*> pending[kSlots];
 
 extern "C" void remove_pending_and_end(int sig) {
@@ -119,17 +133,126 @@ class PosixSystem final : public System {
 
   int create_new(const char* name, Handle& h) override {
     CleanupSignalsBlocked blocked;
-    h = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // 0600: nobody else may open it before it has the final mode (set_mode).
+    h = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (h < 0) return errno;
     add_pending(name);
     return 0;
   }
 
-  int resolve(const char* name, std::string& path) override {
-    const std::unique_ptr<char, void (*)(void*)> full(::realpath(name, nullptr), std::free);
-    if (full == nullptr) return errno;
-    path = full.get();
+  // O_TMPFILE where the kernel and the file system have it (ext4, xfs, btrfs, tmpfs since 3.11),
+  // and only where the file can be named later through /proc/self/fd (linkat without the privilege
+  // AT_EMPTY_PATH asks for): else ENOSYS and the caller makes a named file.
+  int create_unnamed(const char* folder, Handle& h) override {
+#ifdef O_TMPFILE
+    h = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (h < 0) {
+      const int err = errno;
+      h = kNoHandle;
+      return err == EISDIR || err == EOPNOTSUPP || err == EINVAL ? ENOSYS : err;
+    }
+    // Whether /proc names open files is asked once: it does not change while the program runs.
+    static const bool proc_names = [&] {
+      struct stat st;
+      return ::stat(proc_name(h).c_str(), &st) == 0;
+    }();
+    if (!proc_names) {
+      ::close(h);
+      h = kNoHandle;
+      return ENOSYS;
+    }
     return 0;
+#else
+    (void)folder;
+    h = kNoHandle;
+    return ENOSYS;
+#endif
+  }
+
+  // linkat of the descriptor itself (AT_EMPTY_PATH) where the process may (a privilege before Linux
+  // 6.10: root has it), which spares the walk through /proc; else through /proc/self/fd, as
+  // create_unnamed made sure it can. Which one works is learnt at the first call.
+  int give_name(Handle h, const char* name) override {
+    CleanupSignalsBlocked blocked;
+    static bool empty_path = true;
+    int err = 0;
+#ifdef AT_EMPTY_PATH
+    if (empty_path) {
+      err = ::linkat(h, "", AT_FDCWD, name, AT_EMPTY_PATH) != 0 ? errno : 0;
+      if (err == ENOENT || err == EPERM || err == EINVAL) empty_path = false;  // not allowed: /proc
+    }
+#else
+    empty_path = false;
+#endif
+    if (!empty_path)
+      err = ::linkat(AT_FDCWD, proc_name(h).c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) != 0 ? errno : 0;
+    if (err != 0) return err;
+    add_pending(name);
+    return 0;
+  }
+
+  std::uint32_t new_file_mode() override {
+    const mode_t mask = ::umask(0);  // read by setting it: the program has one thread
+    ::umask(mask);
+    return static_cast<std::uint32_t>(0666 & ~mask);
+  }
+
+  int sync_volume(Handle h) override {
+#if defined(__linux__)
+    return ::syncfs(h) != 0 ? errno : 0;
+#else
+    (void)h;
+    return ENOSYS;
+#endif
+  }
+
+  int sync_folder(const char* folder) override {
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int err = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    return err;
+  }
+
+  // A dangling symbolic link resolves to the name its last link names (the file a write through it
+  // creates), so that the link stays a link; a name that is no link and reaches nothing is ENOENT.
+  int resolve(const char* name, std::string& path) override {
+    // A name that is no link is its own file (its folder may be reached through links: the new file
+    // goes into the same folder all the same): one lstat instead of realpath's getcwd and readlinks.
+    struct stat own;
+    if (::lstat(name, &own) == 0 && !S_ISLNK(own.st_mode)) {
+      path = name;
+      return 0;
+    }
+    const std::unique_ptr<char, void (*)(void*)> full(::realpath(name, nullptr), std::free);
+    if (full != nullptr) {
+      path = full.get();
+      return 0;
+    }
+    const int err = errno;
+    if (err != ENOENT) return err;
+    std::string at = name;
+    bool linked = false;
+    for (int hops = 0; hops < 40; ++hops) {  // 40: Linux's own limit of links in one lookup
+      char buf[4096];
+      const ssize_t n = ::readlink(at.c_str(), buf, sizeof buf);
+      if (n < 0 || static_cast<std::size_t>(n) == sizeof buf) {
+        if (!linked) return ENOENT;
+        // `at` names nothing: its folder resolved, its last part kept.
+        const std::size_t slash = at.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+        const std::unique_ptr<char, void (*)(void*)> dir(::realpath(folder.c_str(), nullptr), std::free);
+        if (dir == nullptr) return errno;
+        const std::string last = slash == std::string::npos ? at : at.substr(slash + 1);
+        path = std::string(dir.get()) + (std::string_view(dir.get()) == "/" ? "" : "/") + last;
+        return 0;
+      }
+      linked = true;
+      const std::string to(buf, static_cast<std::size_t>(n));
+      const std::size_t slash = at.find_last_of('/');
+      at = to.starts_with('/') || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    }
+    return ELOOP;
   }
 
   int set_owner(Handle h, const FileInfo& like) override {

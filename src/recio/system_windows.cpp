@@ -305,6 +305,19 @@ class WindowsSystem final : public System {
 
   int sync(Handle h) override { return _commit(h) != 0 ? errno : 0; }
 
+  // ---- The replacement's and the batch's calls (recio/replace_file.h, recio/batch.h) ----
+  // No unnamed file and no sync of a whole volume here: a named new file beside the target and a
+  // sync of each file (ENOSYS, the fallback); a rename's name needs no sync of its folder on NTFS,
+  // whose metadata is journalled, and a folder cannot be opened through the C runtime.
+  int create_unnamed(const char*, Handle& h) override {
+    h = kNoHandle;
+    return ENOSYS;
+  }
+  int give_name(Handle, const char*) override { return ENOSYS; }
+  std::uint32_t new_file_mode() override { return 0644; }  // set_mode does nothing here
+  int sync_volume(Handle) override { return ENOSYS; }
+  int sync_folder(const char*) override { return 0; }
+
   int open(const char* name, Access access, Handle& h) override {
     const int mode = access == Access::ReadWrite  ? _O_RDWR
                      : access == Access::ReadOnly ? _O_RDONLY

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 #include <stdexcept>
 
 #include "recio/observer.h"
@@ -93,15 +94,25 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
   const int stat_err = sys_.stat(name.c_str(), info);
   if (stat_err != 0 && !names_nothing(stat_err)) report(Diagnostic::io_error("stat", stat_err, unit), site);
   const bool exists = stat_err == 0;
+  // An earlier run of the batch replaces this file: it takes its place (durably) before it is read
+  // or written again.
+  if (exists && batch_ != nullptr && batch_->holds(info.id)) {
+    if (!batch_->commit(sys_)) throw std::bad_alloc();  // diagnostic 24, as any memory that ran out
+    if (const int err = sys_.stat(name.c_str(), info); err != 0)
+      report(Diagnostic::io_error("stat", err, unit), site);
+  }
   if (exists && rule.refusal != nullptr) {
+    Identity target;
+    target.exists = true;
+    target.id = target.opened = info.id;
     for (std::string_view input : rule.inputs) {
       const std::string other(trim_blanks(input));
       if (!valid_name(other)) continue;
-      FileInfo other_info;
-      const int other_err = sys_.stat(other.c_str(), other_info);
-      if (other_err != 0 && !names_nothing(other_err))
-        report(Diagnostic::io_error("stat", other_err, unit), site);
-      if (other_err == 0 && other_info.id == info.id) report(Diagnostic::of(*rule.refusal, unit), site);
+      // Never an input, by identity (recio/replace_file.h, the one rule of every writer).
+      Identity in;
+      if (const int err = identify(sys_, other, in); err != 0)
+        report(Diagnostic::io_error("stat", err, unit), site);
+      if (in.exists && same_file(in, target)) report(Diagnostic::of(*rule.refusal, unit), site);
     }
   }
   // A missing file exists, empty, from this OPEN on, whatever happens later.
@@ -109,6 +120,7 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
     if (int err = sys_.create(name.c_str()); err != 0) report(Diagnostic::io_error("open", err, unit), site);
   }
   files_.push_back(std::make_unique<FileUnit>(sys_, unit, std::move(name)));
+  files_.back()->join(batch_);
   if (direct(unit)) direct_[static_cast<std::size_t>(unit)] = files_.back().get();
 }
 

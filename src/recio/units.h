@@ -116,6 +116,9 @@ class Io {
   // write (none unless set), and a unit's file name and the number of the record last read from it
   // ("" and 0 for the console or a unit not connected).
   void observe(Observer* observer) { observer_ = observer; }
+  // A command converting several files: each output replaced at its CLOSE is held by `batch` for
+  // one sync (recio/batch.h); an OPEN of a file the batch holds commits the batch first.
+  void batch(Batch* batch) { batch_ = batch; }
   Observer* observer() const { return observer_; }
   std::string_view file_name(int unit) const;
   std::int64_t file_line(int unit) const;
@@ -165,6 +168,7 @@ class Io {
     return static_cast<unsigned>(unit) < kDirectUnits ? direct_[static_cast<unsigned>(unit)] : nullptr;
   }
   Observer* observer_ = nullptr;
+  Batch* batch_ = nullptr;
 };
 
 }  // namespace recio

@@ -203,11 +203,12 @@ void run_matrix(bool big, int* runs) {
   // The calls of the replacement: a failure before its first record (realpath, create_new, fchown,
   // fchmod) leaves the file to be written in place, with the clean result; one at its end (fsync,
   // rename) is reported at 204 and keeps the older file.
-  const Kind kinds[] = {
-      {Call::Create, errors},  {Call::Open, errors},     {Call::Read, transfers},   {Call::Write, writes},
-      {Call::Seek, errors},    {Call::Truncate, errors}, {Call::Close, errors},     {Call::Stat, errors},
-      {Call::Fstat, errors},   {Call::Resolve, errors},  {Call::CreateNew, errors}, {Call::SetOwner, errors},
-      {Call::SetMode, errors}, {Call::Sync, errors},     {Call::Rename, errors},    {Call::Remove, errors}};
+  const Kind kinds[] = {{Call::Create, errors},  {Call::Open, errors},          {Call::Read, transfers},
+                        {Call::Write, writes},   {Call::Seek, errors},          {Call::Truncate, errors},
+                        {Call::Close, errors},   {Call::Stat, errors},          {Call::Fstat, errors},
+                        {Call::Resolve, errors}, {Call::CreateNew, errors},     {Call::SetOwner, errors},
+                        {Call::SetMode, errors}, {Call::Sync, errors},          {Call::Rename, errors},
+                        {Call::Remove, errors},  {Call::CreateUnnamed, errors}, {Call::GiveName, errors}};
   for (const Kind& k : kinds) {
     const int calls = counting.count(k.call);
     for (const auto& [fault, err] : k.faults) {

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "cli/batch.h"
 #include "program/stackgen.h"
 #include "recio/diagnostic.h"
 #include "support/scratch_dir.h"
@@ -136,6 +138,60 @@ TEST(OutOfMemory, EveryAllocationOfAConversionFailing) {
       EXPECT_TRUE(o.err.starts_with(message)) << o.err;
       EXPECT_TRUE(o.output == conversion.older() || o.output == clean.output) << o.output;
     }
+  }
+}
+
+// A batch of two conversions (their outputs held and synced once, recio/batch.h), with every
+// allocation failing in turn: each output is the older file or the new one, whole, nothing is left
+// beside them and every descriptor is closed; a run that ends for want of memory says so (24).
+TEST(OutOfMemory, EveryAllocationOfABatchFailing) {
+  ScratchDir dir;
+  std::string control = read_file((kExamples / "stackgen.ctl").string());
+  control.replace(control.find("\nmodel.txt\n"), 11, "\n" + dir.file("model.txt") + "\n");
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  std::vector<std::string> files;
+  for (const char* a : {"a", "b"}) {
+    std::string c = control;
+    c.replace(c.find("\nstackgen.out\n"), 14, "\n" + dir.file(std::string(a) + ".out") + "\n");
+    write_file(dir.file(std::string(a) + ".ctl"), c);
+    files.push_back(dir.file(std::string(a) + ".ctl"));
+  }
+  auto run = [&](long from, long& count, std::string& err) {
+    for (const char* a : {"a", "b"}) write_file(dir.file(std::string(a) + ".out"), "older\r\n");
+    recio::Console console;
+    console.in = ::open("/dev/null", O_RDONLY);
+    console.out = console.err = ::open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    allocations = 0;
+    fail_until = LONG_MAX;
+    fail_from = from;
+    const int status = stackgen::convert_files(files, console, recio::native_system());
+    fail_from = 0;
+    count = allocations;
+    ::close(console.in);
+    ::close(console.err);
+    err = read_file(dir.file("stderr"));
+    return status;
+  };
+  long total = 0;
+  std::string err;
+  ASSERT_EQ(run(0, total, err), 0) << err;
+  const std::string clean = read_file(dir.file("a.out"));
+  const std::size_t descriptors = open_descriptors();
+  for (long n = 1; n <= total; ++n) {
+    SCOPED_TRACE("from allocation " + std::to_string(n));
+    long count = 0;
+    const int status = run(n, count, err);
+    EXPECT_TRUE(status == 0 || status == 12) << status;
+    if (status == 12) {
+      EXPECT_NE(err.find(recio::kOutOfMemoryText), std::string::npos) << err;
+    }
+    for (const char* a : {"a", "b"}) {
+      const std::string out = read_file(dir.file(std::string(a) + ".out"));
+      EXPECT_TRUE(out == "older\r\n" || out == clean) << a << ": " << out;
+    }
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
+    EXPECT_EQ(open_descriptors(), descriptors);
   }
 }
 

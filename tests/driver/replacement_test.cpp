@@ -117,6 +117,28 @@ std::int64_t size_of(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
+// The size of the replacement a running program writes in `dir`: NAME.stackgen-1.tmp, or where the
+// file system makes it unnamed (O_TMPFILE), its open file whose name under /proc is "DIR/#N
+// (deleted)"; -1 when there is none.
+std::int64_t replacement_size(pid_t pid, const fs::path& dir) {
+  if (const std::int64_t named = size_of((dir / "stackgen.out.stackgen-1.tmp").string()); named >= 0)
+    return named;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    const fs::path to = fs::read_symlink(fd.path(), ec);
+    if (!ec && to.string().starts_with(dir.string() + "/#")) return size_of(fd.path().string());
+  }
+  return -1;
+}
+
+// Whether a new file made in `dir` can be unnamed (O_TMPFILE): then a killed run leaves nothing.
+bool unnamed_files(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 // ---- What an existing output keeps ----------------------------------------------------------------
 
 TEST(Replacement, KeepsPermissionsOwnerAndGroup) {
@@ -199,6 +221,155 @@ TEST(Replacement, FilesThatCannotBeReplaced) {
   ::chmod((dir.path() / "locked").c_str(), 0755);
 }
 
+// Every writer refuses a file the user may not write, as the conversion does: another user's 0644
+// file and the user's own 0444 file, in a folder the user may write, stay as they were, with their
+// owner, and the command ends with status 12 (run as nobody; skipped when not root).
+TEST(UserFiles, EveryWriterRefusesAFileTheUserMayNotWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make files of two users";
+  constexpr uid_t kUser = 65534, kOther = 12345;  // nobody runs the program; 12345 owns a victim
+  const fs::path fixtures = fs::path(STACKGEN_SOURCE_DIR) / "tests/table/fixtures";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* victim;
+    const char* bytes;  // of the kind the writer replaces
+    const char* message;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"--from-table",    {"--from-table", "site.csv", "victim.txt"},        "victim.txt", "",
+       "stackgen: victim.txt: cannot be written (Permission denied)\n"},
+      {"--check --table", {"--check", "--table", "victim.csv", "site.ctl"}, "victim.csv", "",
+       "stackgen: victim.csv: cannot write the table (Permission denied)\n"},
+      {"--check --svg",   {"--check", "--svg", "victim.svg", "site.ctl"},   "victim.svg", "<svg/>\n",
+       "stackgen: victim.svg: cannot write the picture (Permission denied)\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    for (const bool others : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (others ? ", another user's 0644 file" : ", the user's own 0444 file"));
+      ScratchDir dir;
+      ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+      write_file(dir.file("site.ctl"), control_naming("model.txt", "site.out"));
+      write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+      write_file(dir.file("site.csv"), read_file((fixtures / "excel_utf8_comma.csv").string()));
+      write_file(dir.file(c.victim), c.bytes);
+      ASSERT_EQ(::chown(dir.file(c.victim).c_str(), others ? kOther : kUser, others ? kOther : kUser), 0);
+      ASSERT_EQ(::chmod(dir.file(c.victim).c_str(), others ? 0644 : 0444), 0);
+      struct stat before;
+      ASSERT_EQ(::stat(dir.file(c.victim).c_str(), &before), 0);
+      RunOptions opt = as_user(kUser);
+      opt.args = c.args;
+      const Outcome o = run_in(dir, "", opt);
+      EXPECT_EQ(o.status, 12) << o.err;
+      EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+      EXPECT_EQ(read_file(dir.file(c.victim)), c.bytes);
+      struct stat after;
+      ASSERT_EQ(::stat(dir.file(c.victim).c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_TRUE(left_behind(dir.path()).empty());
+    }
+  }
+}
+
+// A private file's new contents are never readable by another user: the replacement is created with
+// no permission but its owner's (0600) and only then given the older file's mode. The program runs
+// as nobody over its own 0600 output and stalls on a FIFO while the replacement is open; a second
+// user (uid 12345) may not open the replacement, whose mode is 0600 (skipped when not root).
+TEST(UserFiles, APrivateFilesReplacementIsNeverReadableByAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as two users";
+  constexpr uid_t kUser = 65534, kOther = 12345;
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  write_file(dir.file("stackgen.ctl"), control_naming("model.fifo", "stackgen.out"));
+  ASSERT_EQ(::mkfifo(dir.file("model.fifo").c_str(), 0644), 0);
+  write_file(dir.file("stackgen.out"), "private\r\n");
+  ASSERT_EQ(::chown(dir.file("stackgen.out").c_str(), kUser, kUser), 0);
+  ASSERT_EQ(::chmod(dir.file("stackgen.out").c_str(), 0600), 0);
+  const std::string model = testing_support::generated_model(3000);
+  std::size_t head = 0;
+  for (int i = 0; i < 6 + 2000; ++i) head = model.find('\n', head) + 1;
+  Child child = start(dir, "\n", as_user(kUser));
+  const int fd = open_fifo_writer(dir.file("model.fifo"));
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, model.data(), head), static_cast<ssize_t>(head));
+  ASSERT_TRUE(wait_for([&] { return drained(fd) && replacement_size(child.pid, dir.path()) >= 64 * 1024; }));
+  // The replacement, by its name or (unnamed) through the program's descriptor.
+  std::string replacement = dir.file("stackgen.out.stackgen-1.tmp");
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(child.pid) + "/fd", ec)) {
+    const fs::path to = fs::read_symlink(e.path(), ec);
+    if (!ec && to.string().starts_with(dir.path().string() + "/#")) replacement = e.path().string();
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(replacement.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, kUser);
+  // The second user tries to open it, in a child of its own.
+  const std::string path = (fs::path("/proc") / std::to_string(child.pid) / "fd").string();
+  const pid_t spy = ::fork();
+  if (spy == 0) {
+    if (::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(2);
+    const int got = ::open(dir.file("stackgen.out.stackgen-1.tmp").c_str(), O_RDONLY);
+    ::_exit(got >= 0 ? 1 : errno == EACCES || errno == ENOENT ? 0 : 3);
+  }
+  int spied = -1;
+  ASSERT_EQ(::waitpid(spy, &spied, 0), spy);
+  EXPECT_TRUE(WIFEXITED(spied) && WEXITSTATUS(spied) == 0) << spied;
+  ASSERT_EQ(::write(fd, model.data() + head, model.size() - head), static_cast<ssize_t>(model.size() - head));
+  ::close(fd);
+  const Outcome o = finish(child);
+  EXPECT_EQ(o.status, 0) << o.err;
+  ASSERT_EQ(::stat(dir.file("stackgen.out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, kUser);
+}
+
+// A symbolic link that reaches nothing yet: the file is written through it, and the link stays a
+// link (the conversion's OPEN creates the file it names; the picture and --from-table do the same).
+// A name of 241 to 255 bytes, whose NAME.stackgen-N.tmp would pass the file system's limit, is
+// written all the same (a shorter name for the new file).
+TEST(UserFiles, DanglingLinksAndLongNames) {
+  const fs::path fixtures = fs::path(STACKGEN_SOURCE_DIR) / "tests/table/fixtures";
+  ScratchDir dir;
+  fs::create_directory(dir.path() / "real");
+  write_file(dir.file("site.ctl"), control_naming("model.txt", "site.out"));
+  write_file(dir.file("model.txt"), read_file((kExamples / "model.txt").string()));
+  write_file(dir.file("site.csv"), read_file((fixtures / "excel_utf8_comma.csv").string()));
+  fs::create_symlink("real/p.svg", dir.path() / "link.svg");
+  fs::create_symlink("real/m.txt", dir.path() / "link.txt");
+  const std::string long_svg = std::string(251, 'p') + ".svg", long_txt = std::string(251, 'm') + ".txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string written;  // the file that must now exist
+  };
+  const Case cases[] = {
+      {{"--check", "--svg", "link.svg", "site.ctl"}, "real/p.svg"},
+      {{"--from-table", "site.csv", "link.txt"}, "real/m.txt"},
+      {{"--check", "--svg", long_svg, "site.ctl"}, long_svg},
+      {{"--from-table", "site.csv", long_txt}, long_txt},
+  };
+  for (int round = 0; round < 2; ++round) {  // into nothing, then over the file the first round wrote
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.args[c.args.size() - (c.args[0] == "--check" ? 2 : 1)] + " round " +
+                   std::to_string(round));
+      RunOptions opt;
+      opt.args = c.args;
+      const Outcome o = run_in(dir, "", opt);
+      EXPECT_TRUE(o.status == 0 || o.status == 1) << o.err;
+      EXPECT_GT(size_of(dir.file(c.written)), 0);
+    }
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.svg"));
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.txt"));
+  EXPECT_TRUE(left_behind(dir.path()).empty());
+  EXPECT_TRUE(left_behind(dir.path() / "real").empty());
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".stackgen-")) << e.path();
+}
+
 // --check reads the files as a run does and creates or changes nothing, a replacement included.
 TEST(Replacement, CheckCreatesNothing) {
   ScratchDir dir;
@@ -264,10 +435,10 @@ TEST(Replacement, KilledRunLeavesTheOlderOutput) {
     const int fd = open_fifo_writer(dir.file(c.fifo));
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, fed.data(), c.fed), static_cast<ssize_t>(c.fed));
-    const std::string replacement = dir.file("stackgen.out.stackgen-1.tmp");
-    EXPECT_TRUE(wait_for([&] { return drained(fd) && size_of(replacement) >= c.replacement; }));
+    EXPECT_TRUE(
+        wait_for([&] { return drained(fd) && replacement_size(child.pid, dir.path()) >= c.replacement; }));
     if (c.replacement < 0) {
-      EXPECT_EQ(size_of(replacement), -1);
+      EXPECT_EQ(replacement_size(child.pid, dir.path()), -1);
     }
     ::kill(child.pid, c.signal);
     const Outcome o = finish(child);
@@ -276,7 +447,7 @@ TEST(Replacement, KilledRunLeavesTheOlderOutput) {
     EXPECT_EQ(o.err, "");
     EXPECT_TRUE(read_file(dir.file("stackgen.out")) == older_output());
     const std::vector<std::string> left = left_behind(dir.path());
-    if (c.signal == SIGKILL && c.replacement >= 0) {
+    if (c.signal == SIGKILL && c.replacement >= 0 && !unnamed_files(dir.path())) {
       EXPECT_EQ(left, std::vector<std::string>{"stackgen.out.stackgen-1.tmp"});
     } else {
       EXPECT_TRUE(left.empty()) << left.front();

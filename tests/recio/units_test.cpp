@@ -302,8 +302,25 @@ bool whole_prefix(const std::string& file, const std::string& all) {
 }
 
 // The replacement a unit writes beside `file` while the run goes on (the first name it tries).
-std::string replacement_of(const std::string& file) { return read_file(file + ".stackgen-1.tmp"); }
-bool replacement_exists(const std::string& file) { return std::filesystem::exists(file + ".stackgen-1.tmp"); }
+// Where the platform makes it unnamed (O_TMPFILE), it is the open file of this process whose name
+// under /proc is its folder's "#N (deleted)".
+std::string unnamed_replacement(const std::string& file) {
+  namespace fs = std::filesystem;
+  const std::string folder = fs::path(file).parent_path().string() + "/#";
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+    const fs::path to = fs::read_symlink(fd.path(), ec);
+    if (!ec && to.string().starts_with(folder)) return fd.path().string();
+  }
+  return "";
+}
+std::string replacement_of(const std::string& file) {
+  const std::string unnamed = unnamed_replacement(file);
+  return read_file(unnamed.empty() ? file + ".stackgen-1.tmp" : unnamed);
+}
+bool replacement_exists(const std::string& file) {
+  return std::filesystem::exists(file + ".stackgen-1.tmp") || !unnamed_replacement(file).empty();
+}
 
 TEST(CollectedOutput, RecordsReachARegularFileInLargeWritesAndAllAtClose) {
   ScratchDir dir;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,12 +42,17 @@ enum class Call {
   Sync,
   Resolve,
   SetOwner,
-  SetMode
+  SetMode,
+  CreateUnnamed,
+  GiveName,
+  SyncVolume,
+  SyncFolder
 };
-inline constexpr std::size_t kCalls = 17;
+inline constexpr std::size_t kCalls = 21;
 inline constexpr const char* kCallNames[kCalls] = {
-    "create",  "open",       "read",   "write",  "lseek", "ftruncate", "close",  "stat",  "fstat",
-    "streams", "create_new", "rename", "remove", "fsync", "realpath",  "fchown", "fchmod"};
+    "create",   "open",   "read",    "write",      "lseek",  "ftruncate", "close",
+    "stat",     "fstat",  "streams", "create_new", "rename", "remove",    "fsync",
+    "realpath", "fchown", "fchmod",  "O_TMPFILE",  "linkat", "syncfs",    "fsync of a folder"};
 
 enum class Fault { Error, Interrupt, Short, Zero };
 inline constexpr int kAlways = 1 << 30;  // a repeat that lasts for the rest of the run
@@ -74,8 +80,11 @@ class FaultySystem final : public recio::System {
     if (const Planned* f = next(Call::CreateNew)) return fail(*f);
     const int err = inner_.create_new(name, h);
     if (err == 0) names_[h] = name;
+    if (err == 0 && created_) created_(name);
     return err;
   }
+  // Called with the name of each file create_new makes, before anything else is done to it.
+  void on_create_new(std::function<void(const std::string&)> f) { created_ = std::move(f); }
   int rename(const char* from, const char* to) override {
     if (const Planned* f = next(Call::Rename)) return fail(*f);
     return inner_.rename(from, to);
@@ -148,6 +157,25 @@ class FaultySystem final : public recio::System {
     if (const Planned* f = next(Call::Fstat)) return fail(*f);
     return inner_.fstat(h, info);
   }
+  int create_unnamed(const char* folder, recio::Handle& h) override {
+    if (const Planned* f = next(Call::CreateUnnamed)) return fail(*f);
+    const int err = inner_.create_unnamed(folder, h);
+    if (err == 0) names_[h] = folder;
+    return err;
+  }
+  int give_name(recio::Handle h, const char* name) override {
+    if (const Planned* f = next(Call::GiveName)) return fail(*f);
+    return inner_.give_name(h, name);
+  }
+  std::uint32_t new_file_mode() override { return inner_.new_file_mode(); }
+  int sync_volume(recio::Handle h) override {
+    if (const Planned* f = next(Call::SyncVolume)) return fail(*f);
+    return inner_.sync_volume(h);
+  }
+  int sync_folder(const char* folder) override {
+    if (const Planned* f = next(Call::SyncFolder)) return fail(*f);
+    return inner_.sync_folder(folder);
+  }
   bool is_terminal(recio::Handle h) override { return inner_.is_terminal(h); }
   int fill_standard_streams() override {
     if (const Planned* f = next(Call::Streams)) return fail(*f);
@@ -181,6 +209,7 @@ class FaultySystem final : public recio::System {
   std::array<int, kCalls> counts_{};
   int fired_ = 0;
   std::map<recio::Handle, std::string> names_;
+  std::function<void(const std::string&)> created_;
 };
 
 }  // namespace testing_support

@@ -407,14 +407,15 @@ TEST(FromTable, ControlFileFromTheExampleOrATemplate) {
 TEST(FromTable, FailuresLeaveTheOldFileWhole) {
   using testing_support::Call;
   using testing_support::Fault;
-  for (Call call : {Call::CreateNew, Call::Write, Call::Sync, Call::Close, Call::Rename}) {
+  for (Call call : {Call::Write, Call::Sync, Call::Close, Call::Rename}) {
     MemorySystem mem;
     mem.files["t.csv"] = kExampleCsv;
     mem.files["m.txt"] = "";
     testing_support::FaultySystem sys(mem);
     // The write to fail is the model file's (the first write); a close, the staged file's (the
-    // table's and the old file's come first).
-    sys.inject(call, call == Call::Close ? 2 : 1, Fault::Error, EIO);
+    // table's, and the old file's as its identity is taken and as it is opened for writing, come
+    // first).
+    sys.inject(call, call == Call::Close ? 4 : 1, Fault::Error, EIO);
     std::vector<std::string> args = {"--from-table", "t.csv", "m.txt"};
     const int status = from_table_command(args, recio::Console{}, sys);
     EXPECT_EQ(status, 12) << testing_support::kCallNames[static_cast<int>(call)];
