@@ -566,7 +566,8 @@ if [ -n "$zip" ]; then
   (cd "$work" && "${wine[@]}" "$pkg_exe" --summary stackgen.ctl >"$unpacked/summary" 2>&1)
   sed -n '/^file,layers,H_m/{p;n;p}' "$guide" | perl -pe 's/\n/\r\n/' | cmp -s - "$unpacked/summary" ||
     problems+=("the guide's summary of the example is not what the program writes")
-  sed -n '/^## On Windows/,/^## /p' "$guide" | grep -q 'lines with CR LF' ||
+  windows_section=$(sed -n '/^## On Windows/,/^## /p' "$guide")  # whole: grep -q would cut sed's pipe
+  [[ $windows_section == *"lines with CR LF"* ]] ||
     problems+=("the guide's Windows section does not say that standard output's lines end with CR LF")
   if [ ${#problems[@]} -eq 0 ]; then
     passed=$((passed + 1))
