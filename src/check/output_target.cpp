@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recio/diagnostic.h"
 #include "recio/dry_run.h"
 #include "recio/names.h"
 #include "recio/replace_file.h"
@@ -46,7 +47,7 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
                                const std::vector<KeptFile>& kept, recio::System& sys) {
   const std::string what(kind.what);
   auto failed = [&](int err) {
-    return WriteResult{12, path + ": cannot write " + what + " (" + std::string(std::strerror(err)) + ")"};
+    return WriteResult{12, path + ": cannot write " + what + " (" + recio::error_text(err) + ")"};
   };
   const WriteResult not_own{
       8, path + ": " + what + " would replace a file that is not " + std::string(kind.own)};
@@ -85,7 +86,7 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
     if (int err = recio::identify(sys, k.name, other, true);
         err != 0 || (!other.exists && other.missing != ENOENT))
       return {12, path + ": cannot write " + what + ": " + k.role + " " + k.name + " cannot be examined (" +
-                      std::string(std::strerror(err != 0 ? err : other.missing)) + ")"};
+                      recio::error_text(err != 0 ? err : other.missing) + ")"};
     if (recio::same_file(target, other))
       return {8, path + ": " + what + " would overwrite " + k.role + " " + k.name};
   }

@@ -32,6 +32,17 @@ std::vector<std::string> record_and_caret(std::string_view record, std::size_t c
   return {site_check::escaped(shown), std::string(caret, ' ') + "^"};
 }
 
+// Why Windows refuses a name the run would create, after the diagnostic it gives (EINVAL).
+std::string windows_refusal([[maybe_unused]] const Collected& c, [[maybe_unused]] Stmt open) {
+#if defined(_WIN32)
+  for (const Named& n : c.named)
+    if (n.entry != nullptr && n.entry->id == open)
+      if (std::string fault = recio::windows_name_fault(n.name); !fault.empty())
+        return "; Windows allows no " + fault.substr(4) + " in a file name";
+#endif
+  return "";
+}
+
 }  // namespace
 
 std::optional<Warning> stop_of(const Collected& c) {
@@ -106,9 +117,9 @@ std::optional<Warning> stop_of(const Collected& c) {
     at_entry(stopped_at(Stmt::ModelOpen) ? Stmt::ModelName : Stmt::OutputName,
              "the entry is blank, so the name was asked for at the console: " + message);
   } else if (on_output || stopped_at(Stmt::OutputOpen)) {
-    at_entry(Stmt::OutputName, message);
+    at_entry(Stmt::OutputName, message + windows_refusal(c, Stmt::OutputOpen));
   } else if (model_stage && (stopped_at(Stmt::ModelOpen) || no_file)) {
-    at_entry(Stmt::ModelName, message);
+    at_entry(Stmt::ModelName, message + windows_refusal(c, Stmt::ModelOpen));
   } else if (model_stage && s.line == 0 && number == Diagnostic::kEndOfFileNumber && created) {
     at_entry(Stmt::ModelName, "the model file does not exist" + beside +
                                   ": a run creates it empty and stops at its first line: " + message);

@@ -68,7 +68,11 @@ int main_with_args(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  return run_command(parse_command_line(args), recio::Console{});
+  recio::Console console;
+#if defined(_WIN32)
+  console.unquote_names = true;  // with arguments only: the run without them stays as specified
+#endif
+  return run_command(parse_command_line(args), console);
 }
 
 }  // namespace stackgen

@@ -1,10 +1,12 @@
 #include "cli/from_table_command.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "base/exit_status.h"
+#include "recio/dry_run.h"
 #include "recio/names.h"
 #include "recio/replace_file.h"
 #include "table/columns.h"
@@ -90,6 +92,19 @@ std::string refusal(recio::System& sys, const std::string& target, const std::ve
   if (control ? is_control_file(text) : is_model_file(text)) return "";
   return target + ": it exists and is not a " + std::string(control ? "control" : "model") +
          " file; give --force to replace it";
+}
+
+// Whether two names of files to be written name one file, before either is written: by identity
+// where both exist, by their folder and last part where neither does (in either letter case on
+// Windows: "m.txt" and "M.TXT", also "./m.txt"); one that exists and one that does not are two.
+bool same_file(recio::System& sys, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  recio::FileInfo ia, ib;
+  const int ea = sys.stat(a.c_str(), ia), eb = sys.stat(b.c_str(), ib);
+  if (ea == 0 && eb == 0) return ia.id == ib.id;
+  recio::NameKey ka, kb;
+  return ea == ENOENT && eb == ENOENT && recio::name_key(sys, a.c_str(), ka) == 0 &&
+         recio::name_key(sys, b.c_str(), kb) == 0 && ka == kb;
 }
 
 // The bytes written into a new file beside the file `target` reaches (recio/replace_file.h), synced
@@ -226,7 +241,7 @@ int run_from_table(const Command& command, const recio::Console& console, recio:
     const std::string output = stem_of(control_name) + ".out";
     for (const std::string& n : {o.model, output})
       if (std::string e = entry_refusal(n); !e.empty()) return fail(kRefused, control_name + ": " + e);
-    if (output == o.model || control_name == o.model)
+    if (same_file(sys, output, o.model) || same_file(sys, control_name, o.model))
       return fail(kRefused,
                   control_name + ": the control file or its output file would be the model file " + o.model);
     if (output == control_name)

@@ -225,6 +225,8 @@ std::string ConsoleIo::prompt_for_name(int unit, const Site& site) {
     line.resize(std::min(line.size(), line.find('\0')));
     as_typed(line);
     std::string name(trim_blanks(line));
+    if (streams_.unquote_names && name.size() >= 2 && name.front() == '"' && name.back() == '"')
+      name = std::string(trim_blanks(std::string_view(name).substr(1, name.size() - 2)));
     if (!name.empty() && valid_name(name)) return name;
   }
 }

@@ -46,6 +46,9 @@ struct Console {
   Handle out = 1;
   Handle err = 2;
   StdinBuffer* input = nullptr;
+  // An answer at a file-name prompt wholly in double quotes (Windows Explorer's "Copy as path") is
+  // the name inside them: set on Windows for a run with arguments; the run without them keeps them.
+  bool unquote_names = false;
 };
 
 // The longest answer a prompt takes, and what a longer one is answered with (a record of its own,

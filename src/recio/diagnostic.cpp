@@ -1,5 +1,6 @@
 #include "recio/diagnostic.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace recio {
@@ -131,8 +132,8 @@ std::vector<std::string> Diagnostic::message_lines() const {
     } else if (insert("{errno}")) {
       line += std::to_string(err_);
     } else if (insert("{message}")) {
-      const char* text = std::strerror(err_);
-      if (text != nullptr && *text != '\0') line += ", system message=\"" + lower(text) + "\"";
+      const std::string text = error_text(err_);
+      if (!text.empty()) line += ", system message=\"" + lower(text) + "\"";
     } else {
       line += t.front();
       t.remove_prefix(1);
@@ -154,6 +155,14 @@ std::vector<std::string> Diagnostic::message_lines() const {
       break;
   }
   return lines;
+}
+
+std::string error_text(int err) {
+#if defined(_WIN32)
+  if (err == ETXTBSY) return "Another program has the file open";
+#endif
+  const char* text = std::strerror(err);
+  return text != nullptr ? text : "";
 }
 
 std::vector<std::string> traceback(const Site& site) {

@@ -127,6 +127,11 @@ class Diagnostic {
 // each call that led there.
 std::vector<std::string> traceback(const Site& site);
 
+// The system's text of an error number (strerror), and on Windows, for a file that another program
+// has open (a sharing violation: ETXTBSY from the platform, recio/system_windows.cpp), which the C
+// runtime has none for, "Another program has the file open".
+std::string error_text(int err);
+
 // How a run ends at a failing statement: the diagnostic, the lines for standard error, built once,
 // and the exit status. Only the run frame (and tests) catch it.
 struct Ended {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "recio/names.h"
+
 namespace recio {
 namespace {
 
@@ -26,9 +28,14 @@ FileInfo empty_file(std::uint64_t index) {
 #ifdef _WIN32
 constexpr std::string_view kSeparators = "/\\:";
 constexpr bool kFoldCase = true;
+// Windows refuses what a run may not do before any byte is written, and the dry run asks as the run
+// would: a name it cannot create (recio/names.h) is EINVAL; a file with the read-only attribute, or
+// one another program holds, refuses to open for writing (opening it writes nothing).
+constexpr bool kWindows = true;
 #else
 constexpr std::string_view kSeparators = "/";
 constexpr bool kFoldCase = false;
+constexpr bool kWindows = false;
 #endif
 
 int name_key(System& sys, const char* name, NameKey& key) {
@@ -64,6 +71,7 @@ int DryRunSystem::create(const char* name) {
   named_.emplace_back(name);
   FileInfo info;
   if (base_.stat(name, info) == 0) return 0;  // the real call would leave it as it is
+  if (kWindows && !windows_name_fault(name).empty()) return EINVAL;
   Key key;
   // Where the real call would fail for want of a directory, this one fails the same way.
   if (int err = key_of(name, key); err != 0) return err;
@@ -76,6 +84,7 @@ int DryRunSystem::create(const char* name) {
 int DryRunSystem::create_new(const char* name, Handle& h) {
   FileInfo info;
   if (base_.stat(name, info) == 0) return EEXIST;
+  if (kWindows && !windows_name_fault(name).empty()) return EINVAL;
   Key key;
   if (int err = key_of(name, key); err != 0) return err;
   h = next_++;
@@ -98,6 +107,11 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
   FileInfo info;
   const int err = base_.stat(name, info);
   if (err != 0 && !(err == ENOENT && created_index(name) >= 0)) return err;
+  if (kWindows && err == 0 && info.regular && access != Access::ReadOnly) {
+    Handle probe = kNoHandle;
+    if (int e = base_.open(name, access, probe); e != 0) return e;
+    base_.close(probe);
+  }
   // Only a regular file that may be read is opened, and only for reading: a device or a FIFO is
   // never touched, and a unit opened write-only never reads.
   if (err == 0 && info.regular && access != Access::WriteOnly) {

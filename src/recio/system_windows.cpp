@@ -11,7 +11,14 @@
 //   stat("CON"), stat("con.out"), stat("CONOUT$")   a character device, also without a console
 //   is_terminal(1)   a real console (GetConsoleMode succeeds): not the NUL device, not a pipe
 //   read(0, ...) on a console   ReadConsoleW, each line handed on as the bytes of name_bytes
-//   Ctrl-C at a console read   EINTR: the read is asked again while the default action ends the run
+//   write(1, ...) on a console  WriteConsoleW of the characters the bytes name (wide_name); to a file
+//                               or a pipe the bytes as they are
+//   Ctrl-C at a console read   EINTR: the read is asked again while the console control handler
+//                               removes the replacements not yet renamed and ends the run
+//   open/create/rename/remove of a file with the read-only attribute, for writing: EACCES, as
+//                               Windows refuses it to everyone (wine run by root would not)
+//   a file another program has open without sharing (a sharing or lock violation): ETXTBSY, which
+//                               the diagnostics show as "another program has the file open"
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -35,7 +42,42 @@ namespace {
 // The volume of an identity made from a name: no volume has this serial number, which is 32 bits.
 constexpr std::uint64_t kNamedVolume = ~std::uint64_t{0};
 
+// A file that another program has open without sharing it so (the error numbers have no such
+// case): "text file busy", an open refused for its access mode as EACCES is, so that a unit that
+// may not write a file held for reading still reads it (recio/error_text names it).
+constexpr int kFileInUse = ETXTBSY;
+
 // The errno value of a Win32 error, for the calls that the C runtime does not make for us.
+int errno_of(DWORD error);
+
+// The errno value of a C runtime call that failed: its own, except for a file in use, which the
+// runtime calls EACCES like a file that may not be written (its Win32 error tells them apart).
+int crt_error() {
+  const DWORD error = static_cast<DWORD>(_doserrno);
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? kFileInUse : errno;
+}
+
+// Whether an existing file (not a folder) has the read-only attribute: Windows refuses to write,
+// replace or remove it, whoever asks.
+bool read_only(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Whether another program has the file open so that it may not be deleted, which a replacement
+// needs (some systems call a rename over it a sharing violation, others access denied).
+bool in_use(const std::wstring& path) {
+  const HANDLE oh = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (oh != INVALID_HANDLE_VALUE) {
+    CloseHandle(oh);
+    return false;
+  }
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 int errno_of(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -48,9 +90,13 @@ int errno_of(DWORD error) {
     case ERROR_FILENAME_EXCED_RANGE:
       return ENOENT;
     case ERROR_ACCESS_DENIED:
+      return EACCES;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return EACCES;
+      return kFileInUse;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     case ERROR_INVALID_HANDLE:
       return EBADF;
     case ERROR_NOT_ENOUGH_MEMORY:
@@ -119,6 +165,69 @@ struct ConsoleInput {
   wchar_t high = 0;
 };
 
+// ---- Replacements removed at Ctrl-C ---------------------------------------------------------------
+//
+// The files create_new made that are not yet renamed or removed. Ctrl-C, Ctrl-Break, the console's
+// window closed, a logoff or a shutdown (each a console control event, which Windows hands to a
+// thread of its own) first removes them, then ends the process with the status Windows gives it
+// for Ctrl-C (STATUS_CONTROL_C_EXIT), as the POSIX platform removes them at a signal. The table
+// changes only under its lock, which the handler takes and keeps to the end: the run never renames a
+// file while it is being removed, and makes no new one after. A replacement is opened sharing its
+// deletion, so that it can be removed while it is open; a full table leaves a file out (it is then
+// left behind, as after a process is killed).
+constexpr std::size_t kSlots = 8;  // the layer has one replacement per output unit: a few at most
+
+struct Pending {
+  CRITICAL_SECTION lock;
+  std::wstring names[kSlots];
+  Pending() { InitializeCriticalSection(&lock); }
+};
+
+Pending& pending() {
+  static Pending p;
+  return p;
+}
+
+class PendingLocked {
+ public:
+  PendingLocked() { EnterCriticalSection(&pending().lock); }
+  ~PendingLocked() { LeaveCriticalSection(&pending().lock); }
+  PendingLocked(const PendingLocked&) = delete;
+  PendingLocked& operator=(const PendingLocked&) = delete;
+};
+
+BOOL WINAPI remove_pending_and_end(DWORD) {
+  EnterCriticalSection(&pending().lock);  // kept: the process ends here
+  for (const std::wstring& name : pending().names)
+    if (!name.empty()) DeleteFileW(name.c_str());
+  // What the default action of Ctrl-C does; the files open here close, and one removed while open
+  // goes with its last handle.
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  return TRUE;
+}
+
+// Called under the lock. The handler is installed once; where Ctrl-C is ignored (a process started
+// so) Windows does not call it for Ctrl-C, as an ignored SIGINT stays ignored.
+void add_pending(const std::wstring& name) {
+  static bool installed = false;
+  if (!installed) installed = SetConsoleCtrlHandler(remove_pending_and_end, TRUE) != 0;
+  for (std::wstring& slot : pending().names) {
+    if (slot.empty()) {
+      slot = name;
+      return;
+    }
+  }
+}
+
+void drop_pending(const std::wstring& name) {
+  for (std::wstring& slot : pending().names) {
+    if (slot == name) {
+      slot.clear();
+      return;
+    }
+  }
+}
+
 class WindowsSystem final : public System {
  public:
   // The standard descriptors in binary mode: the C runtime neither adds a CR before an LF written nor
@@ -130,16 +239,37 @@ class WindowsSystem final : public System {
 
   int create(const char* name) override {
     // _O_CREAT without _O_TRUNC: a file that appeared in the meantime keeps its contents.
-    const int fd = _wsopen(system_path(name).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                           _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    if (fd < 0) return errno;
+    const std::wstring path = system_path(name);
+    if (read_only(path)) return EACCES;
+    const int fd = _wsopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
+                           _S_IREAD | _S_IWRITE);
+    if (fd < 0) return crt_error();
     return _close(fd) == 0 ? 0 : errno;
   }
 
+  // Shared for reading, writing and deletion: the control handler may remove it while it is open.
   int create_new(const char* name, Handle& h) override {
-    h = _wsopen(system_path(name).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                _SH_DENYNO, _S_IREAD | _S_IWRITE);
-    return h < 0 ? errno : 0;
+    h = kNoHandle;
+    const std::wstring path = system_path(name);
+    PendingLocked locked;
+    const HANDLE oh = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (oh == INVALID_HANDLE_VALUE) {
+      // A name Windows cannot create (recio/names.h) is EINVAL, as the C runtime's create has it.
+      const DWORD error = GetLastError();
+      return error == ERROR_INVALID_NAME ? EINVAL : errno_of(error);
+    }
+    h = _open_osfhandle(reinterpret_cast<intptr_t>(oh), _O_RDWR | _O_BINARY);
+    if (h < 0) {
+      const int err = errno;
+      CloseHandle(oh);
+      DeleteFileW(path.c_str());
+      h = kNoHandle;
+      return err;
+    }
+    add_pending(path);
+    return 0;
   }
 
   // A replacement is written beside the name itself (a link is not followed), and owner and
@@ -152,14 +282,26 @@ class WindowsSystem final : public System {
   int set_mode(Handle, const FileInfo&) override { return 0; }
 
   // MoveFileEx replaces the target in one step on the same volume (the C runtime's rename refuses an
-  // existing target).
+  // existing target). Renamed or removed, a replacement leaves the table in the same step.
   int rename(const char* from, const char* to) override {
-    return MoveFileExW(system_path(from).c_str(), system_path(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0
-               ? 0
-               : errno_of(GetLastError());
+    const std::wstring path = system_path(from), target = system_path(to);
+    if (read_only(target)) return EACCES;
+    PendingLocked locked;
+    if (MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      const DWORD error = GetLastError();
+      return error == ERROR_ACCESS_DENIED && in_use(target) ? kFileInUse : errno_of(error);
+    }
+    drop_pending(path);
+    return 0;
   }
 
-  int remove(const char* name) override { return _wunlink(system_path(name).c_str()) != 0 ? errno : 0; }
+  int remove(const char* name) override {
+    const std::wstring path = system_path(name);
+    PendingLocked locked;
+    const int err = read_only(path) ? EACCES : _wunlink(path.c_str()) != 0 ? crt_error() : 0;
+    drop_pending(path);
+    return err;
+  }
 
   int sync(Handle h) override { return _commit(h) != 0 ? errno : 0; }
 
@@ -181,8 +323,13 @@ class WindowsSystem final : public System {
                      : access == Access::ReadOnly ? _O_RDONLY
                                                   : _O_WRONLY;
     // Other programs may read and write the file while it is open here.
-    h = _wsopen(system_path(name).c_str(), mode | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
-    return h < 0 ? errno : 0;
+    const std::wstring path = system_path(name);
+    if (access != Access::ReadOnly && read_only(path)) {
+      h = kNoHandle;
+      return EACCES;
+    }
+    h = _wsopen(path.c_str(), mode | _O_BINARY | _O_NOINHERIT, _SH_DENYNO);
+    return h < 0 ? crt_error() : 0;
   }
 
   int read(Handle h, char* buf, std::size_t n, std::size_t& got) override {
@@ -196,6 +343,8 @@ class WindowsSystem final : public System {
   }
 
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
+    const HANDLE oh = os_handle(h);
+    if (is_console(oh)) return write_console(oh, buf, n, put);
     const int r = _write(h, buf, chunk(n));
     put = r < 0 ? 0 : static_cast<std::size_t>(r);
     return r < 0 ? errno : 0;
@@ -294,6 +443,32 @@ class WindowsSystem final : public System {
     got = std::min(n, in.bytes.size() - in.pos);
     std::memcpy(buf, in.bytes.data() + in.pos, got);
     in.pos += got;
+    return 0;
+  }
+
+  // The console's wide output: the characters the bytes name, line by line by the rule of every name
+  // (wide_name: UTF-8 where the line is valid UTF-8, else the ANSI code page), whatever the console's
+  // code page. The layer writes whole lines and strings, so no character is cut between writes.
+  //
+  //   "stackgen: Donn\xE9" "es.ctl:\r\n"  (1252)   -> L"stackgen: Données.ctl:\r\n"
+  //   "sub\\\xCE\xA9mega.ctl,,,\r\n"   (UTF-8)  -> L"sub\\Ωmega.ctl,,,\r\n"
+  int write_console(HANDLE oh, const char* buf, std::size_t n, std::size_t& put) {
+    put = 0;
+    const std::string_view bytes(buf, n);
+    std::wstring wide;
+    for (std::size_t from = 0; from < bytes.size();) {
+      const std::size_t end = std::min(bytes.find('\n', from), bytes.size() - 1) + 1;
+      wide += wide_name(bytes.substr(from, end - from));
+      from = end;
+    }
+    for (std::size_t at = 0; at < wide.size();) {
+      DWORD written = 0;
+      const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, kConsoleUnits));
+      if (WriteConsoleW(oh, wide.data() + at, ask, &written, nullptr) == 0) return errno_of(GetLastError());
+      if (written == 0) return EIO;
+      at += written;
+    }
+    put = n;
     return 0;
   }
 

@@ -553,11 +553,12 @@ TEST(FromTableEndToEnd, AControlFileThatIsTheModelFileByAnotherNameIsRefused) {
   testing_support::write_file(p.dir.file("t.csv"), kExampleCsv);
   std::string out;
   EXPECT_EQ(p.run({"--from-table", "t.csv", "m.txt", "--control", "./m.txt"}, &out), 8);
-  EXPECT_NE(out.find("stackgen: ./m.txt: it is the model file m.txt; the control file is not written\n"),
-            std::string::npos)
+  // Every name to be written is held against every other before any is written: nothing is.
+  EXPECT_NE(
+      out.find("stackgen: ./m.txt: the control file or its output file would be the model file m.txt\n"),
+      std::string::npos)
       << out;
-  EXPECT_TRUE(is_model_file(read_file(p.dir.file("m.txt"))));
-  EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(p.dir.path()), fs::directory_iterator()), 1);
 }
 
 // Names with a NUL or an escape sequence: the table gets blanks for them, as --from-table reads a

@@ -6,9 +6,12 @@
 # and the checks of the platform file (system_check.exe, when it lies beside the program). ./test
 # runs it.
 #
-# Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [STACKGEN_EXE] [CASE...]
+# Usage: tests/windows/run_fixtures.sh [--zip PACKAGE] [--linux STACKGEN] [STACKGEN_EXE] [CASE...]
 #   --zip PACKAGE  also check the package: exactly stackgen.exe, the guide with its pictures and the
 #                  example in it, the program needs no DLL but the system's, and it converts the example
+#   --linux STACKGEN  also run every mode on a model of 9999 layers with the Linux program and the
+#                  Windows one, and compare what they write: the same bytes (standard output's line
+#                  ends aside)
 #   STACKGEN_EXE   default build-windows/stackgen.exe
 #   CASE           names of cases (directories of tests/driver/cases or tests/windows/cases;
 #                  default: all of them). VERBOSE=1 shows what differs.
@@ -20,6 +23,9 @@
 #   stdin    what is typed at the console (absent: nothing, the console is at its end)
 #   out/     every file the run creates or changes, with its exact bytes
 #   stdout, stderr, status   what the run writes and its exit status (absent: empty, empty, 0)
+#   run.bat  (tests/windows/cases only) a cmd script run in place of the program alone, as a user
+#            types at cmd: `stackgen` there is the program under test; each check echoes what it
+#            shows (`echo status %ERRORLEVEL%`), so that one script and one cmd hold several runs
 # and the run passes when the streams and the status are the same to the byte and the working
 # directory then holds exactly in/ with out/ laid over it. The one difference of Windows: standard
 # output and standard error are text streams whose line end is CR LF there, so the expected stdout and
@@ -29,10 +35,14 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 zip=""
-if [ "${1:-}" = --zip ]; then
-  zip=$(realpath "$2")
-  shift 2
-fi
+linux=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --zip) zip=$(realpath "$2"); shift 2 ;;
+    --linux) linux=$(realpath "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
 exe=$(realpath "${1:-$here/build-windows/stackgen.exe}")
 shift || true
 
@@ -65,6 +75,9 @@ export WINEDEBUG=-all
 export LC_ALL=C.UTF-8
 # No offer to install Mono or Gecko into the prefix, and no menu entries of it in the home directory.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# `stackgen` in a case's run.bat: the program under test, first on the path (wine's drive Z: is /).
+export WINEPATH="Z:${exe%/*}"
+WINEPATH=${WINEPATH//\//\\}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/stackgen_wine.XXXXXX")
 started_server=0
@@ -155,12 +168,17 @@ for name in "${names[@]}"; do
   [ -d "$case_dir/out" ] && cp -a "$case_dir/out/." "$run/expected/"
   if [ -f "$case_dir/stdin" ]; then cp "$case_dir/stdin" "$run/streams/stdin"; else : >"$run/streams/stdin"; fi
 
+  command=("$exe")
+  if [ -f "$case_dir/run.bat" ]; then
+    cp "$case_dir/run.bat" "$run/streams/run.bat"
+    command=(cmd /c "S:\\$name\\streams\\run.bat")
+  fi
   status=0
-  (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+  (cd "$run/work" && "${wine[@]}" "${command[@]}" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
     status=$?
   if never_started "$status" "$run/streams/stdout" "$run/streams/stderr"; then
     status=0
-    (cd "$run/work" && "${wine[@]}" "$exe" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
+    (cd "$run/work" && "${wine[@]}" "${command[@]}" <"$run/streams/stdin" >"$run/streams/stdout" 2>"$run/streams/stderr") ||
       status=$?
   fi
 
@@ -368,6 +386,21 @@ if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
     : >"$run_dir/stderr"
     names_result "$name\\$name.ctl typed at a console" "${problems[@]}"
   done
+  # Written to a console, a name shows as it was given, whatever the console's code page: the
+  # program writes the characters (WriteConsoleW), which wine hands to the terminal in UTF-8. A name
+  # 1252 holds (its bytes are 1252's) and one it does not (UTF-8 bytes), in a diagnostic and in a
+  # summary line.
+  dir=$names_root/console-write
+  mkdir -p "$dir"
+  for name in "nosuch_Données" "nosuch_Ωmega_サイト"; do
+    (cd "$dir" && script -qec "timeout --foreground 60 '$wine_loader' '$exe' '$name.ctl'; timeout --foreground 60 '$wine_loader' '$exe' --summary '$name.ctl'" /dev/null </dev/null >"$run_dir/stdout" 2>&1)
+    problems=()
+    grep -aqF "stackgen: $name.ctl:" "$run_dir/stdout" || problems+=("no diagnostic naming $name.ctl in UTF-8")
+    grep -aqF "$name.ctl,,," "$run_dir/stdout" || problems+=("no summary line naming $name.ctl in UTF-8")
+    : >"$run_dir/stderr"
+    [ ${#problems[@]} -eq 0 ] || cp "$run_dir/stdout" "$run_dir/stderr"
+    names_result "$name.ctl written to a console as given" "${problems[@]}"
+  done
 else
   skipped=$((skipped + 1))
   echo "SKIP names typed at a console: script(1) gets no terminal here"
@@ -405,6 +438,93 @@ for device in CON con.out CONOUT\$ conin\$ NUL nul.txt AUX Aux.dat; do
   names_result "--check with the output $device" "${problems[@]}"
 done
 
+# An interrupt while a replacement is being written: the run waits at the prompt for the model
+# file's name (a blank entry) with the output's replacement open beside the old output. Wine makes
+# SIGINT Ctrl-C (a console control event) for the program; the handler removes the replacement and
+# ends the run as Ctrl-C does (STATUS_CONTROL_C_EXIT, 0xC000013A: 58 as a Unix status). The old
+# output stays as it was.
+group=interrupt
+dir=$scratch/interrupt
+mkdir -p "$dir"
+run_dir=$dir
+cp "$here/examples/model.txt" "$dir/"
+control_file "" stackgen.out >"$dir/blank.ctl"
+printf 'old output\r\n' >"$dir/stackgen.out"
+mkfifo "$dir/stdin"
+(cd "$dir" && exec "${wine[@]}" "$exe" blank.ctl <stdin >stdout 2>stderr) &
+interrupted=$!
+exec 7>"$dir/stdin"  # the prompt's input, open until the run has ended
+for _ in $(seq 200); do [ -e "$dir/stackgen.out.stackgen-1.tmp" ] && break; sleep 0.1; done
+problems=()
+if [ -e "$dir/stackgen.out.stackgen-1.tmp" ]; then
+  wine_pid=$(pgrep -P "$interrupted" -f stackgen.exe | head -1)
+  kill -INT "${wine_pid:-$interrupted}"
+  run_status=0
+  wait "$interrupted" || run_status=$?
+  [ "$run_status" = 58 ] || problems+=("status $run_status, expected 58 (Ctrl-C)")
+  [ ! -e "$dir/stackgen.out.stackgen-1.tmp" ] || problems+=("the replacement is left")
+  [ "$(cat "$dir/stackgen.out")" = $'old output\r' ] || problems+=("the old output changed")
+else
+  problems+=("no replacement appeared at the prompt")
+  kill "$interrupted" 2>/dev/null
+  wait "$interrupted"
+fi
+exec 7>&-
+names_result "Ctrl-C (SIGINT through wine) at the prompt removes the replacement of the output" "${problems[@]}"
+
+# Every mode on 9999 layers, by the Linux program and the Windows one: the same bytes in every file
+# and on standard output (whose lines end with CR LF on Windows). The model's values vary with the
+# layer, as in tests/support/generated_model.h, so that the figures, the picture's axes and ticks,
+# the table's digits and the JSON's numbers take many values; one cmd script holds the Windows runs.
+if [ -n "$linux" ]; then
+  group=linux
+  same=$scratch/same
+  mkdir -p "$same/linux" "$same/windows"
+  awk 'BEGIN {
+    printf "Site B: many layers\nHalfspace Vs, density      2.500      2.400 third value (cols 81-86):             30.0\n"
+    printf "\nLayers above the halfspace\nNumber of layers:                %4d\nlayer  material\n", 9999
+    for (i = 1; i <= 9999; i++)
+      printf "%5d  %-50s%-10s%10.1f %10.3f %10.2f %10.1f\n", i, "silty sand", "0.0", 4.0 + i % 7,
+             0.18 + (i % 13) / 100.0, 1.8 + (i % 5) / 10.0, 10.0 + i % 11
+  }' >"$same/big.txt"
+  control_file big.txt big.out >"$same/big.ctl"
+  modes=("convert|big.ctl"
+         "check|--check --svg big.svg --table big.csv big.ctl"
+         "json|--check --json --vs-depth 5,12.5,100 --fmax 12.5 big.ctl"
+         "summary|--summary --vs-depth 5,12.5,100 --fmax 25 big.ctl"
+         "strict|--strict big.ctl"
+         "from_table|--from-table big.csv back.txt --control back.ctl")
+  for side in linux windows; do
+    cp "$same/big.txt" "$same/big.ctl" "$same/$side/"
+    printf '@echo off\r\n' >"$same/$side/run.bat"
+  done
+  for mode in "${modes[@]}"; do
+    label=${mode%%|*}
+    read -ra args <<<"${mode#*|}"
+    (cd "$same/linux" && "$linux" "${args[@]}" >"$label.stdout" 2>"$label.stderr"; echo "status $?" >"$label.status")
+    printf 'stackgen %s > %s.stdout 2> %s.stderr\r\n> %s.status echo status %%ERRORLEVEL%%\r\n' \
+      "${mode#*|}" "$label" "$label" "$label" >>"$same/windows/run.bat"
+  done
+  printf 'exit /b 0\r\n' >>"$same/windows/run.bat"
+  (cd "$same/windows" && "${wine[@]}" cmd /c "S:\\same\\windows\\run.bat" </dev/null >/dev/null 2>&1)
+  for f in "$same"/windows/*.stdout "$same"/windows/*.stderr "$same"/windows/*.status; do
+    perl -pi -e 's/\r\n/\n/g' "$f"
+  done
+  rm "$same/windows/run.bat" "$same/linux/run.bat"
+  run_dir=$same
+  : >"$same/stderr"
+  problems=()
+  for f in $(cd "$same/linux" && ls); do
+    if [ ! -f "$same/windows/$f" ]; then
+      problems+=("$f not written under Windows")
+    elif ! cmp -s "$same/linux/$f" "$same/windows/$f"; then
+      problems+=("$f differs ($(cmp "$same/linux/$f" "$same/windows/$f" 2>&1 | sed 's/.*differ: //'))")
+      [ -n "${VERBOSE:-}" ] && diff "$same/linux/$f" "$same/windows/$f" | head -10 >>"$same/stderr"
+    fi
+  done
+  names_result "9999 layers, every mode: the model, output, picture, table, reports and statuses the same as on Linux ($(cd "$same/linux" && ls | wc -l) files)" "${problems[@]}"
+fi
+
 # The package: its files, the program's imports, and the example converted by the program from it.
 if [ -n "$zip" ]; then
   problems=()
@@ -440,6 +560,15 @@ if [ -n "$zip" ]; then
   cmp -s "$unpacked/stdout" "$here/tests/driver/cases/worked/stdout" || problems+=("the example's stdout differs")
   [ ! -s "$unpacked/stderr" ] || problems+=("the example's stderr is not empty")
   cmp -s "$work/stackgen.out" "$here/tests/driver/example.out" || problems+=("the example's output differs")
+  # The guide in the package tells a Windows user what the program writes there: its summary of the
+  # example as the program writes it, and the line ends of standard output, CR LF.
+  guide=$unpacked/$top/guide.md
+  (cd "$work" && "${wine[@]}" "$pkg_exe" --summary stackgen.ctl >"$unpacked/summary" 2>&1)
+  sed -n '/^file,layers,H_m/{p;n;p}' "$guide" | perl -pe 's/\n/\r\n/' | cmp -s - "$unpacked/summary" ||
+    problems+=("the guide's summary of the example is not what the program writes")
+  windows_section=$(sed -n '/^## On Windows/,/^## /p' "$guide")  # whole: grep -q would cut sed's pipe
+  [[ $windows_section == *"lines with CR LF"* ]] ||
+    problems+=("the guide's Windows section does not say that standard output's lines end with CR LF")
   if [ ${#problems[@]} -eq 0 ]; then
     passed=$((passed + 1))
     echo "PASS package $(basename "$zip") (imports: $(echo $dlls))"

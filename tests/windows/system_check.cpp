@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "recio/diagnostic.h"
 #include "recio/dry_run.h"
 #include "recio/system.h"
 #include "recio/windows_names.h"
@@ -263,27 +264,39 @@ void files(System& sys) {
   check(sys.stat("locked.txt", locked) == 0 && locked.regular && locked.size == 8, "stat of a file held");
   Handle l = recio::kNoHandle;
   const int held = sys.open("locked.txt", Access::ReadOnly, l);
-  check(held == EACCES, "open of a file held without sharing: errno " + str(held));
+  check(held == ETXTBSY, "open of a file held without sharing: errno " + str(held) + ", not EACCES");
   if (held == 0) sys.close(l);
+  check(recio::error_text(ETXTBSY) == "Another program has the file open", "the text of a file in use");
+  put_file("new.tmp", "new\r\n");
+  const int over = sys.rename("new.tmp", "locked.txt");
+  check(over == ETXTBSY, "rename over a file held without sharing: errno " + str(over));
+  check(file_bytes("new.tmp") == "new\r\n", "the new file stays where it was");
   if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+  check(file_bytes("locked.txt") == "locked\r\n", "the file held keeps its bytes");
 
   // Cut to a length; the file keeps what lies before it.
   FileInfo info;
   check(sys.truncate(h, 5) == 0 && sys.fstat(h, info) == 0 && info.size == 5, "truncate to 5 bytes");
   check(sys.close(h) == 0 && file_bytes("new.txt") == bytes.substr(0, 5), "the cut file after close");
 
-  // A read-only file opens for reading only: the layer falls back from read-write to read-only.
+  // A read-only file opens for reading only (the layer falls back from read-write to read-only), and
+  // is neither replaced nor removed: the attribute keeps everyone out, as on Windows, also where wine
+  // runs as root, whom the Unix permissions would let in.
   put_file("ro.txt", "ro\r\n");
   SetFileAttributesA("ro.txt", FILE_ATTRIBUTE_READONLY);
   Handle r = recio::kNoHandle;
-  const int rw = sys.open("ro.txt", Access::ReadWrite, r);
-  if (rw == 0) {
-    // Wine run by root writes a read-only file like the Unix superuser does: nothing to check here.
-    std::printf("SKIP a read-only file opened read-write (the attribute does not keep this user out)\n");
-    sys.close(r);
-  } else {
-    check(rw == EACCES, "open of a read-only file read-write: errno " + str(rw));
+  for (Access a : {Access::ReadWrite, Access::WriteOnly}) {
+    const int rw = sys.open("ro.txt", a, r);
+    check(rw == EACCES, "open of a read-only file for writing: errno " + str(rw));
+    if (rw == 0) sys.close(r);
   }
+  check(sys.create("ro.txt") == EACCES, "create of a read-only file: EACCES");
+  put_file("ro.new", "new\r\n");
+  check(sys.rename("ro.new", "ro.txt") == EACCES, "rename over a read-only file: EACCES");
+  check(sys.remove("ro.txt") == EACCES, "remove of a read-only file: EACCES");
+  check(file_bytes("ro.txt") == "ro\r\n", "the read-only file keeps its bytes: " + file_bytes("ro.txt"));
+  check((GetFileAttributesA("ro.txt") & FILE_ATTRIBUTE_READONLY) != 0,
+        "the read-only file keeps its attribute: " + str(static_cast<int>(GetFileAttributesA("ro.txt"))));
   check(sys.open("ro.txt", Access::ReadOnly, r) == 0 && read_rest(sys, r) == "ro\r\n", "open it read-only");
   sys.close(r);
   SetFileAttributesA("ro.txt", FILE_ATTRIBUTE_NORMAL);
