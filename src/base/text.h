@@ -35,6 +35,11 @@ std::string shortest(float v);
 std::string shortest_fixed(float v);
 std::string shortest_fixed(double v);
 
+// A text in XML (an element's text or an attribute's value): & < > " ' as references, and a tab or a
+// line end as a character reference, which an attribute's reader would otherwise turn into a blank.
+//   xml_text("a<b & 'c'") -> "a&lt;b &amp; &apos;c&apos;"
+std::string xml_text(std::string_view s);
+
 bool is_number_text(std::string_view s);  // [+-]digits[.digits][(e|E)[+-]digits], a digit at least
 std::string csv_cell(std::string_view s);
 std::string_view csv_cell_text(std::string_view cell);

@@ -114,6 +114,11 @@ int write_all(System& sys, Handle h, std::string_view bytes, std::size_t& writte
 int write_all(System& sys, Handle h, std::string_view bytes);
 inline constexpr int kMaxStalls = 100;
 
+// A whole file read through the platform into `out` (cleared first), `info` its stat: 0 or the error
+// number (EISDIR for a folder; EFBIG once more than `limit` bytes have come, the rest not read).
+int read_whole_file(System& sys, const std::string& name, std::string& out, FileInfo& info,
+                    std::int64_t limit = INT64_MAX);
+
 // Whether a failed stat says that the name reaches no object this process can use: then creating or
 // opening it reports the reason. Any other failure (EIO, ENOMEM, ...) is an I/O error of its own.
 inline bool names_nothing(int err) {

@@ -36,4 +36,27 @@ int write_all(System& sys, Handle h, std::string_view bytes) {
   return write_all(sys, h, bytes, written);
 }
 
+int read_whole_file(System& sys, const std::string& name, std::string& out, FileInfo& info,
+                    std::int64_t limit) {
+  out.clear();
+  if (int err = sys.stat(name.c_str(), info); err != 0) return err;
+  if (info.directory) return EISDIR;
+  Handle h = kNoHandle;
+  if (int err = sys.open(name.c_str(), Access::ReadOnly, h); err != 0) return err;
+  int err = 0;
+  char buf[64 * 1024];
+  for (;;) {
+    std::size_t got = 0;
+    err = read_some(sys, h, buf, sizeof buf, got);
+    if (err != 0 || got == 0) break;
+    out.append(buf, got);
+    if (static_cast<std::int64_t>(out.size()) > limit) {
+      err = EFBIG;
+      break;
+    }
+  }
+  const int closed = sys.close(h);
+  return err != 0 ? err : closed;
+}
+
 }  // namespace recio

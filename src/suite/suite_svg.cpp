@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
 #include "recio/fp_guard.h"
 #include "suite/ieee_math.h"
 
@@ -14,33 +15,6 @@ constexpr double kWidth = 780, kHeight = 600, kLeft = 70, kRight = 560, kTop = 9
 // The histograms reach e^3 = 20 times beyond the base's Vs either way: 3 / sigma standard deviations,
 // 6.5 of them for the largest published sigma (0.46).
 constexpr double kReach = 3;
-
-// An XML text with its five special characters as references.
-std::string escaped(const std::string& s) {
-  std::string out;
-  for (const char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 // A step of 1, 2 or 5 times a power of ten for which `range` takes at most `ticks` steps.
 double tick_step(double range, int ticks) {
@@ -139,10 +113,10 @@ std::string SuitePicture::svg() const {
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fixed_text(kWidth, 0) + "\" height=\"" +
        fixed_text(kHeight, 0) + "\" viewBox=\"0 0 " + fixed_text(kWidth, 0) + " " + fixed_text(kHeight, 0) +
        "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  s += "<title>" + escaped("Profile suite: " + caption_) + "</title>\n";
+  s += "<title>" + text::xml_text("Profile suite: " + caption_) + "</title>\n";
   s += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  s +=
-      "<text x=\"" + fixed_text(kLeft, 0) + "\" y=\"20\" font-size=\"14\">" + escaped(caption_) + "</text>\n";
+  s += "<text x=\"" + fixed_text(kLeft, 0) + "\" y=\"20\" font-size=\"14\">" + text::xml_text(caption_) +
+       "</text>\n";
   s += "<text x=\"" + fixed_text(kLeft, 0) + "\" y=\"38\">" + std::to_string(count_) + " realisations" +
        (drawn_.size() < count_ ? ", the first " + std::to_string(drawn_.size()) + " drawn" : "") +
        "; median and 16th and 84th percentiles of Vs at each depth</text>\n";

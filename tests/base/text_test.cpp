@@ -74,5 +74,17 @@ TEST(Shortest, EveryFiniteFloatWithoutAnExponentReadsBack) {
   EXPECT_EQ(quoted("x.ctl"), "'x.ctl'");
 }
 
+TEST(XmlText, SpecialCharactersAndLineEndsAsReferences) {
+  struct {
+    std::string_view text, xml;
+  } cases[] = {
+      {"silty sand", "silty sand"},
+      {"a<b & 'c' \"d\">", "a&lt;b &amp; &apos;c&apos; &quot;d&quot;&gt;"},
+      {"tab\there\r\n", "tab&#9;here&#13;&#10;"},
+      {"\xc3\xa9", "\xc3\xa9"},  // UTF-8 passes unchanged
+  };
+  for (const auto& c : cases) EXPECT_EQ(xml_text(c.text), c.xml) << c.text;
+}
+
 }  // namespace
 }  // namespace stackgen::text
