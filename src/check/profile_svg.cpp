@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "base/text.h"
 #include "site/powers_of_ten.h"
 #include "site/utf8.h"
 #include "site/vs_axis.h"
@@ -95,40 +96,10 @@ std::string xml_text(std::string_view s, double max_em = 1e300) {
     cps.resize(keep);
     cps += U'\u2026';
   }
-  std::string out;
-  out.reserve(cps.size());
-  for (char32_t c : cps) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      // A tab or line end in an attribute would be normalised to a blank by the reader: keep it.
-      case '\t':
-        out += "&#9;";
-        break;
-      case '\n':
-        out += "&#10;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        append_utf8(out, c);
-    }
-  }
-  return out;
+  std::string kept;
+  kept.reserve(s.size() + 3);
+  for (char32_t c : cps) append_utf8(kept, c);
+  return text::xml_text(kept);
 }
 
 double width_em(std::string_view s) { return width_em(code_points(s)); }

@@ -25,26 +25,9 @@ constexpr int kWritten = status(ExitStatus::Success), kUsage = status(ExitStatus
 // A table of 9999 layers of a hundred characters is about 1 MB; one far larger is no table of layers.
 constexpr std::int64_t kMaxTableBytes = 64 * 1024 * 1024;
 
-// A whole file read through the platform.
+// A whole file read through the platform, at most kMaxTableBytes of it.
 int read_file(recio::System& sys, const std::string& name, std::string& out, recio::FileInfo& info) {
-  if (int err = sys.stat(name.c_str(), info); err != 0) return err;
-  if (info.directory) return EISDIR;
-  recio::Handle h = recio::kNoHandle;
-  if (int err = sys.open(name.c_str(), recio::Access::ReadOnly, h); err != 0) return err;
-  int err = 0;
-  char buf[64 * 1024];
-  for (;;) {
-    std::size_t got = 0;
-    err = recio::read_some(sys, h, buf, sizeof buf, got);
-    if (err != 0 || got == 0) break;
-    out.append(buf, got);
-    if (static_cast<std::int64_t>(out.size()) > kMaxTableBytes) {
-      err = EFBIG;
-      break;
-    }
-  }
-  const int closed = sys.close(h);
-  return err != 0 ? err : closed;
+  return recio::read_whole_file(sys, name, out, info, kMaxTableBytes);
 }
 
 struct Input {
@@ -199,7 +182,6 @@ int run_from_table(const Command& command, const recio::Console& console, recio:
   std::string template_text(kExampleControl);
   const bool with_control = !o.control.empty() || !o.control_from.empty();
   if (!o.control_from.empty()) {
-    template_text.clear();
     if (int err = read_file(sys, o.control_from, template_text, info); err != 0)
       return fail(err == EFBIG ? kRefused : kIoError,
                   o.control_from + ": cannot be read (" + std::strerror(err) + ")");

@@ -57,22 +57,8 @@ std::string shown(double v) {
 
 // A whole file read through the platform: 0 or the error number (ENOENT when there is none).
 int read_file(recio::System& sys, const std::string& name, std::string& out) {
-  out.clear();
   recio::FileInfo info;
-  if (int err = sys.stat(name.c_str(), info); err != 0) return err;
-  if (info.directory) return EISDIR;
-  recio::Handle h = recio::kNoHandle;
-  if (int err = sys.open(name.c_str(), recio::Access::ReadOnly, h); err != 0) return err;
-  int err = 0;
-  char buf[64 * 1024];
-  for (;;) {
-    std::size_t got = 0;
-    err = recio::read_some(sys, h, buf, sizeof buf, got);
-    if (err != 0 || got == 0) break;
-    out.append(buf, got);
-  }
-  const int closed = sys.close(h);
-  return err != 0 ? err : closed;
+  return recio::read_whole_file(sys, name, out, info);
 }
 
 bool absolute_name(const std::string& name) {

@@ -5,19 +5,6 @@
 #include <new>
 
 namespace recio {
-namespace {
-
-std::string folder_of(const std::string& name) {
-#ifdef _WIN32
-  const std::size_t sep = name.find_last_of("/\\");
-#else
-  const std::size_t sep = name.find_last_of('/');
-#endif
-  if (sep == std::string::npos) return ".";
-  return sep == 0 ? name.substr(0, 1) : name.substr(0, sep);
-}
-
-}  // namespace
 
 Batch::~Batch() {
   // Not committed (the command ended another way): each new file removed, nothing replaced.

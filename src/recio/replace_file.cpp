@@ -1,9 +1,7 @@
 #include "recio/replace_file.h"
 
 namespace recio {
-namespace {
 
-// The folder of a name and its last part ("a/b/c.svg" -> "a/b", "c.svg"; "c.svg" -> ".", "c.svg").
 std::string folder_of(const std::string& name) {
 #ifdef _WIN32
   const std::size_t sep = name.find_last_of("/\\");
@@ -14,6 +12,8 @@ std::string folder_of(const std::string& name) {
   if (sep == 0) return name.substr(0, 1);
   return name.substr(0, sep);
 }
+
+namespace {
 
 // The name of the n-th new file beside `target`: NAME.stackgen-N.tmp, or in the short form
 // FOLDER/.stackgen-N.tmp for a name whose last part leaves no room for the suffix.

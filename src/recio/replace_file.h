@@ -41,6 +41,9 @@ struct CallError {
   explicit operator bool() const { return err != 0; }
 };
 
+// The folder of a name ("a/b/c.svg" -> "a/b", "c.svg" -> ".", "/c.svg" -> "/"; "\\" too on Windows).
+std::string folder_of(const std::string& name);
+
 // ---- Which names may be written --------------------------------------------------------------------
 
 // What a name is now: the identity of the file it reaches, or, when nothing is there, its folder's
