@@ -161,6 +161,42 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
   laid_out_fields(io.read_record(unit, site), unit, format, site, items, 0);
 }
 
+// The same statement with an observer: the fields the short path took are told as seen and stored
+// (no condition lies between), each field it leaves as the walk below tells it: seen, then edited
+// (a refused field's diagnostic follows its seeing), then stored. The events, their order and their
+// columns are those of the walk, whose fields the layout lays out.
+[[gnu::noinline]] void read_laid_out_observed(Io& io, int unit, const Format& format, const Site& site,
+                                              std::span<const InItem> items, Observer& o) {
+  const std::string_view record = io.read_record(unit, site);
+  o.record_read(unit, io.file_name(unit), io.file_line(unit), record, site, false);
+  auto seen = [&](std::size_t index, std::size_t start, std::size_t width) {
+    const std::string_view field =
+        start < record.size()
+            ? std::string_view(record.data() + start, std::min(width, record.size() - start))
+            : std::string_view();
+    o.field_seen(index, start, width, field);
+    return field;
+  };
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const std::size_t taken = read_reals(record, format, items, index);
+    for (; index < taken; ++index) {
+      const Slot& slot = format.slot(static_cast<int>(index));
+      seen(index, static_cast<std::size_t>(slot.column), static_cast<std::size_t>(slot.w));
+      o.field_stored(index, observed(items[index]));
+    }
+    if (index == items.size()) break;
+    const InItem& item = items[index];
+    const Slot& slot = format.slot(static_cast<int>(index));
+    const int d = slot.op == Op::I ? 0 : slot.d;
+    const std::size_t start = static_cast<std::size_t>(slot.column);
+    const std::size_t width =
+        slot.op == Op::A ? (item.kind == InItem::Text ? item.n : 0) : static_cast<std::size_t>(slot.w);
+    const std::string_view field = seen(index, start, width);
+    edit_item(item, field, d, FieldPlace{unit, record, start, width, site});  // also reports
+    o.field_stored(index, observed(item));
+  }
+}
+
 }  // namespace
 
 void read_laid_out_from(std::string_view record, int unit, const Format& format, const Site& site,
@@ -170,9 +206,13 @@ void read_laid_out_from(std::string_view record, int unit, const Format& format,
 
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
   // No observer and no more items than the format's first record holds: the fields' places are known.
-  if (io.observer() == nullptr && items.size() <= static_cast<std::size_t>(format.slot_count()))
+  if (items.size() <= static_cast<std::size_t>(format.slot_count())) {
+    if (Observer* o = io.observer(); o != nullptr)
+      return read_laid_out_observed(io, unit, format, site, items, *o);
     return read_laid_out(io, unit, format, site, items);
+  }
 
+  // A statement that goes on past its format's first record: the walk.
   // Step 1: the record; end of file is reported by the unit layer, before any item changes.
   std::string_view record = io.read_record(unit, site);
   observe_record(io, unit, record, site, false);

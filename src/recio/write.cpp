@@ -50,6 +50,9 @@ constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
 // field's positions). Consecutive E fields of the same w.d and scale factor are edited together.
 // False, with nothing made a record, where the layout does not apply (an item of a kind its
 // descriptor does not edit, a record longer than kLaidOutMax): the walk below then does the statement.
+// With an observer (`Observed`), each field written is told as the walk below tells it (a text of
+// length 0 not at all), then the record, before the unit takes it.
+template <bool Observed>
 [[gnu::always_inline]] inline bool write_laid_out(Io& io, int unit, const Format& format, const Site& site,
                                                   std::span<const OutItem> items) {
   if (items.empty() || items.size() > static_cast<std::size_t>(format.slot_count()) || !format.ordered())
@@ -111,8 +114,27 @@ constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
     ++k;
   }
   record.commit(static_cast<std::size_t>(end));
+  if constexpr (Observed) {
+    Observer& o = *io.observer();
+    const std::string_view made = record.view();
+    for (int k = 0; k < count; ++k) {
+      const Slot& slot = format.slot(k);
+      const OutItem& item = items[k];
+      const int width = slot.op == Op::A ? static_cast<int>(item.t.size()) : slot.w;
+      if (width == 0) continue;
+      o.field_written(static_cast<std::size_t>(k), observed(item), slot.column, width,
+                      made.substr(static_cast<std::size_t>(slot.column), static_cast<std::size_t>(width)));
+    }
+    o.record_written(unit, io.file_name(unit), made, site);
+  }
   io.end_record(unit, last.dollar_after, site);
   return true;
+}
+
+// The layout's statement with the observer told (kept out of write_items, as the walk is).
+[[gnu::noinline]] bool write_laid_out_observed(Io& io, int unit, const Format& format, const Site& site,
+                                               std::span<const OutItem> items) {
+  return write_laid_out<true>(io, unit, format, site, items);
 }
 
 // The statement by the walk through the format, telling the observer, if any, of every field and
@@ -148,8 +170,12 @@ constexpr int kBlankStore = 64;  // the blanks write_laid_out stores at a time
 }  // namespace
 
 void write_items(Io& io, int unit, const Format& format, const Site& site, std::span<const OutItem> items) {
-  // No observer: the format's layout, where it applies.
-  if (io.observer() == nullptr && write_laid_out(io, unit, format, site, items)) return;
+  // The format's layout, where it applies; else the walk.
+  if (io.observer() == nullptr) {
+    if (write_laid_out<false>(io, unit, format, site, items)) return;
+  } else if (write_laid_out_observed(io, unit, format, site, items)) {
+    return;
+  }
   write_walked(io, unit, format, site, items);
 }
 
