@@ -52,31 +52,34 @@ class Damping final : public Pass {
     const Field& f = l.fields[kDamping];
     if (!f.stored) return;
     const double v = f.value;
-    const std::string w = where(l.number) + ": the damping (columns " + columns(f.first, f.last) + ") ";
-    const std::string write =
+    // The texts only for a finding (this runs for every layer line).
+    const auto w = [&] {
+      return where(l.number) + ": the damping (columns " + columns(f.first, f.last) + ") ";
+    };
+    static const std::string write =
         "write the layer's damping as 1/Q (twice the damping ratio: 0.06 for 3 %) or as Q (above 1.0)";
     if (f.beyond_end) {
       add("damping-missing", l.line, f.first,
-          w + "lies beyond the end of the line (it ends in column " + std::to_string(l.line.text.size()) +
+          w() + "lies beyond the end of the line (it ends in column " + std::to_string(l.line.text.size()) +
               "), so it is read as 0: no damping; " + write,
           l.number);
     } else if (f.blank) {
-      add("damping-missing", l.line, f.first, w + "is blank, so it is read as 0: no damping; " + write,
+      add("damping-missing", l.line, f.first, w() + "is blank, so it is read as 0: no damping; " + write,
           l.number);
     } else if (lone_sign(f.text)) {
       add("damping-lone-sign", l.line, f.first,
-          w + "holds a lone " + quoted(trimmed(f.text)) + ", which is read as 0: no damping; " + write,
+          w() + "holds a lone " + quoted(trimmed(f.text)) + ", which is read as 0: no damping; " + write,
           l.number);
     } else if (!std::isfinite(v)) {
       add("damping-not-finite", l.line, f.first,
-          w + quoted(trimmed(f.text)) + " is read as " + shown(v) + " and written so; " + write, l.number);
+          w() + quoted(trimmed(f.text)) + " is read as " + shown(v) + " and written so; " + write, l.number);
     } else if (v < 0) {
       // Among layers that give Q, a 1/Q of -v is advised as Q = 1/(-v), so it draws no mixed finding.
       const bool as_q = -v <= 1.0 && others_all_q(l);
       const std::string meant = as_q ? real_text(-1.0 / v) : real_text(-v);
       Finding& fd = add(
           "damping-negative", l.line, f.first,
-          w + shown(v) + " from " + quoted(f.text) + " is negative: a damping below 0 adds energy; write " +
+          w() + shown(v) + " from " + quoted(f.text) + " is negative: a damping below 0 adds energy; write " +
               (as_q ? meant + " (Q, as the other layers give it: 1/Q = " + shown(-v) + ")" : shown(-v)) +
               " if " + shown(-v) + " is meant",
           l.number);
@@ -87,7 +90,7 @@ class Damping final : public Pass {
       const bool as_q = others_all_q(l);
       const std::string meant = as_q ? real_text(1.0 / inv) : real_text(inv);
       Finding& fd = add("damping-percent", l.line, f.first,
-                        w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
+                        w() + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
                             ": is it a percentage? " + shown(v) + " % is 1/Q = " + real_text(inv) +
                             (as_q ? ", Q = " + meant : "") + " (the damping ratio is 1/(2Q), so 1/Q = 2 x " +
                             shown(v / 100.0) + "); write " + meant + " if " + shown(v) + " % is meant",
@@ -95,14 +98,14 @@ class Damping final : public Pass {
       fd.edits.push_back(field_edit(l.line, f, meant));
     } else if (v > kMaxInverseQ && v < kPercentMin) {
       add("damping-high", l.line, f.first,
-          w + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
+          w() + shown(v) + " from " + quoted(f.text) + " is " + read_as(v) +
               ", more than a soil or rock takes (1/Q above 0.3); check the value: 1/Q is twice the damping "
               "ratio, "
               "so 5 % damping is 0.1 (Q = 10)",
           l.number);
     } else if (v == 0 && soil(l) && others_damped(l)) {
       add("damping-zero", l.line, f.first,
-          w + "is 0 (no damping) in a soil layer (Vs " + shown(l.fields[kVs].value) +
+          w() + "is 0 (no damping) in a soil layer (Vs " + shown(l.fields[kVs].value) +
               ") while other layers have damping; " + write,
           l.number);
     }

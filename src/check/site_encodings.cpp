@@ -97,8 +97,11 @@ class FileEncodings final : public Pass {
   // file without any LF is one line.
   void cr_line_ends(const std::string& file, std::string_view b) {
     std::size_t lone = std::string::npos;
-    for (std::size_t i = 0; i < b.size() && lone == std::string::npos; ++i)
-      if (b[i] == '\r' && i + 1 < b.size() && b[i + 1] != '\n' && b[i + 1] != '\r') lone = i;
+    for (std::size_t i = b.find('\r'); i != std::string::npos; i = b.find('\r', i + 1))
+      if (i + 1 < b.size() && b[i + 1] != '\n' && b[i + 1] != '\r') {
+        lone = i;
+        break;
+      }
     if (lone == std::string::npos) return;
     std::int64_t line = 1;
     std::size_t start = 0;
@@ -208,11 +211,10 @@ class TextEncodings final : public Pass {
   }
 
   void non_ascii_fields(const LayerLine& l) {
-    for (std::size_t j = 0; j < 4; ++j)
-      non_ascii_field(l.line, l.fields[j], std::string(kItemName[j]), l.number);
+    for (std::size_t j = 0; j < 4; ++j) non_ascii_field(l.line, l.fields[j], kItemName[j], l.number);
   }
 
-  void non_ascii_field(const Line& line, const Field& f, const std::string& name, int layer) {
+  void non_ascii_field(const Line& line, const Field& f, std::string_view name, int layer) {
     for (std::size_t i = 0; i < f.text.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(f.text[i]);
       if (c < 0x80 && (c >= 0x20 || c == '\t')) continue;
@@ -230,15 +232,16 @@ class TextEncodings final : public Pass {
       const std::string instead = is_minus_like(cp)   ? "a - in its place"
                                   : is_space_like(cp) ? "a blank in its place"
                                                       : "the character meant in its place";
-      Finding& fd = add("non-ascii-in-field", line, column,
-                        where(layer) + ": the " + name + " (columns " + columns(f.first, f.last) +
-                            ") holds " + what + " in column " + std::to_string(column) +
-                            ", pasted from a PDF or a word processor or saved in another encoding: stackgen "
-                            "reads bytes and takes no such character for a number; write it with ASCII "
-                            "characters only, " +
-                            instead + " (" + quoted(mended) + " in columns " + columns(f.first, f.last) +
-                            "; save the file as UTF-8 or ANSI text)",
-                        layer);
+      Finding& fd =
+          add("non-ascii-in-field", line, column,
+              where(layer) + ": the " + std::string(name) + " (columns " + columns(f.first, f.last) +
+                  ") holds " + what + " in column " + std::to_string(column) +
+                  ", pasted from a PDF or a word processor or saved in another encoding: stackgen "
+                  "reads bytes and takes no such character for a number; write it with ASCII "
+                  "characters only, " +
+                  instead + " (" + quoted(mended) + " in columns " + columns(f.first, f.last) +
+                  "; save the file as UTF-8 or ANSI text)",
+              layer);
       fd.edits.push_back(
           Edit{Edit::Kind::Columns, std::string(line.file), line.number, column, column + len - 1, repl});
       return;

@@ -1,16 +1,59 @@
 // Shifted layer lines: a block of consecutive layer lines whose four values all stand the same few
 // columns off their fields, one finding for the block, with the lines moved back as its edits.
+#include <array>
+
 #include "check/site_pass.h"
 
 namespace stackgen::check::site_check::pass {
 // The shift of a layer line's four values: the columns k (right: positive) by which all four stand
 // off their fields, or 0.
+namespace {
+
+// The columns (from 1) of a token that is a number as token_of takes one, [+-]digits[.digits]; its
+// value is not needed here.
+struct Span {
+  std::size_t first = 0, last = 0;
+};
+
+bool is_number_text(std::string_view t) {
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
+  bool point = false, any_digit = false;
+  for (const char c : t) {
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return any_digit;
+}
+
+// The last four tokens of the line as last_tokens finds them, when there are four and all are
+// numbers: into `out`, in order. No allocation and no conversion: this runs for every layer line.
+bool last_four_numbers(std::string_view s, std::array<Span, 4>& out) {
+  std::size_t found = 0;
+  for (std::size_t j = s.size(); j > 0 && found < 4;) {
+    if (is_token_blank(s[j - 1])) {
+      --j;
+      continue;
+    }
+    std::size_t i = j;
+    while (i > 0 && !is_token_blank(s[i - 1])) --i;
+    if (!is_number_text(s.substr(i, j - i))) return false;
+    out[3 - found++] = Span{i + 1, j};
+    j = i;
+  }
+  return found == 4;
+}
+
+}  // namespace
+
 int shift_of(std::string_view s, std::size_t& start) {
   // The last four tokens of the line, all numbers, the first ending where a thickness can.
-  const std::vector<Token> values = last_tokens(s, 4);
-  if (values.size() < 4) return 0;
-  for (const Token& t : values)
-    if (!t.number) return 0;
+  std::array<Span, 4> values;
+  if (!last_four_numbers(s, values)) return 0;
   if (values[0].last < kLayerFirst[0]) return 0;
   const auto fits = [&](int k) {
     for (std::size_t j = 0; j < 4; ++j) {
