@@ -175,11 +175,20 @@ class Collector final : public Reading {
   // own (the console's records, one read again after a BACKSPACE, one beyond the bytes kept).
   std::string_view lasting(std::string_view file, std::string_view text) {
     const std::string_view kept = text.substr(0, kKeptColumns);
-    const std::string_view bytes = dry_.kept_so_far(file);
+    // The file's bytes and cursor, looked up again only for another file than the last record's.
+    if (file.data() != bytes_of_.data() || file.size() != bytes_of_.size() || bytes_ == nullptr) {
+      bytes_ = dry_.kept_bytes(file);
+      bytes_of_ = file;
+      cursor_ = nullptr;
+    }
+    const std::string_view bytes = bytes_ == nullptr ? std::string_view() : std::string_view(*bytes_);
     if (!bytes.empty()) {
-      auto it = cursors_.find(file);
-      if (it == cursors_.end()) it = cursors_.emplace(std::string(file), Cursor{}).first;
-      Cursor& cursor = it->second;
+      if (cursor_ == nullptr) {
+        auto it = cursors_.find(file);
+        if (it == cursors_.end()) it = cursors_.emplace(std::string(file), Cursor{}).first;
+        cursor_ = &it->second;  // (a map's element stays where it is)
+      }
+      Cursor& cursor = *cursor_;
       std::size_t pos = 0;
       if (cursor.any) {
         const std::size_t lf = bytes.find('\n', cursor.end);
@@ -202,6 +211,9 @@ class Collector final : public Reading {
   Collected& c_;
   recio::DryRunSystem& dry_;
   std::map<std::string, Cursor, std::less<>> cursors_;
+  std::string_view bytes_of_;           // the file of the last record's lookup (a name c_ holds)
+  const std::string* bytes_ = nullptr;  // ... its bytes kept so far, and its cursor
+  Cursor* cursor_ = nullptr;
   int layers_written_ = 0;
   std::string_view file_;  // the name of the last record's file, as c_ holds it
 };

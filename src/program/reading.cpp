@@ -11,17 +11,36 @@ namespace {
 
 using recio::Site;
 
-StatementAt statement_at(const Site& site) {
-  const Site* s = &site;
-  while (s->caller != nullptr) s = s->caller;
-  return StatementAt{find_statement(s->line), s->line, site.line};
-}
+// The statements of the main program as the run meets them, each looked up in the table once in a
+// row (a run of 9999 layer lines meets READ 185 and WRITE 192 in turn): the entry and its field
+// count, by the statement's number.
+class Statements {
+ public:
+  StatementAt at(const Site& site) {
+    const Site* s = &site;
+    while (s->caller != nullptr) s = s->caller;
+    Known& k = known_[s->line & 1];
+    if (!k.any || k.number != s->line) k = Known{true, s->line, find_statement(s->line), 0};
+    if (k.entry != nullptr && k.fields == 0) k.fields = k.entry->field_count();
+    return StatementAt{k.entry, s->line, site.line};
+  }
+  // The name of item `item` of the statement, when the statement is the main program's own.
+  Field field_named(const StatementAt& at, std::size_t item) const {
+    if (at.entry == nullptr || !at.own()) return Field::None;
+    const Known& k = known_[at.number & 1];
+    const std::size_t count = k.any && k.number == at.number ? k.fields : at.entry->field_count();
+    return item < count ? at.entry->fields[item] : Field::None;
+  }
 
-// The name of item `item` of the statement, when the statement is the main program's own.
-Field field_named(const StatementAt& at, std::size_t item) {
-  if (at.entry == nullptr || !at.own() || item >= at.entry->field_count()) return Field::None;
-  return at.entry->fields[item];
-}
+ private:
+  struct Known {
+    bool any = false;
+    int number = 0;
+    const StatementEntry* entry = nullptr;
+    std::size_t fields = 0;
+  };
+  Known known_[2];  // by the number's last bit: two statements that alternate stay known
+};
 
 // The layer's observer, translated.
 class Translator final : public recio::Observer {
@@ -30,15 +49,17 @@ class Translator final : public recio::Observer {
 
   void record_read(int unit, std::string_view file, std::int64_t line, std::string_view record,
                    const Site& site, bool continued) override {
-    at_ = statement_at(site);
-    file_.assign(file);
+    at_ = statements_.at(site);
+    if (file != file_) file_.assign(file);
     line_ = line;
     to_.record(at_, unit, Place{file_, line_, 0, 0}, record, continued);
   }
 
   void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) override {
-    seen_ = FieldEvent{
-        at_, field_named(at_, index), index, Place{file_, line_, start + 1, start + width}, {}, false, {}};
+    seen_ = FieldEvent{at_,   statements_.field_named(at_, index),
+                       index, Place{file_, line_, start + 1, start + width},
+                       {},    false,
+                       {}};
     text_.assign(text);
     seen_.text = text_;
     to_.field_seen(seen_);
@@ -66,10 +87,14 @@ class Translator final : public recio::Observer {
   }
 
   void record_written(int unit, std::string_view file, std::string_view, const Site& site) override {
-    const StatementAt at = statement_at(site);
-    const std::int64_t line = ++lines_[unit];
+    const StatementAt at = statements_.at(site);
+    if (unit != lines_unit_ || lines_at_ == nullptr) {
+      lines_at_ = &lines_[unit];  // (a map's element stays where it is)
+      lines_unit_ = unit;
+    }
+    const std::int64_t line = ++*lines_at_;
     for (const Pending& p : pending_) {
-      FieldEvent ev{at,     field_named(at, p.item),
+      FieldEvent ev{at,     statements_.field_named(at, p.item),
                     p.item, Place{file, line, p.column + 1, p.column + p.width},
                     p.text, true,
                     p.value};
@@ -80,7 +105,7 @@ class Translator final : public recio::Observer {
   }
 
   void file_named(int unit, std::string_view name, bool answered, const Site& site) override {
-    to_.file_named(statement_at(site), unit, name, answered);
+    to_.file_named(statements_.at(site), unit, name, answered);
   }
 
  private:
@@ -98,6 +123,9 @@ class Translator final : public recio::Observer {
   std::string text_;
   std::vector<Pending> pending_;       // the fields of the record being written
   std::map<int, std::int64_t> lines_;  // records written, by unit
+  int lines_unit_ = 0;                 // ... the unit last written, and its count there
+  std::int64_t* lines_at_ = nullptr;
+  Statements statements_;
 };
 
 }  // namespace

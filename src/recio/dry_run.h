@@ -61,9 +61,14 @@ class DryRunSystem final : public System {
   }
   // The bytes kept so far of the file ("" for none).
   std::string_view kept_so_far(std::string_view name) const {
+    const std::string* bytes = kept_bytes(name);
+    return bytes == nullptr ? std::string_view() : *bytes;
+  }
+  // The same as the string that holds them, which grows as the file is read and stays where it is
+  // until take_kept (nullptr before the file's first open).
+  const std::string* kept_bytes(std::string_view name) const {
     auto it = keep_.find(name);
-    return it == keep_.end() || it->second.kept.bytes == nullptr ? std::string_view()
-                                                                 : *it->second.kept.bytes;
+    return it == keep_.end() ? nullptr : it->second.kept.bytes.get();
   }
   // The bytes kept of every file, by name (handed over: a second call gives none).
   std::map<std::string, Kept, std::less<>> take_kept() {
