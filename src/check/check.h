@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -49,6 +50,21 @@ inline constexpr std::size_t kKeptColumns = 1024;
 
 // What a value is: an integer, a real or a text (the observer's kinds, recio/observer.h).
 using ValueKind = recio::Observed::Kind;
+
+// The fields of a statement's entry (StatementEntry::field_count), counted once when the program is
+// compiled: the check asks for it for every field of every layer line.
+inline constexpr auto kFieldCounts = [] {
+  std::array<std::uint8_t, kStatementCount> n{};
+  for (std::size_t i = 0; i < kStatementCount; ++i)
+    n[i] = static_cast<std::uint8_t>(kStatementTable[i].field_count());
+  return n;
+}();
+inline std::size_t fields_in(const StatementEntry& e) {
+  const std::less<const StatementEntry*> before;
+  if (!before(&e, kStatementTable) && before(&e, kStatementTable + kStatementCount))
+    return kFieldCounts[static_cast<std::size_t>(&e - kStatementTable)];
+  return e.field_count();  // an entry of a test's own
+}
 
 // A record a READ took: its file and its line there, as read (its first kKeptColumns characters).
 struct Record {
@@ -91,7 +107,7 @@ struct Read {
   bool own() const { return inner == statement; }  // the statement's own READ, not a utility's
   // The name of item `item` of the statement ("value" when the table has none).
   std::string_view item_name(std::size_t item) const {
-    return entry != nullptr && item < entry->field_count() ? field_info(entry->fields[item]).name : "value";
+    return entry != nullptr && item < fields_in(*entry) ? field_info(entry->fields[item]).name : "value";
   }
   FileKind file_kind() const { return entry != nullptr ? entry->file : FileKind::Console; }
   // A free-form READ that ended without a value for item `item` (a slash, an empty value between
@@ -178,8 +194,9 @@ struct Collected {
   std::set<std::string, std::less<>> names;
 
   std::string control;  // the control file's name as given
-  std::vector<Read> reads;
-  std::vector<Written> written;
+  // (Deques: 9999 layers' READs are never moved nor held twice while they grow.)
+  std::deque<Read> reads;
+  std::deque<Written> written;
   std::int64_t output_lines = 0;  // records a run would write to the output file
   std::string output;             // the output file's name as opened ("" when unknown)
   std::optional<Stop> stop;

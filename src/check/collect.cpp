@@ -43,7 +43,7 @@ class Collector final : public Reading {
       r.inner = at.inner;
       r.entry = at.entry;
       r.unit = unit;
-      if (at.entry != nullptr) r.fields.reserve(at.entry->field_count());  // one allocation a READ
+      if (at.entry != nullptr) r.fields.reserve(fields_in(*at.entry));  // one allocation a READ
       c_.reads.push_back(std::move(r));
     }
     if (place.file != file_) file_ = c_.name(place.file);  // the file of the record before, mostly
@@ -97,7 +97,7 @@ class Collector final : public Reading {
     // Of the fields written, the check looks at the layers' damping (model_of), the halfspace line, and
     // a value turned into asterisks: only those are kept, each with the layer lines written so far
     // (of 9999 layers, one field a layer, not five).
-    const stackgen::Field name = e.statement.entry != nullptr && e.item < e.statement.entry->field_count()
+    const stackgen::Field name = e.statement.entry != nullptr && e.item < fields_in(*e.statement.entry)
                                      ? e.statement.entry->fields[e.item]
                                      : stackgen::Field::None;
     if (name == stackgen::Field::LayerNumber) ++layers_written_;

@@ -69,7 +69,7 @@ void Finder::free_form(const Read& r) {
       const std::string token(s.substr(p, e - p));
       if (number_like(token)) {
         add("extra-value", last, p,
-            "the entry takes " + plural(r.entry->field_count(), "value") + ", but " + quoted(token) +
+            "the entry takes " + plural(fields_in(*r.entry), "value") + ", but " + quoted(token) +
                 " follows and is not read (read: " + values_read(r) +
                 "); remove the extra value, or write a decimal point where a comma separates digits");
       }
@@ -78,7 +78,7 @@ void Finder::free_form(const Read& r) {
   // Sections 5 and 6 written with no value ("/", "3*", ","): the items keep 0, and the run writes 0.
   // (Section 8's override is the damping's own finding: site_damping.cpp.)
   if (r.is(Stmt::Pair1) || r.is(Stmt::Parameter2)) {
-    for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+    for (std::size_t i = 0; i < fields_in(*r.entry); ++i) {
       if (!r.unset(i)) continue;
       const auto [a, b] = r.written_span();
       add("value-missing", last, a,

@@ -41,22 +41,21 @@ inline std::string plural(std::size_t n, std::string_view one) {
 // Whether a statement's READ went through: every field seen was stored, and a formatted READ saw
 // all its fields (a free-form one may end early with a slash or pass over nulls).
 inline bool complete(const Read& r) {
-  if (r.entry == nullptr || !r.entry->reads() || r.entry->field_count() == 0 || !r.own()) return false;
+  if (r.entry == nullptr || !r.entry->reads() || fields_in(*r.entry) == 0 || !r.own()) return false;
   for (const Field& f : r.fields)
     if (!f.stored) return false;
-  return r.list || r.fields.size() == r.entry->field_count();
+  return r.list || r.fields.size() == fields_in(*r.entry);
 }
 
 // Whether the statement reads fixed columns: a formatted READ of numbers.
 inline bool is_fixed_columns(const Read& r) {
-  return r.entry != nullptr && r.entry->action == stackgen::Action::Read && r.entry->field_count() > 0 &&
+  return r.entry != nullptr && r.entry->action == stackgen::Action::Read && fields_in(*r.entry) > 0 &&
          field_info(r.entry->fields[0]).length == 0;
 }
 
 // The implied decimals of item `item` of the statement (-1: none).
 inline int decimals_of(const Read& r, std::size_t item) {
-  return r.entry != nullptr && item < r.entry->field_count() ? field_info(r.entry->fields[item]).decimals
-                                                             : -1;
+  return r.entry != nullptr && item < fields_in(*r.entry) ? field_info(r.entry->fields[item]).decimals : -1;
 }
 
 inline const Field* field_of(const Read& r, std::size_t item) {

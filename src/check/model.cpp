@@ -20,7 +20,7 @@ Model model_of(const Collected& c) {
   for (const Read& r : c.reads) {
     if (!complete(r)) continue;
     auto real = [&](stackgen::Field field) {
-      for (std::size_t i = 0; i < r.entry->field_count(); ++i)
+      for (std::size_t i = 0; i < fields_in(*r.entry); ++i)
         if (r.entry->fields[i] == field) {
           const Field* f = field_of(r, i);
           return f != nullptr ? f->r : 0.0f;
@@ -64,7 +64,7 @@ Model model_of(const Collected& c) {
   }
   // The damping as the output file has it (section 8 may replace the model's).
   for (const Written& w : c.written) {
-    if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
+    if (w.entry == nullptr || w.item >= fields_in(*w.entry)) continue;
     const stackgen::Field written = w.entry->fields[w.item];
     const std::size_t layer = static_cast<std::size_t>(w.layer);
     if (written == stackgen::Field::DampingWritten && layer >= 1 && layer <= m.layers.size())

@@ -13,7 +13,7 @@ namespace {
 
 // The item of a statement that reads `name` (the entry's field count when none does).
 std::size_t item_of(const Read& r, stackgen::Field name) {
-  const std::size_t n = r.entry->field_count();
+  const std::size_t n = fields_in(*r.entry);
   for (std::size_t i = 0; i < n; ++i)
     if (r.entry->fields[i] == name) return i;
   return n;
@@ -61,7 +61,7 @@ Input input_of(const Collected& c) {
     const Record& rec = r.records.front();
     if (r.file_kind() == FileKind::Model && in.model_file.empty()) in.model_file = rec.file;
     const bool stored = !r.fields.empty() && r.fields[0].stored;
-    const stackgen::Field first = r.entry->field_count() > 0 ? r.entry->fields[0] : stackgen::Field::None;
+    const stackgen::Field first = fields_in(*r.entry) > 0 ? r.entry->fields[0] : stackgen::Field::None;
     switch (r.entry->id) {
       case Stmt::ModelName:
       case Stmt::OutputName:

@@ -65,7 +65,7 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   for (const Read& r : c.reads) {
     if (!r.is(Stmt::ModelHead) || !r.own() || !finding::complete(r)) continue;
     for (const Field& f : r.fields) {
-      if (f.item >= r.entry->field_count()) continue;
+      if (f.item >= fields_in(*r.entry)) continue;
       const stackgen::Field name = r.entry->fields[f.item];
       const Record& rec = r.records[f.record];
       if (name == stackgen::Field::HalfspaceVs)

@@ -42,9 +42,9 @@ std::vector<Warning> Finder::run() {
       }
     } else if (!warn_columns(r)) {
       // A line with a tab has its values in its warning; those of each field would repeat them.
-      for (std::size_t i = 0; i < r.entry->field_count(); ++i)
+      for (std::size_t i = 0; i < fields_in(*r.entry); ++i)
         if (const int d = decimals_of(r, i); d >= 0) implied_decimals(r, i, d);
-      for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
+      for (std::size_t i = 0; i < fields_in(*r.entry); ++i) {
         const stackgen::Field f = r.entry->fields[i];
         if (f == stackgen::Field::HalfspaceVs || f == stackgen::Field::HalfspaceDensity ||
             f == stackgen::Field::Thickness || f == stackgen::Field::Vs || f == stackgen::Field::Density)
@@ -89,7 +89,7 @@ const Read* Finder::nth_read(Stmt statement, int n) const {
 std::pair<const Read*, std::size_t> Finder::last_reading(stackgen::Field field) const {
   for (auto it = c_.reads.rbegin(); it != c_.reads.rend(); ++it) {
     if (it->entry == nullptr || !it->own() || !it->entry->reads()) continue;
-    for (std::size_t i = 0; i < it->entry->field_count(); ++i)
+    for (std::size_t i = 0; i < fields_in(*it->entry); ++i)
       if (it->entry->fields[i] == field) return {&*it, i};
   }
   return {nullptr, 0};
@@ -97,7 +97,7 @@ std::pair<const Read*, std::size_t> Finder::last_reading(stackgen::Field field) 
 
 void Finder::asterisks() {
   for (const Written& w : c_.written) {
-    if (w.entry == nullptr || w.item >= w.entry->field_count()) continue;
+    if (w.entry == nullptr || w.item >= fields_in(*w.entry)) continue;
     const stackgen::Field written = w.entry->fields[w.item];
     const int layer = w.layer;
     if (w.kind == ValueKind::Text || w.text.find_first_not_of('*') != std::string::npos) continue;
@@ -126,7 +126,7 @@ void Finder::asterisks() {
           r = nth_read(Stmt::Layer, layer);
           item = 3;
           if (r != nullptr)
-            for (std::size_t i = 0; i < r->entry->field_count(); ++i)
+            for (std::size_t i = 0; i < fields_in(*r->entry); ++i)
               if (r->entry->fields[i] == stackgen::Field::Damping) item = i;
         }
         break;
@@ -136,7 +136,7 @@ void Finder::asterisks() {
       case stackgen::Field::Density:
         r = nth_read(Stmt::Layer, layer);
         if (r != nullptr)
-          for (std::size_t i = 0; i < r->entry->field_count(); ++i)
+          for (std::size_t i = 0; i < fields_in(*r->entry); ++i)
             if (r->entry->fields[i] == written) item = i;
         break;
       default:
