@@ -140,7 +140,16 @@ class Finder {
 
   const Collected& c_;
   std::vector<Warning> out_;
-  std::string where_;
+  // What a warning's text begins with: "layer N" (on a layer line, N where_layer_), else where_
+  // ("model line 5"). Kept as parts, so that a statement without a warning builds no text.
+  std::string_view where_;
+  bool on_layer_ = false;
+  int where_layer_ = 0;
+  void set_where(const Read& r, int layer) {
+    on_layer_ = r.is(Stmt::Layer);
+    where_layer_ = layer;
+    where_ = r.entry->where;
+  }
   int layer_ = kNoLayer;
 };
 

@@ -235,6 +235,7 @@ void Finder::unread_lines() {
   const std::string follow = one ? " follows" : " follow";
   if (f.i <= 0) {
     where_ = "model line 5";
+    on_layer_ = false;
     add("layer-count-not-positive", count->records[0], f.start,
         "the layer count (columns " + columns_text(f.start, f.width) + ") is " + read_as(f) + ", but " +
             lines + follow + " line 6 and " + (one ? "is" : "are") +
@@ -243,6 +244,7 @@ void Finder::unread_lines() {
             columns_text(f.start, f.width) + ", ending in column " + std::to_string(f.start + f.width));
   } else {
     where_ = "after the last layer";
+    on_layer_ = false;
     add("model-lines-unread", first, 0,
         lines + follow + " the last layer line read (line " + std::to_string(6 + f.i) +
             "; the layer count on line 5 is " + std::to_string(f.i) + ") and " + (one ? "is" : "are") +

@@ -23,7 +23,7 @@ std::vector<Warning> Finder::run() {
     if (r.entry == nullptr) continue;  // a READ of no statement in the table: nothing to say
     if (r.is(Stmt::Layer)) ++layers;
     layer_ = r.is(Stmt::Layer) ? layers : r.is(Stmt::ModelHead) ? kHalfspace : kNoLayer;
-    where_ = r.is(Stmt::Layer) ? "layer " + std::to_string(layers) : std::string(r.entry->where);
+    set_where(r, layers);
     if (!complete(r)) {
       // The READ that stops the conversion: its diagnostic is the report's end; a tab in its line
       // is the likely cause and is said here.
@@ -66,7 +66,7 @@ void Finder::add(std::string_view code, const Record& rec, std::size_t column0, 
   w.file = rec.file;
   w.line = rec.line;
   w.column = column0 + 1;
-  w.text = where_ + ": " + text;
+  w.text = (on_layer_ ? "layer " + std::to_string(where_layer_) : std::string(where_)) + ": " + text;
   w.code = std::string(code);
   w.layer = layer_;
   out_.push_back(std::move(w));
@@ -146,7 +146,7 @@ void Finder::asterisks() {
     if (r == nullptr || r->records.empty()) continue;
     const Field* f = field_of(*r, item);
     layer_ = r->is(Stmt::Layer) ? layer : r->is(Stmt::ModelHead) && item < 2 ? kHalfspace : kNoLayer;
-    where_ = r->is(Stmt::Layer) ? "layer " + std::to_string(layer) : std::string(r->entry->where);
+    set_where(*r, layer);
     const std::string value = f != nullptr ? "the " + std::string(r->item_name(item)) + " " + read_as(*f)
                                            : "the " + std::string(r->item_name(item));
     const std::string output = c_.output.empty() ? "the output file" : c_.output;
