@@ -65,9 +65,9 @@ WriteResult write_checked_file(const std::string& path, std::string_view bytes, 
   } else if (!info.regular) {
     return not_own;
   } else {
+    std::string head(kHeadBytes, '\0');  // (before the open: running out of memory leaks no handle)
     recio::Handle h = recio::kNoHandle;
     if (int e = sys.open(path.c_str(), recio::Access::ReadOnly, h); e != 0) return failed(e);
-    std::string head(kHeadBytes, '\0');
     std::size_t got = 0;
     int e = sys.fstat(h, info);
     if (e == 0) e = recio::read_some(sys, h, head.data(), head.size(), got);
