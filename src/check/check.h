@@ -194,9 +194,8 @@ struct Collected {
   std::set<std::string, std::less<>> names;
 
   std::string control;  // the control file's name as given
-  // (Deques: 9999 layers' READs are never moved nor held twice while they grow.)
-  std::deque<Read> reads;
-  std::deque<Written> written;
+  std::vector<Read> reads;
+  std::vector<Written> written;
   std::int64_t output_lines = 0;  // records a run would write to the output file
   std::string output;             // the output file's name as opened ("" when unknown)
   std::optional<Stop> stop;
