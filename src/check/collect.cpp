@@ -2,6 +2,7 @@
 // keeps what every statement read and wrote, and the model lines the conversion never reads.
 #include <algorithm>
 #include <map>
+#include <span>
 
 #include "check/check.h"
 #include "check/site_findings.h"
@@ -53,7 +54,44 @@ class Collector final : public Reading {
     c_.reads.back().records.push_back(std::move(rec));
   }
 
-  void field_seen(const FieldEvent& e) override {
+  void field_seen(const FieldEvent& e) override { seen(e); }
+
+  void field_read(const FieldEvent& e) override { stored(c_.reads.back().fields.back(), e); }
+
+  void fields_read(std::span<const FieldEvent> fields) override {
+    for (const FieldEvent& e : fields) stored(seen(e), e);
+  }
+
+  void list_ended(std::size_t stop, bool slash) override {
+    Read& r = c_.reads.back();
+    r.list = true;
+    r.stop = stop;
+    r.slash = slash;
+  }
+
+  void field_written(const FieldEvent& e) override { written(e); }
+
+  void fields_written(std::span<const FieldEvent> fields) override {
+    for (const FieldEvent& e : fields) written(e);
+  }
+
+  void record_written(const StatementAt&, int unit, std::string_view file) override {
+    if (unit == Io::kStdout || unit == Io::kStderr) return;
+    if (c_.output != file) c_.output = file;
+    ++c_.output_lines;
+  }
+
+  void file_named(const StatementAt& at, int unit, std::string_view name, bool answered) override {
+    c_.named.push_back(Named{at.number, at.entry, unit, std::string(name), answered});
+    if (at.entry == nullptr) return;
+    if (at.entry->file == FileKind::Model) model_named(std::string(name));
+    if (at.entry->file == FileKind::Model || at.entry->file == FileKind::Control)
+      dry_.keep_bytes(std::string(name), kKeptBytes);
+  }
+
+ private:
+  // A field about to be edited: kept, not yet stored.
+  Field& seen(const FieldEvent& e) {
     Read& r = c_.reads.back();
     Field f;
     f.item = e.item;
@@ -72,10 +110,11 @@ class Collector final : public Reading {
       f.text = c_.copy(text);
     }
     r.fields.push_back(f);
+    return r.fields.back();
   }
 
-  void field_read(const FieldEvent& e) override {
-    Field& f = c_.reads.back().fields.back();
+  // The field `f` seen last, stored with the value of `e`.
+  void stored(Field& f, const FieldEvent& e) {
     f.stored = true;
     f.kind = e.value.kind;
     f.i = e.value.i;
@@ -83,14 +122,8 @@ class Collector final : public Reading {
     if (f.kind == ValueKind::Text) f.t = c_.copy(e.value.t);
   }
 
-  void list_ended(std::size_t stop, bool slash) override {
-    Read& r = c_.reads.back();
-    r.list = true;
-    r.stop = stop;
-    r.slash = slash;
-  }
-
-  void field_written(const FieldEvent& e) override {
+  // A field written: kept when the check looks at it.
+  void written(const FieldEvent& e) {
     // A text written (a copied comment line, a title) is kept nowhere: the warnings look at numbers;
     // nor is anything written to the console.
     if (e.value.kind == Value::Kind::Text || e.place.file.empty()) return;
@@ -120,21 +153,6 @@ class Collector final : public Reading {
     c_.written.push_back(std::move(w));
   }
 
-  void record_written(const StatementAt&, int unit, std::string_view file) override {
-    if (unit == Io::kStdout || unit == Io::kStderr) return;
-    c_.output = file;
-    ++c_.output_lines;
-  }
-
-  void file_named(const StatementAt& at, int unit, std::string_view name, bool answered) override {
-    c_.named.push_back(Named{at.number, at.entry, unit, std::string(name), answered});
-    if (at.entry == nullptr) return;
-    if (at.entry->file == FileKind::Model) model_named(std::string(name));
-    if (at.entry->file == FileKind::Model || at.entry->file == FileKind::Control)
-      dry_.keep_bytes(std::string(name), kKeptBytes);
-  }
-
- private:
   // A model file that is no regular file is never read by the check: it reads as empty (its OPEN
   // comes before its first read), and the warnings say so. The control file on a pipe is read as the
   // conversion reads it.

@@ -1,9 +1,11 @@
 #include "program/reading.h"
 
+#include <iterator>
 #include <map>
 #include <vector>
 
 #include "program/stackgen.h"
+#include "recio/format.h"
 #include "recio/observer.h"
 
 namespace stackgen {
@@ -72,6 +74,18 @@ class Translator final : public recio::Observer {
     to_.field_read(ev);
   }
 
+  void fields_stored(std::span<const recio::ObservedField> fields) override {
+    FieldEvent* const events = events_;
+    if (fields.size() > std::size(events_)) return recio::Observer::fields_stored(fields);
+    std::size_t n = 0;
+    for (const recio::ObservedField& f : fields)
+      events[n++] = FieldEvent{at_,     statements_.field_named(at_, f.index),
+                               f.index, Place{file_, line_, f.start + 1, f.start + f.width},
+                               f.text,  true,
+                               f.value};
+    to_.fields_read(std::span<const FieldEvent>(events, n));
+  }
+
   void list_ended(std::size_t stop, bool slash) override { to_.list_ended(stop, slash); }
 
   void field_written(std::size_t index, const recio::Observed& v, int column, int width,
@@ -88,11 +102,7 @@ class Translator final : public recio::Observer {
 
   void record_written(int unit, std::string_view file, std::string_view, const Site& site) override {
     const StatementAt at = statements_.at(site);
-    if (unit != lines_unit_ || lines_at_ == nullptr) {
-      lines_at_ = &lines_[unit];  // (a map's element stays where it is)
-      lines_unit_ = unit;
-    }
-    const std::int64_t line = ++*lines_at_;
+    const std::int64_t line = ++lines_of(unit);
     for (const Pending& p : pending_) {
       FieldEvent ev{at,     statements_.field_named(at, p.item),
                     p.item, Place{file, line, p.column + 1, p.column + p.width},
@@ -104,11 +114,40 @@ class Translator final : public recio::Observer {
     to_.record_written(at, unit, file);
   }
 
+  void record_written_with(int unit, std::string_view file, std::string_view record, const Site& site,
+                           std::span<const recio::ObservedField> fields) override {
+    FieldEvent* const events = events_;
+    if (!pending_.empty() || fields.size() > std::size(events_))
+      return recio::Observer::record_written_with(unit, file, record, site, fields);
+    const StatementAt at = statements_.at(site);
+    const std::int64_t line = ++lines_of(unit);
+    std::size_t n = 0;
+    for (const recio::ObservedField& f : fields) {
+      Value v = f.value;
+      if (v.kind == recio::Observed::Kind::Text) v.t = {};  // a text written is not kept
+      events[n++] = FieldEvent{at,      statements_.field_named(at, f.index),
+                               f.index, Place{file, line, f.start + 1, f.start + f.width},
+                               f.text,  true,
+                               v};
+    }
+    to_.fields_written(std::span<const FieldEvent>(events, n));
+    to_.record_written(at, unit, file);
+  }
+
   void file_named(int unit, std::string_view name, bool answered, const Site& site) override {
     to_.file_named(statements_.at(site), unit, name, answered);
   }
 
  private:
+  // The records written to the unit so far.
+  std::int64_t& lines_of(int unit) {
+    if (unit != lines_unit_ || lines_at_ == nullptr) {
+      lines_at_ = &lines_[unit];  // (a map's element stays where it is)
+      lines_unit_ = unit;
+    }
+    return *lines_at_;
+  }
+
   struct Pending {
     std::size_t item = 0, column = 0, width = 0;
     std::string text;
@@ -121,9 +160,10 @@ class Translator final : public recio::Observer {
   std::int64_t line_ = 0;
   FieldEvent seen_;
   std::string text_;
-  std::vector<Pending> pending_;       // the fields of the record being written
-  std::map<int, std::int64_t> lines_;  // records written, by unit
-  int lines_unit_ = 0;                 // ... the unit last written, and its count there
+  std::vector<Pending> pending_;                 // the fields of the record being written
+  FieldEvent events_[recio::Format::kMaxSlots];  // the fields of a record told at once
+  std::map<int, std::int64_t> lines_;            // records written, by unit
+  int lines_unit_ = 0;                           // ... the unit last written, and its count there
   std::int64_t* lines_at_ = nullptr;
   Statements statements_;
 };

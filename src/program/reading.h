@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,11 +70,27 @@ class Reading {
   // A field about to be edited, then (when its editor took it) the same field stored with its value.
   virtual void field_seen(const FieldEvent&) = 0;
   virtual void field_read(const FieldEvent&) = 0;
+  // Fields seen and stored at once, in order (events as field_read gives them): the same as
+  // field_seen (the event without its value) and field_read for each, which it does unless overridden.
+  virtual void fields_read(std::span<const FieldEvent> fields) {
+    for (const FieldEvent& e : fields) {
+      FieldEvent seen = e;
+      seen.stored = false;
+      seen.value = {};
+      field_seen(seen);
+      field_read(e);
+    }
+  }
   // A list-directed READ ended at column `stop` (from 0) of its last record, after a slash when `slash`.
   virtual void list_ended(std::size_t stop, bool slash) = 0;
   // A field written to the output file (place: its line there and columns), and the record when whole.
   virtual void field_written(const FieldEvent&) = 0;
   virtual void record_written(const StatementAt&, int unit, std::string_view file) = 0;
+  // A record's fields written at once, before its record_written: the same as field_written for
+  // each, which it does unless overridden.
+  virtual void fields_written(std::span<const FieldEvent> fields) {
+    for (const FieldEvent& e : fields) field_written(e);
+  }
   // An OPEN has its name, as the entry gave it or as answered at the prompt.
   virtual void file_named(const StatementAt&, int unit, std::string_view name, bool answered) = 0;
 };

@@ -12,6 +12,8 @@
 //     -> field_written(0, {Real, 1200}, 1, 5, "*****"), field_written(1, {Real, 2.4}, 7, 5, " 2.40"),
 //        record_written(98, "out.txt", " *****  2.40", site 200)
 //
+// A READ or WRITE over its format's layout (recio/format.h) may tell a record's fields at once
+// (fields_stored, record_written_with): the same events, in the same order, as the calls above.
 // Columns are counted from 0. A field that fails its editor is seen and never stored; the diagnostic
 // follows. The views and values last only for the call. The observer is given to the run
 // (run_program) and so to the unit table, which the statements ask for it: a conversion has none,
@@ -20,7 +22,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "recio/diagnostic.h"
 
@@ -34,6 +39,31 @@ struct Observed {
   std::int32_t i = 0;
   float r = 0;
   std::string_view t;
+};
+
+// A field of a record with its value: item `index`, at column `start` (from 0), `width` wide, its
+// characters `text` (a view of the record), the value stored or written.
+struct ObservedField {
+  std::size_t index = 0;
+  std::size_t start = 0, width = 0;
+  std::string_view text;
+  Observed value;
+};
+
+// Room for the fields of one record (at most `N`, a format's slots) that is not filled beforehand:
+// a READ of a layer line tells its four fields from it, 9999 times.
+template <std::size_t N>
+class ObservedFields {
+ public:
+  void push(const ObservedField& f) { new (room_ + n_++ * sizeof(ObservedField)) ObservedField(f); }
+  std::span<const ObservedField> view() const {
+    return {std::launder(reinterpret_cast<const ObservedField*>(room_)), n_};
+  }
+
+ private:
+  static_assert(std::is_trivially_destructible_v<ObservedField>);
+  alignas(ObservedField) unsigned char room_[N * sizeof(ObservedField)];
+  std::size_t n_ = 0;
 };
 
 class Observer {
@@ -51,6 +81,15 @@ class Observer {
   virtual void field_seen(std::size_t index, std::size_t start, std::size_t width, std::string_view text) = 0;
   // The field last seen was stored into item `index`: the value its variable now holds.
   virtual void field_stored(std::size_t index, const Observed& value) = 0;
+  // Fields of the record last read, each seen and then stored with no condition between them (the
+  // fields a READ over its format's layout takes by its short path, told at once): the same as
+  // field_seen and field_stored for each in turn, which is what it does unless it is overridden.
+  virtual void fields_stored(std::span<const ObservedField> fields) {
+    for (const ObservedField& f : fields) {
+      field_seen(f.index, f.start, f.width, f.text);
+      field_stored(f.index, f.value);
+    }
+  }
   // A list-directed statement ended: its scan stopped at column `stop` of the record last read (the
   // rest of that record is passed over), after a slash when `slash`.
   virtual void list_ended(std::size_t stop, bool slash) = 0;
@@ -63,6 +102,15 @@ class Observer {
   // A WRITE completed a record and hands it to the unit, connected to the file `file` ("" for the
   // console).
   virtual void record_written(int unit, std::string_view file, std::string_view record, const Site& site) = 0;
+  // A WRITE over its format's layout completed a record, its fields written as `fields` (columns and
+  // texts of `record`): the same as field_written for each in turn and then record_written, which is
+  // what it does unless it is overridden.
+  virtual void record_written_with(int unit, std::string_view file, std::string_view record, const Site& site,
+                                   std::span<const ObservedField> fields) {
+    for (const ObservedField& f : fields)
+      field_written(f.index, f.value, static_cast<int>(f.start), static_cast<int>(f.width), f.text);
+    record_written(unit, file, record, site);
+  }
 };
 
 }  // namespace recio

@@ -179,10 +179,15 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
   };
   for (std::size_t index = 0; index < items.size(); ++index) {
     const std::size_t taken = read_reals(record, format, items, index);
-    for (; index < taken; ++index) {
-      const Slot& slot = format.slot(static_cast<int>(index));
-      seen(index, static_cast<std::size_t>(slot.column), static_cast<std::size_t>(slot.w));
-      o.field_stored(index, observed(items[index]));
+    if (taken > index) {  // each within the record (the short path's part), stored
+      ObservedFields<Format::kMaxSlots> fields;
+      for (; index < taken; ++index) {
+        const Slot& slot = format.slot(static_cast<int>(index));
+        const std::size_t start = static_cast<std::size_t>(slot.column);
+        const std::size_t width = static_cast<std::size_t>(slot.w);
+        fields.push(ObservedField{index, start, width, record.substr(start, width), observed(items[index])});
+      }
+      o.fields_stored(fields.view());
     }
     if (index == items.size()) break;
     const InItem& item = items[index];

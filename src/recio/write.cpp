@@ -115,17 +115,18 @@ template <bool Observed>
   }
   record.commit(static_cast<std::size_t>(end));
   if constexpr (Observed) {
-    Observer& o = *io.observer();
     const std::string_view made = record.view();
+    ObservedFields<Format::kMaxSlots> fields;
     for (int k = 0; k < count; ++k) {
       const Slot& slot = format.slot(k);
       const OutItem& item = items[k];
-      const int width = slot.op == Op::A ? static_cast<int>(item.t.size()) : slot.w;
+      const std::size_t start = static_cast<std::size_t>(slot.column);
+      const std::size_t width = slot.op == Op::A ? item.t.size() : static_cast<std::size_t>(slot.w);
       if (width == 0) continue;
-      o.field_written(static_cast<std::size_t>(k), observed(item), slot.column, width,
-                      made.substr(static_cast<std::size_t>(slot.column), static_cast<std::size_t>(width)));
+      fields.push(ObservedField{static_cast<std::size_t>(k), start, width, made.substr(start, width),
+                                observed(item)});
     }
-    o.record_written(unit, io.file_name(unit), made, site);
+    io.observer()->record_written_with(unit, io.file_name(unit), made, site, fields.view());
   }
   io.end_record(unit, last.dollar_after, site);
   return true;
