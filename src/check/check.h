@@ -75,21 +75,24 @@ struct Record {
   bool more = false;       // a character other than a blank beyond `text`
 };
 
-// A field of a formatted READ, or a value of a free-form one.
+// A field of a formatted READ, or a value of a free-form one. (64 bytes: a check of 9999 layers keeps
+// 39996 of them; a column or an index fits in 32 bits, as a record the check keeps is at most
+// kKeptColumns long, and a free-form value lies within the first 2^32 characters of its record.)
 struct Field {
-  std::size_t item = 0;                          // the item's place in the statement
+  std::uint32_t item = 0;                        // the item's place in the statement
   stackgen::Field name = stackgen::Field::None;  // what it is, by name (None: a utility's item)
-  std::size_t record = 0;                        // the index of its record in Read::records
-  std::size_t start = 0;                         // column, from 0
-  std::size_t width = 0;                         // as the format cut it; a free-form value's own length
-  std::string_view text;  // its characters (beyond the record's end: none; at most kKeptColumns), a view
-                          // of its record's text or of the Collected's copy
-  bool stored = false;    // false: its editor refused it, and the diagnostic followed
+  bool stored = false;  // false: its editor refused it, and the diagnostic followed
   ValueKind kind = ValueKind::Int;
+  std::uint32_t record = 0;  // the index of its record in Read::records
+  std::uint32_t start = 0;   // column, from 0
+  std::uint32_t width = 0;   // as the format cut it; a free-form value's own length
   std::int32_t i = 0;
   float r = 0;
-  std::string_view t;  // a text item, as stored (blank-padded to the item's length): the Collected's copy
+  std::string_view text;  // its characters (beyond the record's end: none; at most kKeptColumns), a view
+                          // of its record's text or of the Collected's copy
+  std::string_view t;     // a text item, as stored (blank-padded to the item's length): the Collected's copy
 };
+static_assert(sizeof(Field) <= 64);
 
 // One READ statement of the main program.
 struct Read {
