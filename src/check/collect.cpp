@@ -120,6 +120,14 @@ class Collector final : public Reading {
     f.i = e.value.i;
     f.r = e.value.r;
     if (f.kind == ValueKind::Text) f.t = c_.copy(e.value.t);
+    // The layer count: room for the layer lines' READs and their damping written, taken once (the
+    // vectors would double past them, and hold the old room while they copy). At most the I4's 9999.
+    if (e.field == stackgen::Field::LayerCount && f.kind == ValueKind::Int && f.i > 0 && !reserved_) {
+      reserved_ = true;
+      const std::size_t layers = static_cast<std::size_t>(std::min(f.i, kMostLayers));
+      c_.reads.reserve(c_.reads.size() + layers + kReadsAfterLayers);
+      c_.written.reserve(c_.written.size() + layers + kWrittenAfterLayers);
+    }
   }
 
   // A field written: kept when the check looks at it.
@@ -233,6 +241,11 @@ class Collector final : public Reading {
   const std::string* bytes_ = nullptr;  // ... its bytes kept so far, and its cursor
   Cursor* cursor_ = nullptr;
   int layers_written_ = 0;
+  bool reserved_ = false;  // room taken for the layers (once a run)
+  // The most layers line 5's I4 counts; the READs after the layer lines (section 8's entries, ...)
+  // and the fields written the check keeps after them (the halfspace line's).
+  static constexpr std::int32_t kMostLayers = 9999;
+  static constexpr std::size_t kReadsAfterLayers = 16, kWrittenAfterLayers = 8;
   std::string_view file_;  // the name of the last record's file, as c_ holds it
 };
 
