@@ -172,10 +172,10 @@ TEST(PictureFile, TheExampleIsAFigureForAReport) {
 // The picture of every end-to-end case's control file (its standard input answering a prompt): every
 // text inside the canvas.
 TEST(PictureFile, EveryTextOfEveryFixturesPictureStaysInsideTheCanvas) {
-  const fs::path driver = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver";
+  const fs::path e2e = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e";
   std::size_t pictures = 0;
   for (const char* set : {"cases", "cli_cases"}) {
-    for (const auto& c : fs::directory_iterator(driver / set)) {
+    for (const auto& c : fs::directory_iterator(e2e / set)) {
       if (!fs::is_directory(c.path() / "in")) continue;
       for (const auto& f : fs::directory_iterator(c.path() / "in")) {
         if (f.path().extension() != ".ctl") continue;
