@@ -229,14 +229,15 @@ class Depths final : public Pass {
           if ((w == "ft" || w == "feet") && title == nullptr) title = &t;
     if (title == nullptr) return;
     const LayerLine& l = in_.layers.front();
-    Finding& f = add("thickness-feet", l.line, l.fields[kThickness].first,
-                     where(l.number) + ": the titles give the thickness in ft (line " +
-                         std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
-                         "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
-                         "(ft x 0.3048: " +
-                         shown(l.fields[kThickness].value) + " ft is " +
-                         real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
-                     l.number);
+    Finding& f =
+        add("thickness-feet", l.line, l.fields[kThickness].first,
+            where(l.number) + ": the titles give the thickness in ft (" + std::string(title->line.file) +
+                " line " + std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
+                "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
+                "(ft x 0.3048: " +
+                shown(l.fields[kThickness].value) + " ft is " +
+                real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
+            l.number);
     for (const LayerLine& x : in_.layers)
       if (x.fields[kThickness].stored && !shifted_.contains(x.line.number))
         f.edits.push_back(
