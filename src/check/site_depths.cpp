@@ -1,9 +1,11 @@
 // The halfspace, depths and thicknesses: the halfspace repeated as the last layer, a depth column
 // in the passed-over columns that disagrees with the thicknesses (or shows them to be depths),
-// thicknesses in feet by the titles.
+// thicknesses in feet by the titles, or in km by their sum.
 #include <optional>
 
 #include "check/site_pass.h"
+#include "site/site_text.h"
+#include "site/units_check.h"
 
 namespace stackgen::check::site_check::pass {
 namespace {
@@ -16,6 +18,7 @@ class Depths final : public Pass {
     halfspace_as_layer();
     depth_column();
     thickness_in_feet();
+    thickness_in_km();
     duplicated_depth();
     water_layer();
   }
@@ -218,6 +221,32 @@ class Depths final : public Pass {
       f.edits.push_back(Edit{Edit::Kind::Columns, std::string(in_.count_line->file), in_.count_line->number,
                              kCountFirst, kCountLast, right_aligned(std::to_string(layers.size() - 1), 4)});
     f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, vs.first});
+  }
+
+  // Layers thinner than a metre in all (sitecalc::kColumnMetresMin, the units flag's limit): the
+  // thicknesses look like km, where the output takes m (a column of 25 mm is no site): m = km x 1000.
+  void thickness_in_km() {
+    double h = 0;
+    const LayerLine* first = nullptr;
+    for (const LayerLine& l : in_.layers) {
+      const Field& t = l.fields[kThickness];
+      if (shifted_.contains(l.line.number) || l.line.text.find('\t') != std::string::npos) return;
+      if (!t.stored || !std::isfinite(t.value) || t.value < 0) return;
+      h += t.value;
+      if (first == nullptr && t.value > 0) first = &l;
+    }
+    if (first == nullptr || !(h < sitecalc::kColumnMetresMin)) return;
+    const Field& t = first->fields[kThickness];
+    Finding& f =
+        add("thickness-km", first->line, t.first,
+            where(first->number) + ": the layers are " + sitecalc::format_value(h) +
+                " m thick in all: the thicknesses look like km, where the output takes m; write each "
+                "thickness in m (km x 1000: " +
+                shown(t.value) + " km is " + shown(t.value * 1000) + " m)",
+            first->number);
+    for (const LayerLine& l : in_.layers)
+      f.edits.push_back(
+          field_edit(l.line, l.fields[kThickness], real_text(l.fields[kThickness].value * 1000)));
   }
 
   void thickness_in_feet() {
