@@ -255,7 +255,7 @@ class Depths final : public Pass {
     for (const TextEntry& t : in_.texts)
       if (t.limit == 80 && t.present)
         for (const std::string& w : words(lower(std::string(t.line.text))))
-          if ((w == "ft" || w == "feet") && title == nullptr) title = &t;
+          if ((w == "ft" || w == "feet" || w == "foot") && title == nullptr) title = &t;
     if (title == nullptr) return;
     const LayerLine& l = in_.layers.front();
     Finding& f =
@@ -271,12 +271,12 @@ class Depths final : public Pass {
       if (x.fields[kThickness].stored && !shifted_.contains(x.line.number))
         f.edits.push_back(
             field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
-    // The title's "ft" or "feet" as a word becomes "m".
+    // The title's "ft", "feet" or "foot" as a word becomes "m".
     const std::string low = lower(std::string(title->line.text));
     std::vector<Edit> title_edits;
     for (std::size_t i = 0; i < low.size();) {
       const bool start = i == 0 || !std::isalnum(static_cast<unsigned char>(low[i - 1]));
-      for (const std::string_view w : {"feet", "ft"}) {
+      for (const std::string_view w : {"feet", "foot", "ft"}) {
         const std::size_t e = i + w.size();
         if (start && low.compare(i, w.size(), w) == 0 &&
             (e == low.size() || (!std::isalnum(static_cast<unsigned char>(low[e])) && low[e] != '/'))) {

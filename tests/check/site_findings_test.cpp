@@ -257,6 +257,8 @@ std::vector<Mistake> mistakes() {
                                               {"dense sand", "0.004", "0.008", "0.300", "1.90", "15.0"},
                                               {"gravel", "0.012", "0.0125", "0.520", "2.00", "25.0"}}),
        "thickness-km", "model.txt", 7, 68, "the layers are 0.0245 m thick in all: the thicknesses look like km, where the output takes m; write each thickness in m (km x 1000: 0.004 km is 4 m)", true},
+      {"thickness in foot",       control_text("Site A", "thickness in foot, Vs in km/s"), model(kExample),
+       "thickness-feet", "model.txt", 7, 68, "4 ft is 1.219 m", true},
       {"thickness in ft",         control_text("Site A, thickness in ft"), model(kExample),
        "thickness-feet", "model.txt", 7, 68, "4 ft is 1.219 m", true},
       {"the halfspace as a layer", ctl, model_text(repeated),
