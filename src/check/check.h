@@ -81,7 +81,7 @@ struct Record {
 struct Field {
   std::uint32_t item = 0;                        // the item's place in the statement
   stackgen::Field name = stackgen::Field::None;  // what it is, by name (None: a utility's item)
-  bool stored = false;  // false: its editor refused it, and the diagnostic followed
+  bool stored = false;                           // false: its editor refused it, and the diagnostic followed
   ValueKind kind = ValueKind::Int;
   std::uint32_t record = 0;  // the index of its record in Read::records
   std::uint32_t start = 0;   // column, from 0
@@ -102,9 +102,9 @@ struct Read {
   int unit = 0;
   bool list = false;  // list-directed
   std::vector<Record> records;
-  std::vector<Field> fields;
-  std::size_t stop = 0;  // list-directed: where the scan stopped in the last record
-  bool slash = false;    // ... after a slash
+  std::vector<Field> fields;  // in the order of their items, each item at most once
+  std::size_t stop = 0;       // list-directed: where the scan stopped in the last record
+  bool slash = false;         // ... after a slash
 
   bool is(Stmt s) const { return entry != nullptr && entry->id == s; }
   bool own() const { return inner == statement; }  // the statement's own READ, not a utility's

@@ -59,6 +59,9 @@ inline int decimals_of(const Read& r, std::size_t item) {
 }
 
 inline const Field* field_of(const Read& r, std::size_t item) {
+  // Each item once, in order (Read::fields): mostly, as in every complete formatted READ, item k is
+  // field k.
+  if (item < r.fields.size() && r.fields[item].item == item) return &r.fields[item];
   for (const Field& f : r.fields)
     if (f.item == item) return &f;
   return nullptr;

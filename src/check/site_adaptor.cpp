@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "check/finder.h"
 #include "check/site_findings.h"
 #include "recio/names.h"
 
@@ -30,8 +31,10 @@ Field field_of(const Read& r, stackgen::Field name) {
     f.last = static_cast<std::size_t>(slot.column + slot.w);
   }
   f.blank = true;
-  for (const check::Field& x : r.fields) {
-    if (x.item != item) continue;
+  // The READ's field of the item (each item once: check::Read::fields).
+  const check::Field* found = finding::field_of(r, item);
+  if (found != nullptr) {
+    const check::Field& x = *found;
     const std::string_view line = r.records[x.record].text;
     f.first = x.start + 1;
     f.last = x.start + x.width;
