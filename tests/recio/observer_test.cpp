@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,22 @@ using testing_support::ScratchDir;
 using testing_support::write_file;
 using Lines = std::vector<std::string>;
 
-// Writes down every call, one line each.
+// Writes down every call, one line each; with `at_once`, also where a record's fields come at once
+// (and then, as the layer tells them by default, field by field).
 class Recorder final : public Observer {
  public:
   Lines log;
+  bool at_once = false;
+
+  void fields_stored(std::span<const ObservedField> fields) override {
+    if (at_once) log.push_back("at once " + std::to_string(fields.size()));
+    Observer::fields_stored(fields);
+  }
+  void record_written_with(int unit, std::string_view file, std::string_view record, const Site& site,
+                           std::span<const ObservedField> fields) override {
+    if (at_once) log.push_back("written at once " + std::to_string(fields.size()));
+    Observer::record_written_with(unit, file, record, site, fields);
+  }
 
   void record_read(int unit, std::string_view, std::int64_t line, std::string_view record, const Site& site,
                    bool continued) override {
@@ -130,9 +143,69 @@ TEST(Observer, ToldEachFieldAndRecordWritten) {
   EXPECT_EQ(read_file(dir.file("out")), " *****  2.40\r\n\r\n");
 }
 
+// A READ and a WRITE over their formats' layouts tell a record's fields at once, as the same events
+// in the same order as field by field: the layer line's four reals (the short path), and a field
+// its short path leaves (0.0) told on its own between them.
+TEST(Observer, ToldALaidOutRecordsFieldsAtOnce) {
+  // A layer line of the model file: its four fields of 10 at columns 67, 78, 89 and 100 (from 0).
+  const auto layer_line = [](const std::string& a, const std::string& b, const std::string& c,
+                             const std::string& d) {
+    return std::string(66, ' ') + " " + a + " " + b + " " + c + " " + d;
+  };
+  const std::string first = layer_line("    10.000", "     0.250", "     1.900", "     0.050");
+  const std::string second = layer_line("    10.000", "     0.0  ", "     1.900", "     0.050");
+  Recorder rec;
+  rec.at_once = true;
+  {
+    UnitOnFile f(first + "\n" + second + "\n", &rec);
+    float v[4] = {};
+    EXPECT_EQ(f.diagnostic([&] {
+      read(f.io(), kUnit, stackgen::kLayerIn, f.site(), v[0], v[1], v[2], v[3]);
+      read(f.io(), kUnit, stackgen::kLayerIn, f.site(), v[0], v[1], v[2], v[3]);
+    }),
+              "");
+  }
+  EXPECT_EQ(rec.log, (Lines{"record 99 line 1 |" + first + "| at 146",
+                            "at once 4",
+                            "seen 0 at 67 width 10 |    10.000|",
+                            "stored 0 10.000000",
+                            "seen 1 at 78 width 10 |     0.250|",
+                            "stored 1 0.250000",
+                            "seen 2 at 89 width 10 |     1.900|",
+                            "stored 2 1.900000",
+                            "seen 3 at 100 width 10 |     0.050|",
+                            "stored 3 0.050000",
+                            "record 99 line 2 |" + second + "| at 146",
+                            "at once 1",
+                            "seen 0 at 67 width 10 |    10.000|",
+                            "stored 0 10.000000",
+                            "seen 1 at 78 width 10 |     0.0  |",
+                            "stored 1 0.000000",
+                            "at once 2",
+                            "seen 2 at 89 width 10 |     1.900|",
+                            "stored 2 1.900000",
+                            "seen 3 at 100 width 10 |     0.050|",
+                            "stored 3 0.050000"}));
+
+  rec.log.clear();
+  ScratchDir dir;
+  Io io(Console{-1, -1, -1}, native_system(), &rec);
+  const Site at{&kMain, 192};
+  io.open(98, dir.file("out"), "unknown", at);
+  write(io, 98, stackgen::kLayerOut, at, std::int32_t{1}, 10.0f, 0.25f, 1.9f, 0.05f);
+  io.close(98, at);
+  const std::string line = "    1  1.0000E+01  2.5000E-01  1.9000E+00  5.0000E-02";
+  EXPECT_EQ(rec.log, (Lines{"written at once 5", "wrote 0 at 1 width 4 |   1|",
+                            "wrote 1 at 6 width 11 | 1.0000E+01|", "wrote 2 at 18 width 11 | 2.5000E-01|",
+                            "wrote 3 at 30 width 11 | 1.9000E+00|", "wrote 4 at 42 width 11 | 5.0000E-02|",
+                            "record written 98 to a file |" + line + "| at 192"}));
+  EXPECT_EQ(read_file(dir.file("out")), line + "\r\n");
+}
+
 // The number of the record last read, as a comment block and its entry move it: two lines read,
 // the second stepped back over and read again.
-// Without an observer a READ takes the format's layout; with one it walks the format. Both must store
+// Without an observer a READ is the unrolled statement; with one it takes the layout and tells the
+// observer (the statements a format's end continues walk the format). Both must store
 // the same values (bit for bit) and report the same diagnostic, for every shape of record the
 // program reads: the layer record, short records (positions beyond the end are blanks), zero, INF,
 // NAN, values the short path of the real scan leaves to the state table, and faults.
