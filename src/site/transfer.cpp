@@ -156,29 +156,51 @@ double damping_ratio(double damping) {
 
 Response response(const Column& c, double hz) { return at_omega(prepare(c), z_base(c), kTwoPi * hz); }
 
-Transfer transfer_function(const Column& c, double high_hz) {
+Transfer transfer_function(const Column& c, double high_hz, Extent extent) {
   Transfer t;
   t.high_hz = std::max(high_hz, kTransferLowHz);
+  const bool whole = extent == Extent::kWhole;
+  t.whole = whole;
+
+  // The grid's frequencies: each decade from its power of ten by the step, so that every platform has
+  // the same frequencies (basic operations only), and the top frequency last. Below it, from 0.001 Hz,
+  // a coarser scan (kBelowStep, 4 %) finds a first peak below 0.1 Hz, which is then not taken for f0.
+  std::vector<double> hz;
+  for (double f = kBelowFrom; f < kTransferLowHz; f *= kBelowStep) hz.push_back(f);
+  const std::size_t below = hz.size();
+  for (long decade = -1; pow10(decade) < t.high_hz; ++decade) {
+    double f = pow10(decade);
+    for (int k = 0; k < kTransferPointsPerDecade && f < t.high_hz; ++k, f *= kGridStep) hz.push_back(f);
+  }
+  hz.push_back(t.high_hz);
+
+  // The values at the grid's points, evaluated in order as far as they are needed: all of them for the
+  // whole function, up to the point that decides the figures for them. A value that is not finite on
+  // the way leaves the function not computed.
   const std::vector<Prepared> p = prepare(c);
   const double zb = z_base(c);
-
-  // The grid: each decade from its power of ten by the step, so that every platform has the same
-  // frequencies (basic operations only), and the top frequency last. Below it, from 0.001 Hz, a
-  // coarser scan (kBelowStep, 4 %) finds a first peak below 0.1 Hz, which is then not taken for f0.
   std::vector<TransferPoint> grid;
-  auto add = [&](double hz) {
-    const Response r = at_omega(p, zb, kTwoPi * hz);
-    grid.push_back({hz, r.outcrop, r.within});
+  grid.reserve(whole ? hz.size() : 0);
+  auto finite = [](const TransferPoint& g) { return std::isfinite(g.outcrop) && std::isfinite(g.within); };
+  auto reach = [&](std::size_t k) {  // point k evaluated, with every point before it; whether finite
+    while (grid.size() <= k) {
+      const double f = hz[grid.size()];
+      const Response r = at_omega(p, zb, kTwoPi * f);
+      grid.push_back({f, r.outcrop, r.within});
+    }
+    return finite(grid[k]);
   };
-  for (double hz = kBelowFrom; hz < kTransferLowHz; hz *= kBelowStep) add(hz);
-  const std::size_t below = grid.size();
-  for (long decade = -1; pow10(decade) < t.high_hz; ++decade) {
-    double hz = pow10(decade);
-    for (int k = 0; k < kTransferPointsPerDecade && hz < t.high_hz; ++k, hz *= kGridStep) add(hz);
+  const Transfer not_computed = [&] {
+    Transfer n;
+    n.high_hz = t.high_hz;
+    n.whole = whole;
+    return n;
+  }();
+  if (whole) {
+    reach(hz.size() - 1);
+    if (!std::all_of(grid.begin(), grid.end(), finite)) return not_computed;
   }
-  add(t.high_hz);
-  for (const TransferPoint& g : grid)
-    if (!std::isfinite(g.outcrop) || !std::isfinite(g.within)) return t;
+  if (!reach(0)) return not_computed;
 
   // The peaks: a rise, then (after values equal within kFlat) a fall. 1 rising, -1 falling, 0 flat.
   auto trend = [&](std::size_t i) {  // from point i to i + 1
@@ -188,7 +210,8 @@ Transfer transfer_function(const Column& c, double high_hz) {
   std::vector<TransferPoint> peaks;
   int last = 0;              // the last trend other than flat
   std::size_t rise_end = 0;  // the point where the last rise ended
-  for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < hz.size(); ++i) {
+    if (!reach(i + 1)) return not_computed;
     const int d = trend(i);
     if (d == 0) continue;
     // Falling from 0.001 Hz, from above 1 (the value at 0 Hz): the first peak lies below the scan.
@@ -203,18 +226,24 @@ Transfer transfer_function(const Column& c, double high_hz) {
         t.peak_below_low = true;
       } else {
         t.peaks.push_back(pk);
-        const Response r = at_omega(p, zb, kTwoPi * pk.hz);
-        peaks.push_back({pk.hz, r.outcrop, r.within});
+        if (whole) {
+          const Response r = at_omega(p, zb, kTwoPi * pk.hz);
+          peaks.push_back({pk.hz, r.outcrop, r.within});
+        }
       }
     }
     if (d > 0) rise_end = i + 1;
     last = d;
+    // The figures are decided: the first peak lies below the grid, or the first two are found (no later
+    // point sets peak_below_low: its first cause needs no trend yet, its second a bracket below 0.1 Hz).
+    if (!whole && (t.peak_below_low || t.peaks.size() >= 2)) break;
   }
+  t.computed = true;
+  if (!whole) return t;
   grid.erase(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(below));
   t.points.reserve(grid.size() + peaks.size());
   std::merge(grid.begin(), grid.end(), peaks.begin(), peaks.end(), std::back_inserter(t.points),
              [](const TransferPoint& x, const TransferPoint& y) { return x.hz < y.hz; });
-  t.computed = true;
   return t;
 }
 
