@@ -175,8 +175,8 @@ Transfer transfer_function(const Column& c, double high_hz, Extent extent) {
   hz.push_back(t.high_hz);
 
   // The values at the grid's points, evaluated in order as far as they are needed: all of them for the
-  // whole function, up to the point that decides the figures for them. A value that is not finite on
-  // the way leaves the function not computed.
+  // whole function (each checked before any peak is sought), for the figures up to the point that
+  // decides them. A value that is not finite among those leaves the function not computed.
   const std::vector<Prepared> p = prepare(c);
   const double zb = z_base(c);
   std::vector<TransferPoint> grid;
@@ -234,8 +234,9 @@ Transfer transfer_function(const Column& c, double high_hz, Extent extent) {
     }
     if (d > 0) rise_end = i + 1;
     last = d;
-    // The figures are decided: the first peak lies below the grid, or the first two are found (no later
-    // point sets peak_below_low: its first cause needs no trend yet, its second a bracket below 0.1 Hz).
+    // The figures are decided once the first peak lies below the grid, or the first two are found: no
+    // later point sets peak_below_low (its first cause needs no trend before it, its second a bracket
+    // that reaches below 0.1 Hz, and every later bracket lies above the second peak).
     if (!whole && (t.peak_below_low || t.peaks.size() >= 2)) break;
   }
   t.computed = true;
