@@ -325,7 +325,7 @@ Transfer whole_transfer(const Model& m, const SiteFigures& f) {
   column.layers.reserve(m.layers.size());
   for (const Layer& l : m.layers)
     if (l.thickness != 0) column.layers.push_back(soil_layer(l));
-  return transfer_function(column, f.transfer.high_hz, Extent::kWhole);
+  return transfer_function(column, f.transfer.high_hz, Extent::kWhole, &f.transfer);
 }
 
 }  // namespace stackgen::sitecalc

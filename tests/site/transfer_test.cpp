@@ -208,7 +208,8 @@ Column drawn(int n, double h_lo, double h_hi, std::uint64_t seed) {
 
 // What the site figures take from the function (Extent::kFigures: the grid only up to the point that
 // decides them) is what the whole function has, to the bit: f0, the second peak and their heights,
-// peak_below_low, and whether it is computed; the lazy one keeps no points.
+// peak_below_low, and whether it is computed; the lazy one keeps no points. The whole function that
+// goes on from it is the whole function, point for point.
 TEST(TransferFunction, FiguresOfTheLazyScanAreThoseOfTheWholeFunction) {
   enum Kind { kTwo, kOne, kNone, kBelow, kNotComputed };
   struct Case {
@@ -256,6 +257,17 @@ TEST(TransferFunction, FiguresOfTheLazyScanAreThoseOfTheWholeFunction) {
                       : whole.peaks.size() == 1 ? kOne
                                                 : kTwo;
     EXPECT_EQ(kind, c.kind);
+    // The whole function going on from the figures' part is the whole function.
+    const Transfer resumed = transfer_function(c.column, c.top, Extent::kWhole, &lazy);
+    ASSERT_EQ(resumed.computed, whole.computed);
+    ASSERT_EQ(resumed.points.size(), whole.points.size());
+    for (std::size_t i = 0; i < whole.points.size(); ++i) {
+      EXPECT_EQ(resumed.points[i].hz, whole.points[i].hz);
+      EXPECT_EQ(resumed.points[i].outcrop, whole.points[i].outcrop);
+      EXPECT_EQ(resumed.points[i].within, whole.points[i].within);
+    }
+    ASSERT_EQ(resumed.peaks.size(), whole.peaks.size());
+    for (std::size_t i = 0; i < whole.peaks.size(); ++i) EXPECT_EQ(resumed.peaks[i].hz, whole.peaks[i].hz);
     if (kind == kBelow || kind == kNotComputed) continue;  // no peak of these is a figure
     ASSERT_EQ(lazy.peaks.size(), std::min<std::size_t>(2, whole.peaks.size()));
     for (std::size_t i = 0; i < lazy.peaks.size(); ++i) {
