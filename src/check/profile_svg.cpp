@@ -302,9 +302,10 @@ struct Layout {
   double marks_left = 0;  // the warnings column, when there are marks
   double width = kWidth;  // of the picture
   double column_right = kColumnLeft + kColumnWidth;
-  bool named = false;        // some layer has a name: the wide layer column
-  std::vector<Span> frames;  // Vs (two when its axis is broken), density, damping
-  PanelBox extra;            // the extra panel's box, when there is one
+  bool named = false;                // some layer has a name: the wide layer column
+  double name_indent = kNameIndent;  // of the names, past the widest layer number (named_layout)
+  std::vector<Span> frames;          // Vs (two when its axis is broken), density, damping
+  PanelBox extra;                    // the extra panel's box, when there is one
 };
 
 // The values in the picture's units. The model file's are km/s, g/cm3 and 1/Q (Q when above 1).
@@ -380,10 +381,16 @@ Layout layout(const Profile& p) {
   if (p.marked_depth > 0) depth_hi = std::max(depth_hi, p.marked_depth * 1.05);
   l.s.depth = round_axis(0, depth_hi, kPlotTop, kPlotBottom, kDepthTickGap, 0);
 
+  // The names past the widest layer number: its digits 7 px each at 11 px (0.64 em), 4 px from the
+  // column's edge and 6 px before the name; two digits fit in the 26 px of the indent.
+  long long widest_number = 0;
+  for (const ProfileLayer& layer : p.layers) widest_number = std::max<long long>(widest_number, layer.number);
+  const double digits = static_cast<double>(std::to_string(widest_number).size());
+  l.name_indent = std::max(kNameIndent, 4 + 7 * digits + 6);
   // The column as wide as its widest name needs, from 80 px (the numbers and "halfspace") to 156.
   l.column_right =
       kColumnLeft +
-      (l.named ? std::clamp(kNameIndent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
+      (l.named ? std::clamp(l.name_indent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
   l.width = kWidth + (p.extra_panel ? kExtraPanelWidth : 0);
   double right = l.width - kRightMargin;
   if (p.extra_panel) {
@@ -832,8 +839,9 @@ void layer_labels(const Drawing& d) {
   [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The layer numbers at mid-layer, at a round stride and never closer than a label's height; each
   // name beside its number, cut with an ellipsis to the column.
-  const double number_x = l.named ? kColumnLeft + 13 : (kColumnLeft + l.column_right) / 2;
-  const double name_x = kColumnLeft + kNameIndent;
+  // A named layer's number centred in the indent before its name (at 13 px while it has two digits).
+  const double number_x = l.named ? kColumnLeft + l.name_indent / 2 : (kColumnLeft + l.column_right) / 2;
+  const double name_x = kColumnLeft + l.name_indent;
   const double name_em = (l.column_right - name_x - 4) / 11;
   out += text_el(number_x, kPlotTop - 9, "font-size=\"11\" text-anchor=\"middle\" fill=\"#333\"", "layer");
   std::string names;
