@@ -125,27 +125,39 @@ void drop_pending(const char* name) {
   }
 }
 
-// The descriptors known to be regular files (from fstat, or made here as new files), below kKnown:
-// a write to one of them needs no guard against SIGPIPE, which only a pipe, FIFO or socket raises.
-// A descriptor leaves the set when it is closed or opened anew. Atomic words: the sweep's threads
-// share the platform.
+// The descriptors this platform opened or made (`ours`), and those of them known to be regular files
+// (from fstat, or made here as new files), below kKnown: a write to a regular file needs no guard
+// against SIGPIPE, which only a pipe, FIFO or socket raises. Only a descriptor of ours is ever taken
+// for a regular file, and it leaves both sets when it is closed here, so that a number closed by
+// someone else and reused for a pipe (standard output, a test's descriptors) is never one. Atomic
+// words: the sweep's threads share the platform.
 constexpr int kKnown = 1024;
+std::atomic<std::uint64_t> ours_fds[kKnown / 64];
 std::atomic<std::uint64_t> regular_fds[kKnown / 64];
 
-void know_regular(int fd, bool regular) {
+void mark(std::atomic<std::uint64_t>* set, int fd, bool on) {
   if (fd < 0 || fd >= kKnown) return;
   const std::uint64_t bit = std::uint64_t{1} << (fd % 64);
-  std::atomic<std::uint64_t>& word = regular_fds[fd / 64];
-  if (regular)
-    word.fetch_or(bit, std::memory_order_relaxed);
+  if (on)
+    set[fd / 64].fetch_or(bit, std::memory_order_relaxed);
   else
-    word.fetch_and(~bit, std::memory_order_relaxed);
+    set[fd / 64].fetch_and(~bit, std::memory_order_relaxed);
 }
 
-bool known_regular(int fd) {
-  return fd >= 0 && fd < kKnown &&
-         (regular_fds[fd / 64].load(std::memory_order_relaxed) >> (fd % 64) & 1) != 0;
+bool marked(const std::atomic<std::uint64_t>* set, int fd) {
+  return fd >= 0 && fd < kKnown && (set[fd / 64].load(std::memory_order_relaxed) >> (fd % 64) & 1) != 0;
 }
+
+// A descriptor this platform has just opened (`regular` when it made a new file) or closed.
+void opened_here(int fd, bool regular) {
+  mark(ours_fds, fd, true);
+  mark(regular_fds, fd, regular);
+}
+void closed_here(int fd) {
+  mark(regular_fds, fd, false);
+  mark(ours_fds, fd, false);
+}
+bool known_regular(int fd) { return marked(regular_fds, fd); }
 
 class PosixSystem final : public System {
  public:
@@ -161,7 +173,7 @@ class PosixSystem final : public System {
     // 0600: nobody else may open it before it has the final mode (set_mode).
     h = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (h < 0) return errno;
-    know_regular(h, true);
+    opened_here(h, true);
     add_pending(name);
     return 0;
   }
@@ -187,7 +199,7 @@ class PosixSystem final : public System {
       h = kNoHandle;
       return ENOSYS;
     }
-    know_regular(h, true);
+    opened_here(h, true);
     return 0;
 #else
     (void)folder;
@@ -314,7 +326,7 @@ class PosixSystem final : public System {
     int mode = access == Access::ReadWrite ? O_RDWR : access == Access::ReadOnly ? O_RDONLY : O_WRONLY;
     h = ::open(name, mode | O_CLOEXEC);
     if (h < 0) return errno;
-    know_regular(h, false);  // known once fstat has seen it
+    opened_here(h, false);  // known once fstat has seen it
     return 0;
   }
 
@@ -363,7 +375,7 @@ class PosixSystem final : public System {
   }
 
   int close(Handle h) override {
-    know_regular(h, false);
+    closed_here(h);
     return ::close(h) != 0 ? errno : 0;
   }
 
@@ -378,7 +390,7 @@ class PosixSystem final : public System {
     struct stat st;
     if (::fstat(h, &st) != 0) return errno;
     info = info_of(st);
-    know_regular(h, info.regular);
+    if (marked(ours_fds, h)) mark(regular_fds, h, info.regular);
     return 0;
   }
 
@@ -388,7 +400,7 @@ class PosixSystem final : public System {
     // Descriptors are handed out lowest first, so with 0 .. fd - 1 open the null device lands on fd.
     for (int fd = 0; fd <= 2; ++fd) {
       if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-      know_regular(fd, false);
+      closed_here(fd);
       const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (got < 0) return errno;
       if (got != fd) {  // only if another thread opened one meanwhile

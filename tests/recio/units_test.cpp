@@ -278,6 +278,42 @@ TEST(Write, AReaderThatLeavesDuringAWriteIsEpipeNotTheSignal) {
   ::waitpid(reader, &ws, 0);
 }
 
+// A write to a regular file goes without the SIGPIPE guard. A descriptor number that was such a file
+// and is then a pipe whose reader has gone still gets the guard: closed through the platform, or
+// never opened by it (then its fstat marks nothing), a write to it is EPIPE, not the signal.
+TEST(Write, ANumberThatWasARegularFileIsGuardedAsAPipe) {
+  testing_support::ScratchDir dir;
+  write_file(dir.file("f"), "x");
+  recio::System& sys = recio::native_system();
+  for (const bool ours : {true, false}) {
+    SCOPED_TRACE(ours ? "opened by the platform" : "opened by someone else");
+    recio::Handle h = recio::kNoHandle;
+    if (ours) {
+      ASSERT_EQ(sys.open(dir.file("f").c_str(), recio::Access::ReadWrite, h), 0);
+    } else {
+      h = ::open(dir.file("f").c_str(), O_RDWR);
+      ASSERT_GE(h, 0);
+    }
+    recio::FileInfo info;
+    ASSERT_EQ(sys.fstat(h, info), 0);
+    ASSERT_TRUE(info.regular);
+    std::size_t put = 0;
+    ASSERT_EQ(sys.write(h, "y", 1, put), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);  // while the file is open: two other numbers
+    if (ours) {
+      ASSERT_EQ(sys.close(h), 0);
+    } else {
+      ASSERT_EQ(::close(h), 0);
+    }
+    ASSERT_EQ(::dup2(fds[1], h), h);  // the pipe's writing end under the file's old number
+    ::close(fds[1]);
+    ::close(fds[0]);  // the reader has gone
+    EXPECT_EQ(sys.write(h, "z", 1, put), EPIPE);
+    ::close(h);
+  }
+}
+
 TEST(Write, FullDeviceIsSystemCallWriteAtTheWrite) {
   Io io(Console{});
   io.open(98, "/dev/full", "unknown", kAt);
