@@ -124,8 +124,9 @@ class FileUnit {
   // A command converting several files (recio/batch.h): a replacement whole at its CLOSE is held by
   // the batch, which syncs every file it holds at once and then puts them in place.
   void join(Batch* batch) { batch_ = batch; }
-  // What the OPEN found under the name (its stat): the first transfer takes it instead of a stat of
-  // its own, and looks again only when the file it opens is another (recio/units.h: names checked once).
+  // What the OPEN found under the name (its stat, Io::open): the first transfer takes it instead of a
+  // stat of its own, and looks again only when the open fails or reaches another file (the name
+  // changed hands in between), so that the name is looked up once.
   void seen_at_open(const FileInfo& info) {
     seen_ = info;
     seen_known_ = true;
