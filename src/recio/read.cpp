@@ -161,10 +161,11 @@ void read_laid_out(Io& io, int unit, const Format& format, const Site& site, std
   laid_out_fields(io.read_record(unit, site), unit, format, site, items, 0);
 }
 
-// The same statement with an observer: the fields the short path took are told as seen and stored
-// (no condition lies between), each field it leaves as the walk below tells it: seen, then edited
-// (a refused field's diagnostic follows its seeing), then stored. The events, their order and their
-// columns are those of the walk, whose fields the layout lays out.
+// The same statement with an observer: the record, then the fields the short path took told at once
+// as seen and stored (Observer::fields_stored: no condition lies between), each field it leaves as
+// the walk below tells it: seen, then edited (a refused field's diagnostic follows its seeing), then
+// stored. The events, their order and their columns are those of the walk, whose fields the layout
+// lays out.
 [[gnu::noinline]] void read_laid_out_observed(Io& io, int unit, const Format& format, const Site& site,
                                               std::span<const InItem> items, Observer& o) {
   const std::string_view record = io.read_record(unit, site);
@@ -210,7 +211,7 @@ void read_laid_out_from(std::string_view record, int unit, const Format& format,
 }
 
 void read_items(Io& io, int unit, const Format& format, const Site& site, std::span<const InItem> items) {
-  // No observer and no more items than the format's first record holds: the fields' places are known.
+  // No more items than the format's first record holds: the fields' places are known.
   if (items.size() <= static_cast<std::size_t>(format.slot_count())) {
     if (Observer* o = io.observer(); o != nullptr)
       return read_laid_out_observed(io, unit, format, site, items, *o);
