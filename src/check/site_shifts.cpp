@@ -5,8 +5,6 @@
 #include "check/site_pass.h"
 
 namespace stackgen::check::site_check::pass {
-// The shift of a layer line's four values: the columns k (right: positive) by which all four stand
-// off their fields, or 0.
 namespace {
 
 // The columns (from 1) of a token that is a number as token_of takes one, [+-]digits[.digits]; its
@@ -15,23 +13,9 @@ struct Span {
   std::size_t first = 0, last = 0;
 };
 
-bool is_number_text(std::string_view t) {
-  if (!t.empty() && (t[0] == '+' || t[0] == '-')) t.remove_prefix(1);
-  bool point = false, any_digit = false;
-  for (const char c : t) {
-    if (c >= '0' && c <= '9') {
-      any_digit = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  return any_digit;
-}
-
 // The last four tokens of the line as last_tokens finds them, when there are four and all are
-// numbers: into `out`, in order. No allocation and no conversion: this runs for every layer line.
+// numbers as token_of takes one ([+-]digits[.digits]; the values are not needed): into `out`, in
+// order. One pass from the line's end, no allocation: this runs for every layer line.
 bool last_four_numbers(std::string_view s, std::array<Span, 4>& out) {
   std::size_t found = 0;
   for (std::size_t j = s.size(); j > 0 && found < 4;) {
@@ -40,8 +24,18 @@ bool last_four_numbers(std::string_view s, std::array<Span, 4>& out) {
       continue;
     }
     std::size_t i = j;
-    while (i > 0 && !is_token_blank(s[i - 1])) --i;
-    if (!is_number_text(s.substr(i, j - i))) return false;
+    bool point = false, digit = false;
+    for (; i > 0 && !is_token_blank(s[i - 1]); --i) {
+      const char c = s[i - 1];
+      if (c >= '0' && c <= '9') {
+        digit = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else if (!((c == '+' || c == '-') && (i == 1 || is_token_blank(s[i - 2])))) {
+        return false;  // a sign only as the token's first character
+      }
+    }
+    if (!digit) return false;
     out[3 - found++] = Span{i + 1, j};
     j = i;
   }
@@ -50,6 +44,8 @@ bool last_four_numbers(std::string_view s, std::array<Span, 4>& out) {
 
 }  // namespace
 
+// The shift of a layer line's four values: the columns k (right: positive) by which all four stand
+// off their fields, or 0.
 int shift_of(std::string_view s, std::size_t& start) {
   // The last four tokens of the line, all numbers, the first ending where a thickness can.
   std::array<Span, 4> values;

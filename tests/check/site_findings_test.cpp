@@ -15,6 +15,7 @@
 
 #include "check/check.h"
 #include "check/site_adaptor.h"
+#include "check/site_pass.h"
 #include "support/memory_system.h"
 
 namespace stackgen::check::site_check {
@@ -371,6 +372,34 @@ TEST(SiteFindings, AShiftedLineIsLeftToTheShiftsFinding) {
   std::vector<std::string> codes;
   for (const Finding& f : checked(sys).found) codes.push_back(f.code);
   EXPECT_EQ(codes, (std::vector<std::string>{"encoding-nul", "layers-shifted"}));
+}
+
+// The shift of a layer line is read from its last four tokens, each a number as the passes take one
+// ([+-]digits[.digits]): a sign only in front, no exponent.
+TEST(SiteShifts, AShiftIsReadFromFourNumbersAtTheLineEnd) {
+  const auto shifted_by_one = [](const Layer& l) {
+    std::string line = layer_line(2, l);
+    return line.insert(66, " ");  // the four values one column right of their fields
+  };
+  struct Case {
+    const char* name;
+    std::string line;
+    int shift;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"in its fields",          layer_line(2, {"dense sand", "4.0", "8.0", "0.300", "1.90", "15.0"}), 0},
+      {"one column right",       shifted_by_one({"dense sand", "4.0", "8.0", "0.300", "1.90", "15.0"}), 1},
+      {"signs in front",         shifted_by_one({"dense sand", "4.0", "+8.0", "0.300", "1.90", "-15.0"}), 1},
+      {"a sign inside a value",  shifted_by_one({"dense sand", "4.0", "8.0-1", "0.300", "1.90", "15.0"}), 0},
+      {"an exponent",            shifted_by_one({"dense sand", "4.0", "8.0", "0.300", "1.90", "1.5E+01"}), 0},
+      {"a lone point",           shifted_by_one({"dense sand", "4.0", "8.0", ".", "1.90", "15.0"}), 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::size_t start = 0;
+    EXPECT_EQ(pass::shift_of(c.line, start), c.shift) << c.name;
+  }
 }
 
 // ---- The pure stage ------------------------------------------------------------------------------
