@@ -142,16 +142,17 @@ class Units final : public Pass {
     if (!vs.stored || !density.stored || !std::isfinite(vs.value) || !std::isfinite(density.value)) return;
     if (vs.value <= 0 || density.value <= 0) return;
     const double v = vs.value, d = density.value;
-    const std::string w = where(layer);
-    const std::string vs_name = layer == kHalfspace ? "halfspace Vs" : "Vs";
-    const std::string density_name = layer == kHalfspace ? "halfspace density" : "density";
+    // The texts only for a finding (this runs for every layer line).
+    const auto w = [&] { return where(layer); };
+    const std::string_view vs_name = layer == kHalfspace ? "halfspace Vs" : "Vs";
+    const std::string_view density_name = layer == kHalfspace ? "halfspace density" : "density";
     // Swapped: as given the density is not plausible; exchanged, both are (in any of the units).
     if (!plausible_density(density_gcm3(d)) && plausible_density(density_gcm3(v)) &&
         plausible_vs(vs_kms(d, feet_vs_)) &&
         !(plausible_vs(vs_kms(v, feet_vs_)) && d < kMinDensity && d > 0.9)) {
       Finding& f =
           add("vs-density-swapped", line, vs.first,
-              w + ": the Vs (columns " + columns(vs.first, vs.last) + ") " + shown(v) +
+              w() + ": the Vs (columns " + columns(vs.first, vs.last) + ") " + shown(v) +
                   " and the density (columns " + columns(density.first, density.last) + ") " + shown(d) +
                   " look swapped: a density of " + shown(d) + " is not plausible, but " + shown(v) +
                   " is one and " + shown(d) + " is a Vs; exchange the two values (Vs in columns " +
@@ -170,7 +171,7 @@ class Units final : public Pass {
     if (v > kMaxVs) {
       const double kms = vs_kms(v, feet_vs_);
       Finding& f = add("vs-unit", line, vs.first,
-                       w + ": the " + vs_name + " " + shown(v) + " from " + quoted(vs.text) +
+                       w() + ": the " + std::string(vs_name) + " " + shown(v) + " from " + quoted(vs.text) +
                            " is above 10: not plausible in km/s, the "
                            "unit the output takes Vs in; " +
                            vs_advice(v, feet_vs_),
@@ -184,11 +185,12 @@ class Units final : public Pass {
       f.supersedes.push_back(Supersedes{"value-does-not-fit", std::string(line.file), line.number, vs.first});
     }
     if (d > kMaxDensity) {
-      Finding& f = add("density-unit", line, density.first,
-                       w + ": the " + density_name + " " + shown(d) + " from " + quoted(density.text) +
-                           " is above 5.0: not plausible in g/cm3, the unit the output takes density in; " +
-                           density_advice(d),
-                       layer);
+      Finding& f =
+          add("density-unit", line, density.first,
+              w() + ": the " + std::string(density_name) + " " + shown(d) + " from " + quoted(density.text) +
+                  " is above 5.0: not plausible in g/cm3, the unit the output takes density in; " +
+                  density_advice(d),
+              layer);
       f.edits.push_back(field_edit(line, density, real_text(density_gcm3(d))));
       f.supersedes.push_back(
           Supersedes{"density-implausible", std::string(line.file), line.number, density.first});
