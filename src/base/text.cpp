@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace stackgen::text {
@@ -146,6 +147,95 @@ std::string csv_cell(std::string_view s) {
 std::string_view csv_cell_text(std::string_view cell) {
   if (cell.size() > 1 && cell.front() == '\'' && formula_like(cell)) return cell.substr(1);
   return cell;
+}
+
+void Out::grow(std::size_t n) {
+  std::size_t cap = std::max<std::size_t>(cap_ * 2, 4096);
+  while (cap - size_ < n) cap *= 2;
+  std::unique_ptr<char[]> data(new char[cap]);
+  if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  cap_ = cap;
+}
+
+Out& Out::integer(std::int64_t v) {
+  char* p = room(24);  // -9223372036854775808: 20 characters
+  wrote(std::to_chars(p, p + 24, v).ptr);
+  return *this;
+}
+
+Out& Out::shortest(float v) {
+  char* p = room(kBuffer);
+  const auto [end, ec] = std::to_chars(p, p + kBuffer, v);
+  if (ec != std::errc()) return put('?');
+  wrote(end);
+  return *this;
+}
+
+Out& Out::shortest(double v) {
+  char* p = room(kBuffer);
+  const auto [end, ec] = std::to_chars(p, p + kBuffer, v);
+  if (ec != std::errc()) return put('?');
+  wrote(end);
+  return *this;
+}
+
+char* to_fixed(char* out, double v, int decimals) {
+  // Powers of ten, each exact in a double (10^22 is the last).
+  static constexpr double kTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static constexpr std::int64_t kTenInt[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  // The digits as the integer m nearest to v 10^d. The product p is v 10^d within half an ulp, at
+  // most 2^-3 below 2^49 (in any rounding mode: an ulp); where p lies within 1/4 of m, the exact v 10^d
+  // lies within 3/8 of m and rounds to m whatever way a tie would go. Else (near a half, large, tiny,
+  // zero, not finite): to_chars.
+  if (decimals >= 0 && decimals <= 9 && std::isfinite(v)) {
+    const double p = v * kTen[decimals];
+    constexpr double kLimit = 562949953421312.0;  // 2^49
+    if (std::fabs(p) < kLimit) {
+      const double m = std::nearbyint(p);
+      if (std::fabs(p - m) < 0.25 && m != 0) {
+        const std::int64_t n = static_cast<std::int64_t>(std::fabs(m));
+        const std::int64_t whole = n / kTenInt[decimals];
+        std::int64_t frac = n % kTenInt[decimals];
+        char* q = out;
+        if (std::signbit(v)) *q++ = '-';
+        q = std::to_chars(q, q + 20, whole).ptr;
+        if (decimals > 0) {
+          *q++ = '.';
+          for (int i = decimals - 1; i >= 0; --i) {
+            q[i] = static_cast<char>('0' + frac % 10);
+            frac /= 10;
+          }
+          q += decimals;
+        }
+        return q;
+      }
+    }
+  }
+  return std::to_chars(out, out + kFixedLongest, v, std::chars_format::fixed,
+                       std::clamp(decimals, 0, kFixedMost))
+      .ptr;
+}
+
+Out& Out::fixed(double v, int decimals) {
+  char* p = room(kFixedLongest);
+  wrote(to_fixed(p, v, decimals));
+  return *this;
+}
+
+std::vector<std::size_t> Cells::widths() const {
+  std::vector<std::size_t> width;
+  for (std::size_t r = 0; r < rows(); ++r) {
+    if (width.size() < size(r)) width.resize(size(r), 0);
+    for (std::size_t k = 0; k < size(r); ++k) width[k] = std::max(width[k], at(r, k).size());
+  }
+  return width;
+}
+
+void Cells::reserve(std::size_t rows, std::size_t cells_per_row) {
+  rows_.reserve(rows);
+  ends_.reserve(rows * cells_per_row);
 }
 
 }  // namespace stackgen::text
