@@ -18,7 +18,7 @@ using sitecalc::JsonWriter;
 constexpr std::size_t kPart = 64u << 10;
 
 void part(JsonWriter& w, const JsonSink& sink) {
-  if (w.text().size() >= kPart) w.drain(sink);
+  if (w.size() >= kPart) w.drain(sink);
 }
 
 // A value as read: its shortest single-precision form ("0.18"), computed once, which is the
@@ -93,7 +93,7 @@ void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
     w.key("columns").begin_object();
     for (const Layer::Columns& col : l.columns) {
       if (col.name.empty()) continue;
-      w.key(col.name).begin_array();
+      w.key_text(col.name).begin_array();
       w.integer(static_cast<std::int64_t>(col.first)).integer(static_cast<std::int64_t>(col.last));
       w.end_array();
     }

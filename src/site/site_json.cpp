@@ -6,7 +6,7 @@
 namespace stackgen::sitecalc {
 namespace {
 
-void figure(JsonWriter& w, std::string_view key, const Figure& f) {
+void figure(JsonWriter& w, JsonWriter::Key key, const Figure& f) {
   w.key(key);
   if (f.known)
     w.number(f.value);
@@ -110,7 +110,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   w.end_array();
 
   w.key("classes").begin_object();
-  auto cls = [&](std::string_view key, SiteClass c) {
+  auto cls = [&](JsonWriter::Key key, SiteClass c) {
     w.key(key);
     if (c == SiteClass::kNone)
       w.null();
