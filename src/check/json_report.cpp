@@ -13,14 +13,6 @@ namespace {
 
 using sitecalc::JsonWriter;
 
-// The size of the parts a document is handed over in: a report of 9999 layers (some 12 MB) is never
-// held whole.
-constexpr std::size_t kPart = 64u << 10;
-
-void part(JsonWriter& w, const JsonSink& sink) {
-  if (w.size() >= kPart) w.drain(sink);
-}
-
 // A value as read: its shortest single-precision form ("0.18"), computed once, which is the
 // shortest form of the double it reads back as, so that the document says 0.18 and not
 // 0.18000000715255737; null where it is no number.
@@ -34,7 +26,7 @@ void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t 
       .integer(static_cast<std::int64_t>(last));
 }
 
-void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
+void entries(JsonWriter& w, const Collected& c) {
   w.key("entries").begin_array();
   for (const Read& r : c.reads) {
     if (r.entry == nullptr || !r.own() || !r.entry->reads()) continue;
@@ -55,7 +47,7 @@ void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
         w.integer(f.i);
       }
       w.end_object();
-      part(w, sink);
+      w.part();
     }
     // A free-form value not given: it keeps 0, which the run writes.
     for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
@@ -76,7 +68,7 @@ void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
   w.end_array();
 }
 
-void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
+void layers(JsonWriter& w, const Model& m) {
   w.key("layers").begin_array();
   for (const Layer& l : m.layers) {
     w.begin_object().key("layer").integer(l.number).key("file").string(l.file).key("line").integer(l.line);
@@ -98,7 +90,7 @@ void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
       w.end_array();
     }
     w.end_object().end_object();
-    part(w, sink);
+    w.part();
   }
   w.end_array();
 }
@@ -121,11 +113,12 @@ void write_report_json(const Result& result, const JsonSink& sink) {
   const Collected& c = result.read;
   const std::vector<Warning>& found = result.findings;
   const std::optional<Warning>& stop = result.stop;
-  JsonWriter w;
+  // Handed on in parts of text::kOutPart: a report of 9999 layers (some 12 MB) is never held whole.
+  JsonWriter w(sink);
   w.begin_object().key("version").integer(kJsonReportVersion).key("control").string(c.control);
-  entries(w, c, sink);
+  entries(w, c);
   const Model& m = result.model;
-  layers(w, m, sink);
+  layers(w, m);
   bool halfspace = false;
   for (const Written& x : c.written)
     halfspace = halfspace || (x.entry != nullptr && x.entry->id == Stmt::HalfspaceOut);
@@ -150,7 +143,7 @@ void write_report_json(const Result& result, const JsonSink& sink) {
   w.key("warnings").begin_array();
   for (const Warning& x : found) {
     warning(w, x);
-    part(w, sink);
+    w.part();
   }
   w.end_array();
   w.key("stop");
@@ -185,7 +178,7 @@ void write_report_json(const Result& result, const JsonSink& sink) {
     w.null();
   }
   w.end_object();
-  w.drain(sink);
+  w.flush();
   sink("\n");
 }
 

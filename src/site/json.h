@@ -52,6 +52,13 @@ class JsonWriter {
     std::string_view text;
   };
 
+  JsonWriter() = default;
+  // The document handed to `sink` in parts, each ending where part() is called once it has grown to
+  // text::kOutPart; flush() hands on the rest.
+  explicit JsonWriter(text::Sink sink) : out_(std::move(sink)) {}
+  void part() { out_.part(); }
+  void flush() { out_.flush(); }
+
   JsonWriter& begin_object();
   JsonWriter& end_object();
   JsonWriter& begin_array();

@@ -139,6 +139,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     figure(w, "depth_m", x.depth);
     figure(w, "ratio", x.ratio);
     w.end_object();
+    w.part();
   }
   w.end_array().key("largest_ratio");
   if (f.strongest >= 0)
@@ -150,6 +151,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     w.begin_object().key("upper").integer(x.upper).key("lower").integer(x.lower);
     figure(w, "depth_m", x.depth);
     w.key("vs_upper_m_s").number(x.vs_upper).key("vs_lower_m_s").number(x.vs_lower).end_object();
+    w.part();
   }
   w.end_array().key("target_Hz");
   if (f.target)
@@ -169,6 +171,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     else
       w.null();  // more than kMaxSublayers
     w.end_object();
+    w.part();
   }
   w.end_array();
 
@@ -183,6 +186,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     w.key("value").number(i.value);
     place_of(w, i.place, place);
     w.end_object();
+    w.part();
   }
   w.end_array().end_object();
 }
