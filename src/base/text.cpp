@@ -70,33 +70,63 @@ std::string shortest(float v) { return to_text(v); }
 namespace {
 
 // The shortest digits of a value (to_chars' scientific form, "1.5e-07", "1e+32"), written out without
-// the exponent: "0.00000015", "100000000000000000000000000000000".
-std::string without_exponent(const std::string& sci) {
-  const std::size_t e = sci.find('e');
-  if (e == std::string::npos) return sci;  // "inf", "nan", "?"
-  const bool negative = sci[0] == '-';
-  std::string digits;
-  for (std::size_t i = negative ? 1 : 0; i < e; ++i)
-    if (sci[i] != '.') digits += sci[i];
-  const int exponent = std::atoi(sci.c_str() + e + 1);
-  std::string out = negative ? "-" : "";
-  if (exponent < 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  } else {
-    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole) {
-      out += digits + std::string(whole - digits.size(), '0');
-    } else {
-      out += digits.substr(0, whole) + "." + digits.substr(whole);
-    }
+// the exponent: "0.00000015", "100000000000000000000000000000000"; at `out`, which has room for
+// kFixedLongest characters.
+template <class T>
+char* without_exponent(char* out, T v) {
+  char sci[kBuffer];
+  const auto [end, ec] = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+  if (ec != std::errc()) {
+    *out = '?';
+    return out + 1;
   }
-  return out;
+  const std::string_view s(sci, static_cast<std::size_t>(end - sci));
+  const std::size_t e = s.find('e');
+  if (e == std::string_view::npos) return std::copy(s.begin(), s.end(), out);  // "inf", "nan"
+  const bool negative = s[0] == '-';
+  char digits[kBuffer];
+  std::size_t n = 0;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+    if (s[i] != '.') digits[n++] = s[i];
+  int exponent = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+  char* q = out;
+  if (negative) *q++ = '-';
+  if (exponent < 0) {
+    *q++ = '0';
+    *q++ = '.';
+    q = std::fill_n(q, -exponent - 1, '0');
+    return std::copy(digits, digits + n, q);
+  }
+  const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+  if (n <= whole) {
+    q = std::copy(digits, digits + n, q);
+    return std::fill_n(q, whole - n, '0');
+  }
+  q = std::copy(digits, digits + whole, q);
+  *q++ = '.';
+  return std::copy(digits + whole, digits + n, q);
 }
 
 }  // namespace
 
-std::string shortest_fixed(float v) { return without_exponent(to_text(v, std::chars_format::scientific)); }
-std::string shortest_fixed(double v) { return without_exponent(to_text(v, std::chars_format::scientific)); }
+std::string shortest_fixed(float v) {
+  char buf[kFixedLongest];
+  return std::string(buf, without_exponent(buf, v));
+}
+std::string shortest_fixed(double v) {
+  char buf[kFixedLongest];
+  return std::string(buf, without_exponent(buf, v));
+}
+
+Out& Out::shortest_fixed(float v) {
+  wrote(without_exponent(room(kFixedLongest), v));
+  return *this;
+}
+Out& Out::shortest_fixed(double v) {
+  wrote(without_exponent(room(kFixedLongest), v));
+  return *this;
+}
 
 bool is_number_text(std::string_view s) {
   std::size_t i = 0, digits = 0;

@@ -109,8 +109,10 @@ class Out {
     return *this;
   }
   Out& integer(std::int64_t v);
-  Out& shortest(float v);   // the bytes of text::shortest(v)
-  Out& shortest(double v);  // the bytes of text::shortest(v)
+  Out& shortest(float v);         // the bytes of text::shortest(v)
+  Out& shortest(double v);        // the bytes of text::shortest(v)
+  Out& shortest_fixed(float v);   // the bytes of text::shortest_fixed(v)
+  Out& shortest_fixed(double v);  // the bytes of text::shortest_fixed(v)
   Out& fixed(double v, int decimals);
 
   std::size_t size() const { return size_; }  // of the text not yet handed on

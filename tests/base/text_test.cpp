@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stackgen::text {
@@ -73,6 +74,19 @@ TEST(Shortest, EveryFiniteFloatWithoutAnExponentReadsBack) {
   const double depths[] = {1234599940.25, 1e8 + 0.5, 3.4e38 + 1e30, 1e-45,
                            std::numeric_limits<double>::max()};
   for (double d : depths) EXPECT_EQ(std::strtod(shortest_fixed(d).c_str(), nullptr), d) << shortest_fixed(d);
+  // The point moved within the digits, past them, and before them; the same bytes through an Out.
+  const std::pair<float, std::string> texts[] = {{1.5e-7f, "0.00000015"},
+                                                 {-2.5f, "-2.5"},
+                                                 {1234.5f, "1234.5"},
+                                                 {-120000.0f, "-120000"},
+                                                 {1e-45f, "0.000000000000000000000000000000000000000000001"}};
+  for (const auto& [v, text] : texts) {
+    EXPECT_EQ(shortest_fixed(v), text);
+    Out o;
+    o.shortest_fixed(v).put(' ').shortest_fixed(static_cast<double>(v));
+    EXPECT_EQ(o.view(), text + " " + shortest_fixed(static_cast<double>(v)));
+  }
+  EXPECT_EQ(shortest_fixed(std::numeric_limits<double>::infinity()), "inf");
   EXPECT_EQ(shortest(0.18), "0.18");
   EXPECT_EQ(shortest(0.18f), "0.18");
   EXPECT_EQ(trim(" \t a b \t"), "a b");
