@@ -188,12 +188,6 @@ void Out::grow(std::size_t n) {
   cap_ = cap;
 }
 
-Out& Out::integer(std::int64_t v) {
-  char* p = room(24);  // -9223372036854775808: 20 characters
-  wrote(std::to_chars(p, p + 24, v).ptr);
-  return *this;
-}
-
 Out& Out::shortest(float v) {
   char* p = room(kBuffer);
   const auto [end, ec] = std::to_chars(p, p + kBuffer, v);
@@ -213,8 +207,6 @@ Out& Out::shortest(double v) {
 char* to_fixed(char* out, double v, int decimals) {
   // Powers of ten, each exact in a double (10^22 is the last).
   static constexpr double kTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static constexpr std::int64_t kTenInt[] = {1,      10,      100,      1000,      10000,
-                                             100000, 1000000, 10000000, 100000000, 1000000000};
   // The digits as the integer m nearest to v 10^d. The product p is v 10^d within half an ulp, at
   // most 2^-3 below 2^49 (in any rounding mode: an ulp); where p lies within 1/4 of m, the exact v 10^d
   // lies within 3/8 of m and rounds to m whatever way a tie would go. Else (near a half, large, tiny,
@@ -225,19 +217,23 @@ char* to_fixed(char* out, double v, int decimals) {
     if (std::fabs(p) < kLimit) {
       const double m = std::nearbyint(p);
       if (std::fabs(p - m) < 0.25 && m != 0) {
-        const std::int64_t n = static_cast<std::int64_t>(std::fabs(m));
-        const std::int64_t whole = n / kTenInt[decimals];
-        std::int64_t frac = n % kTenInt[decimals];
+        // The digits of m, the point `decimals` from their end, zeros in front up to one before it.
+        char digits[24];
+        const std::size_t n = static_cast<std::size_t>(
+            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(std::fabs(m))).ptr -
+            digits);
+        const std::size_t d = static_cast<std::size_t>(decimals);
         char* q = out;
         if (std::signbit(v)) *q++ = '-';
-        q = std::to_chars(q, q + 20, whole).ptr;
-        if (decimals > 0) {
+        if (n > d) {
+          q = std::copy(digits, digits + (n - d), q);
+        } else {
+          *q++ = '0';
+        }
+        if (d > 0) {
           *q++ = '.';
-          for (int i = decimals - 1; i >= 0; --i) {
-            q[i] = static_cast<char>('0' + frac % 10);
-            frac /= 10;
-          }
-          q += decimals;
+          if (n < d) q = std::fill_n(q, d - n, '0');
+          q = std::copy(digits + (n > d ? n - d : 0), digits + n, q);
         }
         return q;
       }

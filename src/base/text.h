@@ -35,6 +35,7 @@
 // before its lines are written.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,7 +109,11 @@ class Out {
     }
     return *this;
   }
-  Out& integer(std::int64_t v);
+  Out& integer(std::int64_t v) {
+    char* p = room(24);  // -9223372036854775808: 20 characters
+    wrote(std::to_chars(p, p + 24, v).ptr);
+    return *this;
+  }
   Out& shortest(float v);         // the bytes of text::shortest(v)
   Out& shortest(double v);        // the bytes of text::shortest(v)
   Out& shortest_fixed(float v);   // the bytes of text::shortest_fixed(v)

@@ -26,23 +26,27 @@ using text::Out;
 // blanks; a column whose bit is set in `right` is aligned to the right.
 void put_table(Out& out, const Cells& rows, unsigned right, std::string_view indent) {
   const std::vector<std::size_t> width = rows.widths();
+  std::size_t line = indent.size() + 1;  // the longest line, with its '\n'
+  for (const std::size_t w : width) line += w + 2;
   for (std::size_t r = 0; r < rows.rows(); ++r) {
-    const std::size_t start = out.size(), n = rows.size(r);
-    out.put(indent);
+    const std::size_t n = rows.size(r);
+    char* const start = out.room(line);
+    char* p = std::copy(indent.begin(), indent.end(), start);
     for (std::size_t i = 0; i < n; ++i) {
       const std::string_view cell = rows.at(r, i);
       const std::size_t pad = width[i] - cell.size();
       const bool last = i + 1 == n;
       if ((right >> i) & 1u) {
-        out.fill(pad).put(cell);
+        p = std::copy(cell.begin(), cell.end(), std::fill_n(p, pad, ' '));
       } else {
-        out.put(cell);
-        if (!last) out.fill(pad);
+        p = std::copy(cell.begin(), cell.end(), p);
+        if (!last) p = std::fill_n(p, pad, ' ');
       }
-      if (!last) out.put("  ");
+      if (!last) p = std::fill_n(p, 2, ' ');
     }
-    out.trim_blanks(start);
-    out.put('\n');
+    while (p > start && p[-1] == ' ') --p;
+    *p++ = '\n';
+    out.wrote(p);
     out.part();
   }
 }

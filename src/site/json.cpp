@@ -1,6 +1,7 @@
 #include "site/json.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -157,9 +158,21 @@ JsonWriter& JsonWriter::real(float v) {
   before_value();
   if (!std::isfinite(v)) {
     out_.put("null");
-  } else {
-    out_.shortest(v);
+    return *this;
   }
+  // The value written last again (a layer's damping as written, most often its damping as read): its
+  // text copied, not computed twice.
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+  if (last_real_size_ > 0 && bits == last_real_bits_) {
+    out_.put(std::string_view(last_real_, last_real_size_));
+    return *this;
+  }
+  const std::size_t from = out_.size();
+  out_.shortest(v);
+  const std::string_view text = out_.view(from);
+  last_real_bits_ = bits;
+  last_real_size_ = text.size() <= sizeof last_real_ ? text.size() : 0;
+  if (last_real_size_ > 0) std::memcpy(last_real_, text.data(), text.size());
   return *this;
 }
 JsonWriter& JsonWriter::integer(std::int64_t v) {

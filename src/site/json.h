@@ -107,6 +107,9 @@ class JsonWriter {
   text::Out out_;
   std::vector<char> has_member_;  // per open object or array: a member was written
   bool after_key_ = false;
+  std::uint32_t last_real_bits_ = 0;  // the float real() wrote last, and its text (size 0: none)
+  char last_real_[16] = {};
+  std::size_t last_real_size_ = 0;
 };
 
 }  // namespace stackgen::sitecalc
