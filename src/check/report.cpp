@@ -14,7 +14,6 @@
 #include "check/site_figures.h"
 #include "check/site_findings.h"
 #include "recio/names.h"
-#include "site/site_text.h"
 
 namespace stackgen::check {
 namespace {
@@ -297,13 +296,7 @@ void write_report_text(const Result& result, text::Out& out) {
     out.put(c.output_lines == 1 ? " line" : " lines").put(stop ? " before it stops" : "").put('\n');
   }
   out.part();
-  if (const SiteOf& s = result.site; s.computed) {
-    const std::optional<ValuePlace> model =
-        s.model.layers.empty() ? std::nullopt : s.place(s.model.layers[0].thickness_place);
-    sitecalc::write_site_block(
-        out, s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); },
-        model ? std::string_view(model->file) : std::string_view());
-  }
+  write_site_text(out, result.site);
   if (found.empty()) {
     out.put("no warnings\n");
   } else {

@@ -1,5 +1,5 @@
 // The site figures as the reports show them: the numbers, the text "site" block of the check report
-// and the CSV line of a summary. Pure: the caller prints the strings.
+// and the CSV line of a summary. Pure: no I/O (the block returned, or written to a text::Out).
 //
 //   figure                 printed       rule
 //   ---------------------  ------------  ---------------------------------------------------------
