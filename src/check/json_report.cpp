@@ -2,6 +2,8 @@
 #include "check/json_report.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "check/site_figures.h"
 #include "recio/names.h"
@@ -18,6 +20,25 @@ using sitecalc::JsonWriter;
 // 0.18000000715255737; null where it is no number.
 void value(JsonWriter& w, float v) { w.real(v); }
 
+// A text as a JSON string, escaped once for the values in a row that repeat it (a file's name, a
+// statement's place, an item's name: the same for every layer line).
+class Escaped {
+ public:
+  std::string_view operator()(std::string_view s) {
+    if (!done_ || s != text_) {
+      text_.assign(s);
+      json_.clear();
+      sitecalc::append_json_string(json_, s);
+      done_ = true;
+    }
+    return json_;
+  }
+
+ private:
+  bool done_ = false;
+  std::string text_, json_;
+};
+
 void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
   w.key("file").string(file).key("line").integer(line);
   w.key("first")
@@ -28,14 +49,20 @@ void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t 
 
 void entries(JsonWriter& w, const Collected& c) {
   w.key("entries").begin_array();
+  Escaped file, where;
+  std::vector<Escaped> item;  // by the item's place in its statement
   for (const Read& r : c.reads) {
     if (r.entry == nullptr || !r.own() || !r.entry->reads()) continue;
     for (const Field& f : r.fields) {
       const Record& rec = r.records[f.record];
+      if (item.size() <= f.item) item.resize(f.item + 1);
       w.begin_object();
-      place(w, rec.file, rec.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1));
-      w.key("statement").integer(r.statement).key("where").string(r.entry->where);
-      w.key("field").string(r.item_name(f.item)).key("text").string(f.text).key("stored").boolean(f.stored);
+      w.key("file").json(file(rec.file)).key("line").integer(rec.line);
+      w.key("first").integer(static_cast<std::int64_t>(f.start + 1));
+      w.key("last").integer(static_cast<std::int64_t>(f.start + std::max<std::size_t>(f.width, 1)));
+      w.key("statement").integer(r.statement).key("where").json(where(r.entry->where));
+      w.key("field").json(item[f.item](r.item_name(f.item)));
+      w.key("text").string(f.text).key("stored").boolean(f.stored);
       w.key("value");
       if (!f.stored) {
         w.null();
@@ -70,8 +97,15 @@ void entries(JsonWriter& w, const Collected& c) {
 
 void layers(JsonWriter& w, const Model& m) {
   w.key("layers").begin_array();
+  Escaped file;
   for (const Layer& l : m.layers) {
-    w.begin_object().key("layer").integer(l.number).key("file").string(l.file).key("line").integer(l.line);
+    w.begin_object()
+        .key("layer")
+        .integer(l.number)
+        .key("file")
+        .json(file(l.file))
+        .key("line")
+        .integer(l.line);
     w.key("thickness");
     value(w, l.thickness);
     w.key("vs");

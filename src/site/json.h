@@ -75,6 +75,12 @@ class JsonWriter {
     return *this;
   }
   JsonWriter& key_text(std::string_view k);  // any text, escaped as a string is
+  // A value already written as JSON (json_string's, json_number's): as it stands.
+  JsonWriter& json(std::string_view value) {
+    before_value();
+    out_.put(value);
+    return *this;
+  }
   JsonWriter& string(std::string_view s);
   JsonWriter& number(double v);
   // A single-precision value as its shortest round-trip text ("0.18"): the same bytes as number() of
