@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <new>
 
 namespace stackgen::text {
 namespace {
@@ -180,6 +182,8 @@ std::string_view csv_cell_text(std::string_view cell) {
 }
 
 void Out::grow(std::size_t n) {
+  // A size no buffer can have is memory that runs out (the doubling below then never overflows).
+  if (n > std::numeric_limits<std::size_t>::max() / 4 - size_) throw std::bad_alloc();
   std::size_t cap = std::max<std::size_t>(cap_ * 2, 4096);
   while (cap - size_ < n) cap *= 2;
   std::unique_ptr<char[]> data(new char[cap]);
