@@ -208,6 +208,25 @@ Out& Out::shortest(double v) {
   return *this;
 }
 
+char* to_decimal(char* out, std::int64_t n, int decimals) {
+  // The digits of |n| from the last, the point after `decimals` of them, at least one before it.
+  std::uint64_t u = n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  const int d = std::clamp(decimals, 0, 20);
+  char buf[48];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  int k = 0;
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+    if (++k == d) *--p = '.';
+  } while (u != 0 || k <= d);
+  if (n < 0) *--p = '-';
+  const std::size_t size = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, size);
+  return out + size;
+}
+
 char* to_fixed(char* out, double v, int decimals) {
   // Powers of ten, each exact in a double (10^22 is the last).
   static constexpr double kTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
@@ -221,25 +240,9 @@ char* to_fixed(char* out, double v, int decimals) {
     if (std::fabs(p) < kLimit) {
       const double m = std::nearbyint(p);
       if (std::fabs(p - m) < 0.25 && m != 0) {
-        // The digits of m, the point `decimals` from their end, zeros in front up to one before it.
-        char digits[24];
-        const std::size_t n = static_cast<std::size_t>(
-            std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(std::fabs(m))).ptr -
-            digits);
-        const std::size_t d = static_cast<std::size_t>(decimals);
         char* q = out;
-        if (std::signbit(v)) *q++ = '-';
-        if (n > d) {
-          q = std::copy(digits, digits + (n - d), q);
-        } else {
-          *q++ = '0';
-        }
-        if (d > 0) {
-          *q++ = '.';
-          if (n < d) q = std::fill_n(q, d - n, '0');
-          q = std::copy(digits + (n > d ? n - d : 0), digits + n, q);
-        }
-        return q;
+        if (std::signbit(v)) *q++ = '-';  // (m is not 0: its sign is v's)
+        return to_decimal(q, static_cast<std::int64_t>(std::fabs(m)), decimals);
       }
     }
   }

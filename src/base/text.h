@@ -75,6 +75,9 @@ using Sink = std::function<void(std::string_view)>;
 inline constexpr int kFixedMost = 400;
 inline constexpr std::size_t kFixedLongest = 312 + kFixedMost + 2;
 char* to_fixed(char* out, double v, int decimals);
+// The integer n with the point `decimals` digits from its end, at `out` (room for 48 characters):
+//   to_decimal(out, -1234, 2) -> "-12.34";  to_decimal(out, 5, 2) -> "0.05";  to_decimal(out, 7, 0) -> "7"
+char* to_decimal(char* out, std::int64_t n, int decimals);
 
 class Out {
  public:

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/text.h"
@@ -33,15 +34,29 @@ void put_layer_name(text::Out& out, int layer) {
   }
 }
 
-// fixed(v, decimals) written to `out`.
-void put_fixed(text::Out& out, double v, int decimals) {
+// fixed(v, decimals) at `out`, which has room for text::kFixedLongest: v rounded half away from zero
+// (site/rounding.h), never "-0.00", "-" where it is not finite. Where v 10^d is below 2^49 the digits
+// are m = round(v 10^d) itself: rounded() gives r = m / 10^d in double, within 2^-52 of it, and the
+// fixed form of r rounds r 10^d = m (1 + e), |m e| < 1/8, back to m; so r need not be formed.
+char* fixed_chars(char* out, double v, int decimals) {
   if (!std::isfinite(v)) {
-    out.put('-');
-    return;
+    *out = '-';
+    return out + 1;
+  }
+  if (decimals >= 0 && decimals <= 9) {
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;  // as rounded() scales
+    const double m = std::round(v * scale);
+    constexpr double kLimit = 562949953421312.0;  // 2^49
+    if (std::fabs(m) < kLimit) return text::to_decimal(out, static_cast<std::int64_t>(m), decimals);
   }
   double r = rounded(v, decimals);
   if (r == 0) r = 0;  // no "-0.00"
-  out.fixed(r, decimals);
+  return text::to_fixed(out, r, decimals);
+}
+
+void put_fixed(text::Out& out, double v, int decimals) {
+  out.wrote(fixed_chars(out.room(text::kFixedLongest), v, decimals));
 }
 
 std::string pad_right(std::string s, std::size_t width) {
@@ -136,11 +151,8 @@ std::string type_e_text(const GroundTypeE& e) {
 }  // namespace
 
 std::string fixed(double v, int decimals) {
-  if (!std::isfinite(v)) return "-";
-  double r = rounded(v, decimals);
-  if (r == 0) r = 0;  // no "-0.00"
   char buf[text::kFixedLongest];
-  return std::string(buf, text::to_fixed(buf, r, decimals));
+  return std::string(buf, fixed_chars(buf, v, decimals));
 }
 std::string format_speed(double v) { return fixed(v, 1); }
 std::string format_seconds(double v) { return fixed(v, 3); }
