@@ -1,50 +1,174 @@
 #include "table/model_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "base/text.h"
 #include "recio/input_edit.h"
+#include "site/powers_of_ten.h"
 #include "table/model_columns.h"
 
 namespace table {
 namespace {
 
-// The text of `v` with `digits` significant digits, fixed ("0.18", "4.0", "1234567.9") or, when
-// that is longer than `width`, with an exponent ("1.25E-05", "3.5E+12"). Always a decimal point.
-std::string decimal_text(double v, int digits, int width) {
+// A decimal of `count` significant digits: significand × 10^(exponent - count + 1), its first digit
+// not 0 unless the value is 0 ("1.25E-05": significand 125, count 3, exponent -5).
+struct Digits {
+  std::uint64_t significand = 0;
+  int count = 0;
+  int exponent = 0;
+  bool negative = false;
+};
+
+// 10^0 to 10^19, exact in 64 bits.
+constexpr std::uint64_t kTen[20] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000,
+                                    100000000000,
+                                    1000000000000,
+                                    10000000000000,
+                                    100000000000000,
+                                    1000000000000000,
+                                    10000000000000000,
+                                    100000000000000000,
+                                    1000000000000000000,
+                                    10000000000000000000u};
+
+// The digits of a text std::to_chars writes in scientific form ("-1.25e-05", "3e+12").
+Digits digits_of(const char* at, const char* end) {
+  Digits x;
+  if (*at == '-') x.negative = true, ++at;
+  for (; at < end && *at != 'e'; ++at)
+    if (*at != '.') x.significand = x.significand * 10 + static_cast<std::uint64_t>(*at - '0'), ++x.count;
+  ++at;  // 'e'
+  const bool minus = *at == '-';
+  int e = 0;
+  for (++at; at < end; ++at) e = e * 10 + (*at - '0');
+  x.exponent = minus ? -e : e;
+  return x;
+}
+
+// The value rounded to `count` significant digits, exactly (to nearest, ties to even, as
+// std::to_chars rounds the exact binary value): 1 to 17 digits.
+Digits exact_digits(double v, int count) {
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digits - 1);
-  if (ec != std::errc()) return std::string(static_cast<std::size_t>(width) + 1, '*');
-  const std::string sci(buf, end);
-  const bool negative = sci[0] == '-';
-  const std::size_t e_at = sci.find('e');
-  std::string mantissa;  // the significant digits
-  for (std::size_t i = negative ? 1 : 0; i < e_at; ++i)
-    if (sci[i] != '.') mantissa += sci[i];
-  const int exponent = std::atoi(sci.c_str() + e_at + 1);
-  std::string fixed = negative ? "-" : "";
-  if (exponent >= 0) {
-    std::string whole = mantissa.substr(0, std::min<std::size_t>(mantissa.size(), exponent + 1));
-    whole.append(static_cast<std::size_t>(exponent + 1) - whole.size(), '0');
-    std::string fraction =
-        static_cast<std::size_t>(exponent + 1) < mantissa.size() ? mantissa.substr(exponent + 1) : "";
-    fixed += whole + "." + (fraction.empty() ? "0" : fraction);
-    // "12345678.0" does not fit 9 columns, "12345678." does.
-    if (fraction.empty() && static_cast<int>(fixed.size()) > width) fixed.pop_back();
-  } else {
-    fixed += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
-    if (static_cast<int>(fixed.size()) > width && negative == false) fixed.erase(0, 1);  // ".000125"
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, count - 1);
+  return digits_of(buf, r.ptr);
+}
+
+// The shortest digits that read back as the double (std::to_chars without a precision): of all
+// texts of that many digits that do, the nearest to it.
+Digits shortest_digits(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  return digits_of(buf, r.ptr);
+}
+
+// Whether a double is ± a power of two (its significand bits all 0; 0 too): the one kind of value
+// whose round-trip interval is not symmetric about it.
+bool power_of_two(double v) {
+  return (std::bit_cast<std::uint64_t>(v) & ((std::uint64_t{1} << 52) - 1)) == 0;
+}
+
+// The value rounded to `count` digits, from its shortest digits P where that gives the exact
+// rounding: with fewer digits than P, P rounds as the value does unless P lies on the midpoint
+// itself (a midpoint strictly between P and the value would be a shorter, or an as short and nearer,
+// text that reads back as the value); with P's own count, P is the exact rounding unless the value
+// is a power of two. Otherwise exact_digits.
+Digits digits_at(double v, const Digits& p, int count) {
+  if (count == p.count && !power_of_two(v)) return p;
+  if (count >= p.count) return exact_digits(v, count);
+  const std::uint64_t unit = kTen[p.count - count], half = unit / 2;
+  const std::uint64_t rest = p.significand % unit;
+  if (rest == half) return exact_digits(v, count);
+  Digits x = p;
+  x.count = count;
+  x.significand = p.significand / unit + (rest > half ? 1 : 0);
+  if (x.significand == kTen[count]) x.significand = kTen[count - 1], ++x.exponent;  // 9.96 -> 1.0E+01
+  return x;
+}
+
+// The length of the text of `x` (below): fixed while it fits `width`, else with an exponent.
+int fixed_length(const Digits& x, int width) {
+  const int sign = x.negative ? 1 : 0, e = x.exponent, n = x.count;
+  if (e >= 0) {
+    const int fraction = n > e + 1 ? n - e - 1 : 0;
+    const int len = sign + e + 2 + (fraction == 0 ? 1 : fraction);
+    return fraction == 0 && len > width ? len - 1 : len;  // "12345678.0" -> "12345678."
   }
-  if (static_cast<int>(fixed.size()) <= width) return fixed;
-  std::string e = (negative ? "-" : "") + mantissa.substr(0, 1) + "." + mantissa.substr(1) + "E";
-  e += exponent < 0 ? "-" : "+";
-  const int a = std::abs(exponent);
-  if (a < 10) e += '0';
-  e += std::to_string(a);
-  return e;
+  const int len = sign + 1 - e + n;                   // "0." and -e-1 zeros and the digits
+  return len > width && !x.negative ? len - 1 : len;  // ".000125"
+}
+int exponent_length(const Digits& x) {
+  const int a = std::abs(x.exponent);
+  return (x.negative ? 1 : 0) + x.count + 3 + (a >= 100 ? 3 : 2);  // "1.25E-05": digits, '.', 'E', sign
+}
+int text_length(const Digits& x, int width) {
+  const int f = fixed_length(x, width);
+  return f <= width ? f : exponent_length(x);
+}
+
+// The text of `x` with its digits, fixed ("0.18", "4.0", "1234567.9") or, when that is longer than
+// `width`, with an exponent ("1.25E-05", "3.5E+12"); always a decimal point. Written into `out`
+// only when it fits `width` (at most 40); its length either way.
+int decimal_text(const Digits& x, int width, char* out) {
+  const int length = text_length(x, width);
+  if (length > width) return length;
+  char d[20];  // the significant digits
+  for (int i = x.count - 1; i >= 0; --i)
+    d[i] = static_cast<char>('0' + (x.significand / kTen[x.count - 1 - i]) % 10);
+  char* o = out;
+  if (x.negative) *o++ = '-';
+  const int e = x.exponent, n = x.count;
+  if (fixed_length(x, width) <= width) {
+    if (e >= 0) {
+      for (int i = 0; i <= e; ++i) *o++ = i < n ? d[i] : '0';
+      *o++ = '.';
+      if (n > e + 1) {
+        for (int i = e + 1; i < n; ++i) *o++ = d[i];
+      } else if ((x.negative ? 1 : 0) + e + 3 <= width) {
+        *o++ = '0';  // "4.0", but "12345678." where the 0 does not fit
+      }
+    } else {
+      if ((x.negative ? 1 : 0) + 1 - e + n <= width || x.negative) *o++ = '0';  // "0.000125", ".000125"
+      *o++ = '.';
+      for (int i = 0; i < -e - 1; ++i) *o++ = '0';
+      for (int i = 0; i < n; ++i) *o++ = d[i];
+    }
+  } else {
+    *o++ = d[0];
+    *o++ = '.';
+    for (int i = 1; i < n; ++i) *o++ = d[i];
+    *o++ = 'E';
+    *o++ = e < 0 ? '-' : '+';
+    const int a = std::abs(e);
+    if (a >= 100) *o++ = static_cast<char>('0' + a / 100);
+    *o++ = static_cast<char>('0' + a / 10 % 10);
+    *o++ = static_cast<char>('0' + a % 10);
+  }
+  return static_cast<int>(o - out);
+}
+
+// decimal_text of `v` with `digits` significant digits, as a string (longer than `width` when it
+// does not fit: then only its length is meaningful).
+std::string decimal_text(double v, int digits, int width) {
+  char buf[48];
+  const Digits x = exact_digits(v, digits);
+  const int n = decimal_text(x, width, buf);
+  return n <= width ? std::string(buf, static_cast<std::size_t>(n))
+                    : std::string(static_cast<std::size_t>(n), '*');
 }
 
 // The columns the model file fills that the program passes over (its own layout, from 1): the
@@ -62,11 +186,12 @@ std::string padded(std::string s, std::size_t to) {
   return s;
 }
 
-// A label of at most `width` characters for the passed-over columns: the depth.
-std::string label(double v, int width) {
+// A label of at most `width` characters for the passed-over columns (the depth), by search: of the
+// most digits (up to 17) whose text fits, the text; or, where fewer digits give the same double
+// (read back as a double), the one of the fewest digits.
+std::string label_by_search(double v, int width) {
   for (int digits = 17; digits >= 1; --digits) {
     std::string s = decimal_text(v, digits, width);
-    // The shortest exact text first: fewer digits when they give the same double.
     if (static_cast<int>(s.size()) <= width) {
       for (int fewer = 1; fewer < digits; ++fewer) {
         const std::string t = decimal_text(v, fewer, width);
@@ -77,6 +202,37 @@ std::string label(double v, int width) {
   }
   return "";
 }
+
+}  // namespace
+
+// The same text without the search, where the shortest digits P of the value (std::to_chars) decide
+// it. With a first digit of 1 to 8, P no power of ten and the value no power of two, every rounding
+// of the value has P's exponent, so a text is no shorter with more digits: the most digits that fit
+// follow from the lengths alone. No text of fewer digits than P reads back as the value (P is the
+// shortest), and P's is the value rounded to P's digits: so the search ends at P where P has fewer
+// digits than the most that fit, else at the most that fit.
+std::string label_text(double v, int width) {
+  // A top below thicknesses beyond any float's (refused in their fields) may be infinite: no label.
+  if (!std::isfinite(v)) return "";
+  if (width <= 40 && !power_of_two(v)) {
+    const Digits p = shortest_digits(v);
+    const std::uint64_t first = p.significand / kTen[p.count - 1];
+    if (first != 9 && p.significand != kTen[p.count - 1]) {
+      int fit = 17;
+      for (Digits x = p; fit >= 1; --fit) {
+        x.count = fit;
+        if (text_length(x, width) <= width) break;
+      }
+      if (fit == 0) return "";
+      const Digits x = p.count < fit ? p : digits_at(v, p, fit);
+      char buf[48];
+      return std::string(buf, static_cast<std::size_t>(decimal_text(x, width, buf)));
+    }
+  }
+  return label_by_search(v, width);
+}
+
+namespace {
 
 std::string unit_note(const Profile& p) {
   std::string s;
@@ -142,9 +298,19 @@ bool is_model_file(std::string_view text) {
   return true;
 }
 
-std::optional<std::string> field_text(double value, double tolerance, int width, int decimals) {
-  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return std::nullopt;
-  const float target = static_cast<float>(value);
+namespace {
+
+// The spacing of floats just above |f| (2^-149 below the smallest normal): no interval of doubles
+// that round to one float is wider.
+double float_spacing(float f) {
+  const std::uint32_t biased = (std::bit_cast<std::uint32_t>(f) >> 23) & 0xFF;
+  return std::ldexp(1.0, biased == 0 ? -149 : static_cast<int>(biased) - 150);
+}
+
+// field_text by search (see model_writer.h): the texts of 1, 2, ... 17 significant digits of the
+// value in turn, each read back through the program's field input.
+std::optional<std::string> field_by_search(double value, float target, double tolerance, int width,
+                                           int decimals) {
   std::optional<std::string> widest;
   for (int digits = 1; digits <= 17; ++digits) {
     const std::string s = decimal_text(value, digits, width);
@@ -188,6 +354,56 @@ std::optional<std::string> field_text(double value, double tolerance, int width,
     }
   }
   return std::nullopt;
+}
+
+// The search's text found directly, or nullopt where that is not shown to be the search's. With S
+// the digits of the float's shortest text (std::to_chars), the value rounded to S digits is
+// returned when it fits, its first digit is not 9 and the field input reads it back as the float:
+// - no text of fewer digits is cut short by the width: without a first digit of 9 every rounding to
+//   fewer digits has the same exponent, and a text is no longer with fewer digits;
+// - none of them reads back as the float: each lies farther from the value than the spacing of floats
+//   there (the widest interval of doubles that round to one float) and the input's own error (a few
+//   units of a double's last place: two products rounded, recio/real_convert.h), so what the input
+//   forms of it rounds to another float. The distance of each follows from the value's shortest
+//   digits P: the rounding of P to d digits lies `rest` or `unit - rest` units of P's last digit from
+//   P, and P within half a unit of a double's last place of the value.
+std::optional<std::string> shortest_field(double value, float target, int width, int decimals) {
+  if (width > 40) return std::nullopt;
+  char buf[48];
+  const auto r = std::to_chars(buf, buf + sizeof buf, target, std::chars_format::scientific);
+  const int s = digits_of(buf, r.ptr).count;
+  const Digits p = shortest_digits(value);
+  const Digits x = digits_at(value, p, s);
+  if (x.significand / kTen[x.count - 1] == 9) return std::nullopt;
+  char text[48];
+  const int n = decimal_text(x, width, text);
+  if (n > width) return std::nullopt;
+  std::string field(static_cast<std::size_t>(width - n), ' ');
+  field.append(text, static_cast<std::size_t>(n));
+  float back = 0;
+  if (recio::read_real(field, decimals, back).code != recio::kStored || back != target) return std::nullopt;
+  if (s > 1) {
+    if (s > p.count) return std::nullopt;
+    // 1e-15 of the value: P's half unit (2^-53) and the input's error on a text up to twice the
+    // value (under 4 units of 2^-53 of it); 1e-9: the error of pow10 and of the product.
+    const double spacing = float_spacing(target) + 1e-15 * std::fabs(value);
+    const double unit_value = stackgen::sitecalc::pow10(p.exponent - p.count + 1);
+    for (int d = 1; d < s; ++d) {
+      const std::uint64_t unit = kTen[p.count - d], rest = p.significand % unit;
+      const double away = static_cast<double>(std::min(rest, unit - rest)) * unit_value * (1 - 1e-9);
+      if (!(away > spacing)) return std::nullopt;
+    }
+  }
+  return field;
+}
+
+}  // namespace
+
+std::optional<std::string> field_text(double value, double tolerance, int width, int decimals) {
+  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return std::nullopt;
+  const float target = static_cast<float>(value);
+  if (std::optional<std::string> t = shortest_field(value, target, width, decimals)) return t;
+  return field_by_search(value, target, tolerance, width, decimals);
 }
 
 ModelText model_text(const Profile& p, const std::string& source, double third_value) {
@@ -250,7 +466,7 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
     std::size_t cut = std::min<std::size_t>(l.name.size(), kNameWidth);
     while (cut < l.name.size() && cut > 0 && (static_cast<unsigned char>(l.name[cut]) & 0xC0) == 0x80) --cut;
     std::string line = std::string(number) + "  " + l.name.substr(0, cut);
-    line = padded(line, kDepthFirst - 1) + label(l.top, kDepthWidth);
+    line = padded(line, kDepthFirst - 1) + label_text(l.top, kDepthWidth);
     line = padded(line, static_cast<std::size_t>(kLayerFields[0].first) - 1) +
            field(l.thickness, kLayerFields[0], "thickness of layer " + n, " m");
     line = padded(line, static_cast<std::size_t>(kLayerFields[1].first) - 1) +
