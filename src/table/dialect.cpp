@@ -70,6 +70,16 @@ class Scanner {
     }
     return false;
   }
+  // The text of an unquoted cell: up to the delimiter or the line end.
+  void take_unquoted(char delim, std::string& out) {
+    const std::size_t start = i_;
+    for (; i_ < s_.size(); ++i_) {
+      const char c = s_[i_];
+      if (c == delim || c == '\n' || c == '\r') break;
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
+    }
+    out.append(s_.data() + start, i_ - start);
+  }
   char take() {
     const char c = s_[i_++];
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
@@ -126,6 +136,9 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   }
   const char delim = choice.delimiter.value_or(detect_delimiter(bytes));
   out.dialect.delimiter = delim;
+  // A row per line at most, up to a model's: 9999 layers, the header and the halfspace.
+  out.rows.reserve(std::min<std::size_t>(
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 10001));
   Scanner sc(bytes);
   Row row;
   row.line = 1;
@@ -136,6 +149,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
     if (!blank) out.rows.push_back(std::move(row));
     row = Row{};
     row.line = sc.line();
+    if (!out.rows.empty()) row.cells.reserve(out.rows.front().cells.size());  // as many as the header
   };
   while (!sc.done()) {
     // One cell: blanks before it, then a quoted or an unquoted text, then a delimiter or a line end.
@@ -171,8 +185,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         return out;
       }
     } else {
-      while (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r')
-        cell.text += sc.take();
+      sc.take_unquoted(delim, cell.text);
       while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.pop_back();
     }
     if (sc.done()) {
@@ -320,40 +333,48 @@ std::string encoding_note(std::string_view text) {
 namespace table {
 
 std::optional<Number> parse_number(std::string_view s, char decimal) {
-  std::string plain;  // the number with a point, for from_chars
+  // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
+  // point for a decimal comma.
   std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') plain += '-';
-    ++i;
-  }
+  const bool plus = i < s.size() && s[i] == '+';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   int digits = 0, decimals = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++digits;
+  bool point = false, with_exponent = false;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
   if (i < s.size() && s[i] == decimal) {
-    plain += '.';
+    point = true;
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++decimals;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++decimals;
   }
   if (digits + decimals == 0) return std::nullopt;
   long exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    plain += 'e';
+    with_exponent = true;
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
     int exp_digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9' && exp_digits < 6) {
       exponent = exponent * 10 + (s[i] - '0');
-      plain += s[i++];
+      ++i;
       ++exp_digits;
     }
     if (exp_digits == 0) return std::nullopt;
-    if (plain[plain.size() - exp_digits - 1] == '-') exponent = -exponent;
+    if (minus) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
+  std::string copy;
+  std::string_view plain = s;
+  if (plus || (point && decimal != '.')) {
+    copy.assign(s.substr(plus ? 1 : 0));
+    if (point) std::replace(copy.begin(), copy.end(), decimal, '.');
+    plain = copy;
+  }
   Number n;
   const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
   if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value)) return std::nullopt;
   // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
-  const bool integer = plain.find_first_of(".e") == std::string::npos;
+  const bool integer = !point && !with_exponent;
   n.half_unit = integer ? 0 : 0.5 * stackgen::sitecalc::pow10(exponent - decimals);
   return n;
 }
