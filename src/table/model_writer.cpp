@@ -409,10 +409,13 @@ std::optional<std::string> field_text(double value, double tolerance, int width,
 ModelText model_text(const Profile& p, const std::string& source, double third_value) {
   ModelText out;
   // A value in its field; a refusal names the value (in the model file's unit) and the columns.
-  auto field = [&](const Value& v, const FieldColumns& f, const std::string& what,
-                   const std::string& unit) -> std::string {
+  // `layer` 0: the halfspace.
+  auto field = [&](const Value& v, const FieldColumns& f, const char* quantity, std::size_t layer,
+                   const char* unit) -> std::string {
     std::optional<std::string> t = field_text(v.value, v.tolerance, f.width, f.decimals);
     if (!t) {
+      const std::string what =
+          quantity + (layer == 0 ? std::string(" of the halfspace") : " of layer " + std::to_string(layer));
       if (!out.error)
         out.error = TableError{v.line, v.column,
                                "the " + what + " (" + stackgen::text::shortest(v.value) + unit +
@@ -426,9 +429,8 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
   std::string s;
   const std::string note = unit_note(p);
   s += "From " + source + (note.empty() ? "" : ": " + note) + " (stackgen --from-table)\n";
-  const std::string hs_vs = field(p.halfspace_vs, kHalfspaceVs, "Vs of the halfspace", " km/s");
-  const std::string hs_rho =
-      field(p.halfspace_density, kHalfspaceDensity, "density of the halfspace", " g/cm3");
+  const std::string hs_vs = field(p.halfspace_vs, kHalfspaceVs, "Vs", 0, " km/s");
+  const std::string hs_rho = field(p.halfspace_density, kHalfspaceDensity, "density", 0, " g/cm3");
   std::optional<std::string> third = field_text(third_value, 0, kThirdValue.width, kThirdValue.decimals);
   if (!third && !out.error)
     out.error = TableError{0, 0,
@@ -457,28 +459,36 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
   if (!note.empty()) head += "  (" + note + ")";
   s += head + "\n";
 
+  // Each layer's line, written in place: the columns up to a field padded with blanks.
+  s.reserve(s.size() + p.layers.size() * static_cast<std::size_t>(kLayerFields[3].last() + 1));
+  const char* damping_unit = p.damping == Unit::Q ? " as Q" : p.damping == Unit::ModelQ ? "" : " as 1/Q";
   for (std::size_t i = 0; i < p.layers.size(); ++i) {
     const ModelLayer& l = p.layers[i];
-    const std::string n = std::to_string(i + 1);
+    const std::size_t start = s.size();
+    const auto pad_to = [&](int column) {  // the line's first `column` characters
+      const std::size_t to = start + static_cast<std::size_t>(column);
+      if (s.size() < to) s.append(to - s.size(), ' ');
+    };
     char number[24];
-    std::snprintf(number, sizeof number, "%5zu", i + 1);
+    const auto written = std::to_chars(number, number + sizeof number, i + 1).ptr - number;
+    if (written < 5) s.append(static_cast<std::size_t>(5 - written), ' ');  // "%5zu"
+    s.append(number, static_cast<std::size_t>(written));
+    s += "  ";
     // The name in columns 8-56, cut before a character that would not fit (never inside one).
     std::size_t cut = std::min<std::size_t>(l.name.size(), kNameWidth);
     while (cut < l.name.size() && cut > 0 && (static_cast<unsigned char>(l.name[cut]) & 0xC0) == 0x80) --cut;
-    std::string line = std::string(number) + "  " + l.name.substr(0, cut);
-    line = padded(line, kDepthFirst - 1) + label_text(l.top, kDepthWidth);
-    line = padded(line, static_cast<std::size_t>(kLayerFields[0].first) - 1) +
-           field(l.thickness, kLayerFields[0], "thickness of layer " + n, " m");
-    line = padded(line, static_cast<std::size_t>(kLayerFields[1].first) - 1) +
-           field(l.vs, kLayerFields[1], "Vs of layer " + n, " km/s");
-    line = padded(line, static_cast<std::size_t>(kLayerFields[2].first) - 1) +
-           field(l.density, kLayerFields[2], "density of layer " + n, " g/cm3");
-    line = padded(line, static_cast<std::size_t>(kLayerFields[3].first) - 1) +
-           field(l.damping, kLayerFields[3], "damping of layer " + n,
-                 p.damping == Unit::Q        ? " as Q"
-                 : p.damping == Unit::ModelQ ? ""
-                                             : " as 1/Q");
-    s += line + "\n";
+    s.append(l.name, 0, cut);
+    pad_to(kDepthFirst - 1);
+    s += label_text(l.top, kDepthWidth);
+    pad_to(kLayerFields[0].first - 1);
+    s += field(l.thickness, kLayerFields[0], "thickness", i + 1, " m");
+    pad_to(kLayerFields[1].first - 1);
+    s += field(l.vs, kLayerFields[1], "Vs", i + 1, " km/s");
+    pad_to(kLayerFields[2].first - 1);
+    s += field(l.density, kLayerFields[2], "density", i + 1, " g/cm3");
+    pad_to(kLayerFields[3].first - 1);
+    s += field(l.damping, kLayerFields[3], "damping", i + 1, damping_unit);
+    s += '\n';
   }
   out.text = std::move(s);
   return out;
