@@ -29,7 +29,7 @@ std::string rounded(double v) {
 std::string thousands_hint(const Cell& c, char decimal) {
   const std::optional<std::string> whole = without_thousands(c.text, decimal, decimal);
   if (!whole) return "";
-  return "; or, if '" + c.text + "' means " + *whole + ", remove its thousands separator '" +
+  return "; or, if '" + std::string(c.text) + "' means " + *whole + ", remove its thousands separator '" +
          std::string(1, decimal) + "' (write " + *whole + ")";
 }
 std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, char decimal) {
@@ -183,7 +183,7 @@ class Converter {
   // Why a cell is no number, as the user would mend it: a unit in it, a thousands separator, or the
   // other decimal separator; "" when none of them fits.
   std::string not_a_number(const Cell& c, const Column& col) const {
-    const std::string& t = c.text;
+    const std::string_view t = c.text;
     if (const auto nu = number_and_unit(t, decimal_)) {
       const Unit u = unit_of(nu->second);
       if (u == col.unit)
@@ -203,14 +203,14 @@ class Converter {
         readings.push_back("if it means " + *whole + ", remove its thousands separator '" +
                            std::string(1, mark) + "' (write " + *whole + ")");
     if (const auto n = parse_number(t, other)) {
-      std::string as_decimal = t;
+      std::string as_decimal(t);
       std::replace(as_decimal.begin(), as_decimal.end(), other, decimal_);
       if (decimal_ == '.' && dialect_.delimiter == ',')
         readings.push_back("a comma-separated table writes decimals with a point: write " + as_decimal);
       else if (decimal_ == ',')
         readings.push_back("this table writes decimals with a comma" +
                            (dialect_.decimal_evidence
-                                ? ", as '" + dialect_.decimal_evidence->text + "' at " +
+                                ? ", as '" + std::string(dialect_.decimal_evidence->text) + "' at " +
                                       std::to_string(dialect_.decimal_evidence->line) + ":" +
                                       std::to_string(dialect_.decimal_evidence->column) + " does"
                                 : std::string(dialect_.decimal_given ? " (--decimal ,)" : "")) +
@@ -234,7 +234,7 @@ class Converter {
     const Cell& c = cell(row, col);
     if (c.text.empty()) return fail(c, "the " + what.text() + " is empty");
     const std::optional<Number> n = parse_number(c.text, decimal_);
-    if (!n) return fail(c, "'" + c.text + "' is not a number: the " + what.text() + not_a_number(c, col));
+    if (!n) return fail(c, "'" + std::string(c.text) + "' is not a number: the " + what.text() + not_a_number(c, col));
     Value v;
     v.value = to_model_unit(n->value, col.unit);
     const double factor = col.unit == Unit::Q ? 1.0 : std::fabs(factor_of(col.unit));
@@ -281,8 +281,8 @@ class Converter {
           const double d = damping_in(model_value, to.unit, as_q);
           return with_unit(d, to.unit == Unit::ModelQ ? (as_q ? Unit::Q : Unit::InverseQ) : to.unit);
         };
-        return fail(cb, "the " + what.text() + " '" + cb.text + "' in the column '" + other.header + "' (" +
-                            in(b, *first, ca) + ") does not agree with '" + ca.text + "' in the column '" +
+        return fail(cb, "the " + what.text() + " '" + std::string(cb.text) + "' in the column '" + other.header + "' (" +
+                            in(b, *first, ca) + ") does not agree with '" + std::string(ca.text) + "' in the column '" +
                             first->header + "' (" + in(a, other, cb) +
                             "): two columns of one quantity must give the same value, to the digits of the "
                             "more precise one; correct the one that is wrong, or empty the cell of '" +
@@ -388,7 +388,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   for (std::size_t r = 1; r < rows.size(); ++r)
     for (std::size_t i = header.cells.size(); i < rows[r].cells.size(); ++i)
       if (!rows[r].cells[i].text.empty()) {
-        cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" + rows[r].cells[i].text +
+        cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" + std::string(rows[r].cells[i].text) +
                                       "'); the header names " + std::to_string(header.cells.size()) +
                                       " columns");
         return failed();
@@ -493,7 +493,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         why = "is a Q of 1.0 or less, which the program takes as a 1/Q; write it in a column '1/Q'";
       else if ((damp_col->unit == Unit::Percent || damp_col->unit == Unit::Fraction) && d > 1.0)
         why = "is a damping ratio above 50 %: 1/Q = 2 xi would be above 1.0, which the program takes as a Q";
-      if (!why.empty()) return cv.fail(c, "the damping '" + c.text + "' of layer " + n + " " + why), failed();
+      if (!why.empty()) return cv.fail(c, "the damping '" + std::string(c.text) + "' of layer " + n + " " + why), failed();
     }
     layer.vs = *vs;
     layer.density = *rho;
@@ -538,7 +538,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     if (h->value <= 0) {
       cv.fail(
           Cell{"", h->line, h->column},
-          thick ? "the thickness of layer " + n + " ('" + cv.cell(rows[r], *thick).text + "') is not above 0"
+          thick ? "the thickness of layer " + n + " ('" + std::string(cv.cell(rows[r], *thick).text) + "') is not above 0"
                 : "the depths do not increase: layer " + n + " would run from " +
                       stackgen::text::shortest(upper.value) + " m to " +
                       stackgen::text::shortest(lower->value) + " m");
@@ -558,9 +558,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       if (std::fabs(d->value - expected) > tol) {
         const Cell c = cv.cell(rows[r], col);
         cv.fail(c, r == 1 && col.quantity == Quantity::Top
-                       ? "the top depth of layer 1 is '" + c.text + "': the model starts at the surface, 0"
+                       ? "the top depth of layer 1 is '" + std::string(c.text) + "': the model starts at the surface, 0"
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
-                             c.text + "' of layer " + n +
+                             std::string(c.text) + "' of layer " + n +
                              " does not agree with the layers above it, which give " +
                              stackgen::text::shortest(expected / factor_of(col.unit)) + " " +
                              std::string(unit_name(col.unit)));
@@ -602,7 +602,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       if (!d) return failed();
       if (std::fabs(d->value - sum) > d->tolerance + sum_tolerance + sum * 1e-12) {
         cv.fail(cv.cell(row, col),
-                "the top depth '" + cv.cell(row, col).text +
+                "the top depth '" + std::string(cv.cell(row, col).text) +
                     "' of the halfspace does not agree with the layers above it, which end at " +
                     stackgen::text::shortest(sum / factor_of(col.unit)) + " " +
                     std::string(unit_name(col.unit)));

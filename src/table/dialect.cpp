@@ -70,31 +70,27 @@ class Scanner {
     }
     return false;
   }
+  std::size_t at() const { return i_; }
+  std::string_view bytes(std::size_t from, std::size_t to) const { return s_.substr(from, to - from); }
   // The text of an unquoted cell: up to the delimiter or the line end.
-  void take_unquoted(char delim, std::string& out) {
+  std::string_view take_unquoted(char delim) {
     const std::size_t start = i_;
     for (; i_ < s_.size(); ++i_) {
       const char c = s_[i_];
       if (c == delim || c == '\n' || c == '\r') break;
       if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
     }
-    out.append(s_.data() + start, i_ - start);
+    return s_.substr(start, i_ - start);
   }
   char take() {
     const char c = s_[i_++];
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
     return c;
   }
-  // A character taken inside a quoted cell, where line ends are the cell's own (kept as written).
-  void take_into(std::string& out) {
-    const char c = s_[i_];
-    if (c == '\n' || c == '\r') {
-      const bool crlf = c == '\r' && i_ + 1 < s_.size() && s_[i_ + 1] == '\n';
-      out += crlf ? "\r\n" : std::string(1, c);
-      line_end();
-      return;
-    }
-    out += take();
+  // A character passed over inside a quoted cell, where line ends are the cell's own (kept as
+  // written: the cell's text is its bytes).
+  void pass_quoted() {
+    if (!line_end()) take();
   }
 
  private:
@@ -161,6 +157,11 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
     if (!sc.done() && sc.peek() == '"') {
       cell.quoted = true;
       sc.take();
+      // The text is the bytes up to the closing quote, unless a doubled quote is met: from there on,
+      // a copy with one quote for two.
+      std::size_t from = sc.at();
+      std::string copy;
+      bool copied = false;
       for (;;) {
         if (sc.done()) {
           out.error = TableError{cell.line, cell.column,
@@ -168,14 +169,25 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
           return out;
         }
         if (sc.peek() == '"') {
+          const std::size_t quote = sc.at();
           sc.take();
           if (!sc.done() && sc.peek() == '"') {
-            cell.text += sc.take();
+            copy += sc.bytes(from, quote + 1);
+            copied = true;
+            sc.take();
+            from = sc.at();
             continue;
+          }
+          if (!copied) {
+            cell.text = sc.bytes(from, quote);
+          } else {
+            copy += sc.bytes(from, quote);
+            if (!out.unquoted) out.unquoted = std::make_shared<std::deque<std::string>>();
+            cell.text = out.unquoted->emplace_back(std::move(copy));
           }
           break;
         }
-        sc.take_into(cell.text);
+        sc.pass_quoted();
       }
       while (!sc.done() && is_blank(sc.peek())) sc.take();
       if (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r') {
@@ -185,8 +197,8 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         return out;
       }
     } else {
-      sc.take_unquoted(delim, cell.text);
-      while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.pop_back();
+      cell.text = sc.take_unquoted(delim);
+      while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.remove_suffix(1);
     }
     if (sc.done()) {
       row_ends = true;

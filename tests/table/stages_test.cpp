@@ -21,7 +21,7 @@ namespace {
 
 std::string joined(const Row& r) {
   std::string s;
-  for (std::size_t i = 0; i < r.cells.size(); ++i) s += (i == 0 ? "" : "|") + r.cells[i].text;
+  for (std::size_t i = 0; i < r.cells.size(); ++i) s += (i == 0 ? "" : "|") + std::string(r.cells[i].text);
   return s;
 }
 
