@@ -357,31 +357,21 @@ std::optional<std::string> field_by_search(double value, float target, double to
 }
 
 // The search's text found directly, or nullopt where that is not shown to be the search's. With S
-// the digits of the float's shortest text (std::to_chars), the value rounded to S digits is
-// returned when it fits, its first digit is not 9 and the field input reads it back as the float:
-// - no text of fewer digits is cut short by the width: without a first digit of 9 every rounding to
-//   fewer digits has the same exponent, and a text is no longer with fewer digits;
-// - none of them reads back as the float: each lies farther from the value than the spacing of floats
-//   there (the widest interval of doubles that round to one float) and the input's own error (a few
-//   units of a double's last place: two products rounded, recio/real_convert.h), so what the input
-//   forms of it rounds to another float. The distance of each follows from the value's shortest
-//   digits P: the rounding of P to d digits lies `rest` or `unit - rest` units of P's last digit from
-//   P, and P within half a unit of a double's last place of the value.
+// the digits of the float's shortest text (std::to_chars), the search ends at S digits, with the
+// value rounded to S digits, when that fits, the field input reads it back as the float, and every
+// text of fewer digits fits too (the search would stop at one that does not) but does not read back
+// as the float. That last is shown without reading them: each lies farther from the value than the
+// spacing of floats there (the widest interval of doubles that round to one float) and the input's
+// own error (a few units of a double's last place: two products rounded, recio/real_convert.h), so
+// what the input forms of it rounds to another float. The texts of fewer digits follow from the
+// value's shortest digits P (digits_at); the rounding of P to d digits lies `rest` or `unit - rest`
+// units of P's last digit from P, and P within half a unit of a double's last place of the value.
 std::optional<std::string> shortest_field(double value, float target, int width, int decimals) {
   if (width > 40) return std::nullopt;
   char buf[48];
   const auto r = std::to_chars(buf, buf + sizeof buf, target, std::chars_format::scientific);
   const int s = digits_of(buf, r.ptr).count;
   const Digits p = shortest_digits(value);
-  const Digits x = digits_at(value, p, s);
-  if (x.significand / kTen[x.count - 1] == 9) return std::nullopt;
-  char text[48];
-  const int n = decimal_text(x, width, text);
-  if (n > width) return std::nullopt;
-  std::string field(static_cast<std::size_t>(width - n), ' ');
-  field.append(text, static_cast<std::size_t>(n));
-  float back = 0;
-  if (recio::read_real(field, decimals, back).code != recio::kStored || back != target) return std::nullopt;
   if (s > 1) {
     if (s > p.count) return std::nullopt;
     // 1e-15 of the value: P's half unit (2^-53) and the input's error on a text up to twice the
@@ -392,8 +382,17 @@ std::optional<std::string> shortest_field(double value, float target, int width,
       const std::uint64_t unit = kTen[p.count - d], rest = p.significand % unit;
       const double away = static_cast<double>(std::min(rest, unit - rest)) * unit_value * (1 - 1e-9);
       if (!(away > spacing)) return std::nullopt;
+      if (text_length(digits_at(value, p, d), width) > width) return std::nullopt;
     }
   }
+  const Digits x = digits_at(value, p, s);
+  char text[48];
+  const int n = decimal_text(x, width, text);
+  if (n > width) return std::nullopt;
+  std::string field(static_cast<std::size_t>(width - n), ' ');
+  field.append(text, static_cast<std::size_t>(n));
+  float back = 0;
+  if (recio::read_real(field, decimals, back).code != recio::kStored || back != target) return std::nullopt;
   return field;
 }
 
