@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "site/powers_of_ten.h"
 #include "site/utf8.h"
@@ -345,18 +346,26 @@ std::string encoding_note(std::string_view text) {
 namespace table {
 
 std::optional<Number> parse_number(std::string_view s, char decimal) {
-  // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
-  // point for a decimal comma.
   std::size_t i = 0;
   const bool plus = i < s.size() && s[i] == '+';
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const bool negative = i < s.size() && s[i] == '-';
+  if (plus || negative) ++i;
+  // The digits as an integer m (up to kExactDigits of them after leading zeros), to form the value
+  // without from_chars where that is exact (below).
+  constexpr int kExactDigits = 15;  // 10^15 < 2^53: every such m is a double exactly
+  std::uint64_t m = 0;
+  int significant = 0;
+  const auto digit = [&](char c) {
+    if (significant == 0 && c == '0') return;
+    if (++significant <= kExactDigits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
+  };
   int digits = 0, decimals = 0;
   bool point = false, with_exponent = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') digit(s[i++]), ++digits;
   if (i < s.size() && s[i] == decimal) {
     point = true;
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++decimals;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') digit(s[i++]), ++decimals;
   }
   if (digits + decimals == 0) return std::nullopt;
   long exponent = 0;
@@ -375,16 +384,29 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
     if (minus) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
-  std::string copy;
-  std::string_view plain = s;
-  if (plus || (point && decimal != '.')) {
-    copy.assign(s.substr(plus ? 1 : 0));
-    if (point) std::replace(copy.begin(), copy.end(), decimal, '.');
-    plain = copy;
-  }
   Number n;
-  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
-  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value)) return std::nullopt;
+  // m x 10^k: with m and 10^k both doubles exactly (|k| <= 22), one product or quotient, rounded
+  // once, is the double nearest to the decimal, as from_chars gives it.
+  const long k = exponent - decimals;
+  if (significant <= kExactDigits && k >= -stackgen::sitecalc::kExactPow10 &&
+      k <= stackgen::sitecalc::kExactPow10) {
+    const double md = static_cast<double>(m);
+    n.value = k >= 0 ? md * stackgen::sitecalc::pow10(k) : md / stackgen::sitecalc::pow10(-k);
+    if (negative) n.value = -n.value;
+  } else {
+    // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
+    // point for a decimal comma.
+    std::string copy;
+    std::string_view plain = s;
+    if (plus || (point && decimal != '.')) {
+      copy.assign(s.substr(plus ? 1 : 0));
+      if (point) std::replace(copy.begin(), copy.end(), decimal, '.');
+      plain = copy;
+    }
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value))
+      return std::nullopt;
+  }
   // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
   const bool integer = !point && !with_exponent;
   n.half_unit = integer ? 0 : 0.5 * stackgen::sitecalc::pow10(exponent - decimals);

@@ -3,8 +3,12 @@
 // at their cells, and the table written back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -139,6 +143,41 @@ TEST(Numbers, FormsAndPrecision) {
     if (!n) continue;
     EXPECT_EQ(n->value, c.value) << c.text;
     EXPECT_DOUBLE_EQ(n->half_unit, c.half_unit) << c.text;
+  }
+}
+
+// The value of a cell is the double nearest to its decimal, whether formed from its digits (up to 15
+// of them, times an exact power of ten) or by from_chars: the same bits as from_chars gives, for cells
+// of 1 to 19 digits, leading and trailing zeros, signs, both separators and exponents to +-330.
+TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
+  std::uint64_t seed = 7;
+  auto next = [&] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
+  for (int k = 0; k < 60000; ++k) {
+    const int digits = 1 + static_cast<int>(next() % 19);
+    std::string d;
+    for (int i = 0; i < digits; ++i)
+      d += static_cast<char>('0' + (i == 0 && k % 3 ? 1 + next() % 9 : next() % 10));
+    const int point = static_cast<int>(next() % (digits + 2)) - 1;  // -1: none
+    std::string text = k % 5 == 0 ? "-" : k % 7 == 0 ? "+" : "";
+    text += point < 0 ? d
+                      : d.substr(0, static_cast<std::size_t>(point)) + "." +
+                            d.substr(static_cast<std::size_t>(point));
+    if (text == "." || text == "-." || text == "+.") text += "5";
+    if (k % 4 == 0) text += "e" + std::to_string(static_cast<int>(next() % 661) - 330);
+    const char decimal = k % 2 ? ',' : '.';
+    std::string written = text;
+    std::replace(written.begin(), written.end(), '.', decimal);
+    const std::string plain = text[0] == '+' ? text.substr(1) : text;
+    double expected = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    const std::optional<Number> n = parse_number(written, decimal);
+    if (ec != std::errc()) {  // beyond a double, or below its smallest: refused as from_chars refuses it
+      EXPECT_FALSE(n) << written;
+      continue;
+    }
+    ASSERT_EQ(end, plain.data() + plain.size()) << written;
+    ASSERT_TRUE(n) << written;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(n->value), std::bit_cast<std::uint64_t>(expected)) << written;
   }
 }
 
