@@ -1,6 +1,7 @@
 #include "table/dialect.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -345,6 +346,26 @@ std::string encoding_note(std::string_view text) {
 
 namespace table {
 
+namespace {
+
+// 10^0 to 10^22, each a double exactly (5^22 < 2^53), as sitecalc::pow10 gives them; a table at
+// namespace scope, not rebuilt on each call.
+constexpr auto kExactTens = [] {
+  std::array<double, stackgen::sitecalc::kExactPow10 + 1> t{};
+  for (int k = 0; k <= stackgen::sitecalc::kExactPow10; ++k)
+    t[static_cast<std::size_t>(k)] = stackgen::sitecalc::pow10(k);
+  return t;
+}();
+
+// sitecalc::pow10(k), from the table where |k| <= 22.
+double ten_to(long k) {
+  if (k >= 0 && k <= stackgen::sitecalc::kExactPow10) return kExactTens[static_cast<std::size_t>(k)];
+  if (k < 0 && k >= -stackgen::sitecalc::kExactPow10) return 1.0 / kExactTens[static_cast<std::size_t>(-k)];
+  return stackgen::sitecalc::pow10(k);
+}
+
+}  // namespace
+
 std::optional<Number> parse_number(std::string_view s, char decimal) {
   std::size_t i = 0;
   const bool plus = i < s.size() && s[i] == '+';
@@ -391,7 +412,8 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   if (significant <= kExactDigits && k >= -stackgen::sitecalc::kExactPow10 &&
       k <= stackgen::sitecalc::kExactPow10) {
     const double md = static_cast<double>(m);
-    n.value = k >= 0 ? md * stackgen::sitecalc::pow10(k) : md / stackgen::sitecalc::pow10(-k);
+    n.value =
+        k >= 0 ? md * kExactTens[static_cast<std::size_t>(k)] : md / kExactTens[static_cast<std::size_t>(-k)];
     if (negative) n.value = -n.value;
   } else {
     // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
@@ -409,7 +431,7 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   }
   // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
   const bool integer = !point && !with_exponent;
-  n.half_unit = integer ? 0 : 0.5 * stackgen::sitecalc::pow10(exponent - decimals);
+  n.half_unit = integer ? 0 : 0.5 * ten_to(exponent - decimals);
   return n;
 }
 

@@ -377,7 +377,10 @@ std::optional<std::string> shortest_field(double value, float target, int width,
     // 1e-15 of the value: P's half unit (2^-53) and the input's error on a text up to twice the
     // value (under 4 units of 2^-53 of it); 1e-9: the error of pow10 and of the product.
     const double spacing = float_spacing(target) + 1e-15 * std::fabs(value);
-    const double unit_value = stackgen::sitecalc::pow10(p.exponent - p.count + 1);
+    const int place = p.exponent - p.count + 1;  // of P's last digit
+    const double unit_value = place >= 0 && place < 20   ? static_cast<double>(kTen[place])
+                              : place < 0 && place > -20 ? 1.0 / static_cast<double>(kTen[-place])
+                                                         : stackgen::sitecalc::pow10(place);
     for (int d = 1; d < s; ++d) {
       const std::uint64_t unit = kTen[p.count - d], rest = p.significand % unit;
       const double away = static_cast<double>(std::min(rest, unit - rest)) * unit_value * (1 - 1e-9);
