@@ -356,6 +356,26 @@ std::optional<std::string> field_by_search(double value, float target, double to
   return std::nullopt;
 }
 
+// The digit count of the float's shortest text (std::to_chars), without writing it where the value's
+// shortest digits P have at most 6 digits and read, correctly rounded to single precision, as the
+// float: then P's count, since no two decimals of at most 6 digits are one float (FLT_DIG; P lies
+// between 10^-10 and 10^16, where the floats are normal). The rounding: P's significand and 10^k
+// (k up to 10: 5^10 < 2^24) are floats exactly, so one single-precision product or quotient rounds
+// the decimal once, to nearest.
+int float_digits(float target, const Digits& p) {
+  constexpr float kTens[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const int place = p.exponent - p.count + 1;
+  if (p.count <= 6 && place >= -10 && place <= 10) {
+    const float m = static_cast<float>(p.significand);  // below 10^6: exact
+    float f = place >= 0 ? m * kTens[place] : m / kTens[-place];
+    if (p.negative) f = -f;
+    if (f == target) return p.count;
+  }
+  char buf[48];
+  const auto r = std::to_chars(buf, buf + sizeof buf, target, std::chars_format::scientific);
+  return digits_of(buf, r.ptr).count;
+}
+
 // The search's text found directly, or nullopt where that is not shown to be the search's. With S
 // the digits of the float's shortest text (std::to_chars), the search ends at S digits, with the
 // value rounded to S digits, when that fits, the field input reads it back as the float, and every
@@ -368,10 +388,8 @@ std::optional<std::string> field_by_search(double value, float target, double to
 // units of P's last digit from P, and P within half a unit of a double's last place of the value.
 std::optional<std::string> shortest_field(double value, float target, int width, int decimals) {
   if (width > 40) return std::nullopt;
-  char buf[48];
-  const auto r = std::to_chars(buf, buf + sizeof buf, target, std::chars_format::scientific);
-  const int s = digits_of(buf, r.ptr).count;
   const Digits p = shortest_digits(value);
+  const int s = float_digits(target, p);
   if (s > 1) {
     if (s > p.count) return std::nullopt;
     // 1e-15 of the value: P's half unit (2^-53) and the input's error on a text up to twice the
