@@ -234,9 +234,13 @@ class Converter {
     const Cell& c = cell(row, col);
     if (c.text.empty()) return fail(c, "the " + what.text() + " is empty");
     const std::optional<Number> n = parse_number(c.text, decimal_);
-    if (!n) return fail(c, "'" + std::string(c.text) + "' is not a number: the " + what.text() + not_a_number(c, col));
+    if (!n)
+      return fail(c,
+                  "'" + std::string(c.text) + "' is not a number: the " + what.text() + not_a_number(c, col));
     Value v;
     v.value = to_model_unit(n->value, col.unit);
+    if (v.value == n->value)  // unconverted: the cell's digits are the value's
+      v.significand = n->significand, v.count = n->count, v.exponent = n->exponent;
     const double factor = col.unit == Unit::Q ? 1.0 : std::fabs(factor_of(col.unit));
     v.tolerance = n->half_unit * factor + std::fabs(v.value) * 1e-12;
     v.last_digit = (n->half_unit > 0 ? n->half_unit : 0.5) * factor + std::fabs(v.value) * 1e-12;
@@ -281,9 +285,10 @@ class Converter {
           const double d = damping_in(model_value, to.unit, as_q);
           return with_unit(d, to.unit == Unit::ModelQ ? (as_q ? Unit::Q : Unit::InverseQ) : to.unit);
         };
-        return fail(cb, "the " + what.text() + " '" + std::string(cb.text) + "' in the column '" + other.header + "' (" +
-                            in(b, *first, ca) + ") does not agree with '" + std::string(ca.text) + "' in the column '" +
-                            first->header + "' (" + in(a, other, cb) +
+        return fail(cb, "the " + what.text() + " '" + std::string(cb.text) + "' in the column '" +
+                            other.header + "' (" + in(b, *first, ca) + ") does not agree with '" +
+                            std::string(ca.text) + "' in the column '" + first->header + "' (" +
+                            in(a, other, cb) +
                             "): two columns of one quantity must give the same value, to the digits of the "
                             "more precise one; correct the one that is wrong, or empty the cell of '" +
                             other.header + "'");
@@ -388,9 +393,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   for (std::size_t r = 1; r < rows.size(); ++r)
     for (std::size_t i = header.cells.size(); i < rows[r].cells.size(); ++i)
       if (!rows[r].cells[i].text.empty()) {
-        cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" + std::string(rows[r].cells[i].text) +
-                                      "'); the header names " + std::to_string(header.cells.size()) +
-                                      " columns");
+        cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" +
+                                      std::string(rows[r].cells[i].text) + "'); the header names " +
+                                      std::to_string(header.cells.size()) + " columns");
         return failed();
       }
 
@@ -493,7 +498,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         why = "is a Q of 1.0 or less, which the program takes as a 1/Q; write it in a column '1/Q'";
       else if ((damp_col->unit == Unit::Percent || damp_col->unit == Unit::Fraction) && d > 1.0)
         why = "is a damping ratio above 50 %: 1/Q = 2 xi would be above 1.0, which the program takes as a Q";
-      if (!why.empty()) return cv.fail(c, "the damping '" + std::string(c.text) + "' of layer " + n + " " + why), failed();
+      if (!why.empty())
+        return cv.fail(c, "the damping '" + std::string(c.text) + "' of layer " + n + " " + why), failed();
     }
     layer.vs = *vs;
     layer.density = *rho;
@@ -536,12 +542,12 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       h = Value{lower->value - upper.value, lower->tolerance + upper.tolerance, lower->line, lower->column};
     }
     if (h->value <= 0) {
-      cv.fail(
-          Cell{"", h->line, h->column},
-          thick ? "the thickness of layer " + n + " ('" + std::string(cv.cell(rows[r], *thick).text) + "') is not above 0"
-                : "the depths do not increase: layer " + n + " would run from " +
-                      stackgen::text::shortest(upper.value) + " m to " +
-                      stackgen::text::shortest(lower->value) + " m");
+      cv.fail(Cell{"", h->line, h->column},
+              thick ? "the thickness of layer " + n + " ('" + std::string(cv.cell(rows[r], *thick).text) +
+                          "') is not above 0"
+                    : "the depths do not increase: layer " + n + " would run from " +
+                          stackgen::text::shortest(upper.value) + " m to " +
+                          stackgen::text::shortest(lower->value) + " m");
       return failed();
     }
     layer.thickness = *h;
@@ -558,7 +564,8 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       if (std::fabs(d->value - expected) > tol) {
         const Cell c = cv.cell(rows[r], col);
         cv.fail(c, r == 1 && col.quantity == Quantity::Top
-                       ? "the top depth of layer 1 is '" + std::string(c.text) + "': the model starts at the surface, 0"
+                       ? "the top depth of layer 1 is '" + std::string(c.text) +
+                             "': the model starts at the surface, 0"
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
                              std::string(c.text) + "' of layer " + n +
                              " does not agree with the layers above it, which give " +

@@ -415,6 +415,17 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
     n.value =
         k >= 0 ? md * kExactTens[static_cast<std::size_t>(k)] : md / kExactTens[static_cast<std::size_t>(-k)];
     if (negative) n.value = -n.value;
+    // m has `significant` digits: without its trailing zeros, the value's shortest digits.
+    std::uint64_t digits_of_m = m;
+    int count = significant, place = static_cast<int>(k);
+    if (m == 0) {
+      count = 1, place = 0;
+    } else {
+      while (digits_of_m % 10 == 0) digits_of_m /= 10, --count, ++place;
+    }
+    n.significand = digits_of_m;
+    n.count = count;
+    n.exponent = place + count - 1;
   } else {
     // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
     // point for a decimal comma.

@@ -113,6 +113,13 @@ namespace table {
 struct Number {
   double value = 0;
   double half_unit = 0;
+  // The cell's significant digits where they are the value's shortest text (std::to_chars): at most
+  // 15 of them (no two such decimals are one double, DBL_DIG), between 10^-22 and 10^37. The
+  // significand without trailing zeros, its digit count (0: not known) and the exponent of its first
+  // digit: "0.7855" -> 7855, 4, -1; "1200" -> 12, 2, 3.
+  std::uint64_t significand = 0;
+  int count = 0;
+  int exponent = 0;
 };
 std::optional<Number> parse_number(std::string_view text, char decimal);
 

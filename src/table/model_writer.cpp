@@ -386,9 +386,9 @@ int float_digits(float target, const Digits& p) {
 // what the input forms of it rounds to another float. The texts of fewer digits follow from the
 // value's shortest digits P (digits_at); the rounding of P to d digits lies `rest` or `unit - rest`
 // units of P's last digit from P, and P within half a unit of a double's last place of the value.
-std::optional<std::string> shortest_field(double value, float target, int width, int decimals) {
+std::optional<std::string> shortest_field(double value, const Digits& p, float target, int width,
+                                          int decimals) {
   if (width > 40) return std::nullopt;
-  const Digits p = shortest_digits(value);
   const int s = float_digits(target, p);
   if (s > 1) {
     if (s > p.count) return std::nullopt;
@@ -417,13 +417,21 @@ std::optional<std::string> shortest_field(double value, float target, int width,
   return field;
 }
 
+// field_text, with the value's shortest digits where they are known (`p`), else from to_chars.
+std::optional<std::string> field_text_of(double value, const Digits* p, double tolerance, int width,
+                                         int decimals) {
+  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return std::nullopt;
+  const float target = static_cast<float>(value);
+  if (std::optional<std::string> t =
+          shortest_field(value, p ? *p : shortest_digits(value), target, width, decimals))
+    return t;
+  return field_by_search(value, target, tolerance, width, decimals);
+}
+
 }  // namespace
 
 std::optional<std::string> field_text(double value, double tolerance, int width, int decimals) {
-  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return std::nullopt;
-  const float target = static_cast<float>(value);
-  if (std::optional<std::string> t = shortest_field(value, target, width, decimals)) return t;
-  return field_by_search(value, target, tolerance, width, decimals);
+  return field_text_of(value, nullptr, tolerance, width, decimals);
 }
 
 ModelText model_text(const Profile& p, const std::string& source, double third_value) {
@@ -432,7 +440,10 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
   // `layer` 0: the halfspace.
   auto field = [&](const Value& v, const FieldColumns& f, const char* quantity, std::size_t layer,
                    const char* unit) -> std::string {
-    std::optional<std::string> t = field_text(v.value, v.tolerance, f.width, f.decimals);
+    // The cell's digits, where it gave the value unconverted, are the value's shortest.
+    const Digits given{v.significand, v.count, v.exponent, std::signbit(v.value)};
+    std::optional<std::string> t =
+        field_text_of(v.value, v.count > 0 ? &given : nullptr, v.tolerance, f.width, f.decimals);
     if (!t) {
       const std::string what =
           quantity + (layer == 0 ? std::string(" of the halfspace") : " of layer " + std::to_string(layer));

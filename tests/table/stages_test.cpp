@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -147,8 +148,9 @@ TEST(Numbers, FormsAndPrecision) {
 }
 
 // The value of a cell is the double nearest to its decimal, whether formed from its digits (up to 15
-// of them, times an exact power of ten) or by from_chars: the same bits as from_chars gives, for cells
-// of 1 to 19 digits, leading and trailing zeros, signs, both separators and exponents to +-330.
+// of them, times an exact power of ten, which also gives its shortest digits) or by from_chars: the
+// same bits as from_chars gives, and the digits of to_chars' shortest text, for cells of 1 to 19
+// digits, leading and trailing zeros, signs, both separators and exponents to +-330.
 TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
   std::uint64_t seed = 7;
   auto next = [&] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
@@ -178,6 +180,18 @@ TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
     ASSERT_EQ(end, plain.data() + plain.size()) << written;
     ASSERT_TRUE(n) << written;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(n->value), std::bit_cast<std::uint64_t>(expected)) << written;
+    if (n->count == 0) continue;
+    // The digits it gives are those of the value's shortest text.
+    char buf[64];
+    const std::string shortest(
+        buf, std::to_chars(buf, buf + sizeof buf, expected, std::chars_format::scientific).ptr);
+    std::string mine = std::to_string(n->significand);
+    mine = (std::signbit(expected) ? "-" : "") + mine.substr(0, 1) +
+           (mine.size() > 1 ? "." + mine.substr(1) : "");
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%+03d", n->exponent);
+    EXPECT_EQ(mine + exponent, shortest) << written;
+    EXPECT_EQ(static_cast<std::size_t>(n->count), std::to_string(n->significand).size()) << written;
   }
 }
 
