@@ -81,8 +81,9 @@ bool names_halfspace(std::string_view name) {
 
 // A name for the passed-over columns: control characters, line breaks and tabs as blanks.
 std::string clean_name(std::string_view s) {
-  std::string out;
-  for (char c : s) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   return out;
 }
 

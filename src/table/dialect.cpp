@@ -77,12 +77,20 @@ class Scanner {
   // The text of an unquoted cell: up to the delimiter or the line end.
   std::string_view take_unquoted(char delim) {
     const std::size_t start = i_;
+    unsigned char high = 0;  // any byte above 0x7F
     for (; i_ < s_.size(); ++i_) {
       const char c = s_[i_];
       if (c == delim || c == '\n' || c == '\r') break;
-      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
+      high |= static_cast<unsigned char>(c);
     }
-    return s_.substr(start, i_ - start);
+    const std::string_view text = s_.substr(start, i_ - start);
+    if ((high & 0x80) == 0) {
+      column_ += static_cast<std::int64_t>(text.size());  // ASCII: a character a byte
+    } else {
+      for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
+    }
+    return text;
   }
   char take() {
     const char c = s_[i_++];
