@@ -67,16 +67,20 @@ std::string implausible_density(double g_per_cm3, const Column& col, const Cell&
 // The mass density of 1 lb/ft3 in g/cm3 (kPound / kFoot^3 kg/m3, / 1000): 0.0160184634.
 constexpr double kPoundPerFt3InGPerCm3 = kPound / (kFoot * kFoot * kFoot) / 1000.0;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+// Whether a text is a word given in lower case, in any letter case ("Rock", "HALFSPACE").
+bool is_word(std::string_view s, std::string_view lower_word) {
+  if (s.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+    if (c != lower_word[i]) return false;
+  }
+  return true;
 }
 
 bool names_halfspace(std::string_view name) {
-  const std::string n = lower(name);
-  return n == "halfspace" || n == "half-space" || n == "half space" || n == "bedrock" || n == "rock";
+  for (const std::string_view w : {"halfspace", "half-space", "half space", "bedrock", "rock"})
+    if (is_word(name, w)) return true;
+  return false;
 }
 
 // A name for the passed-over columns: control characters, line breaks and tabs as blanks.
@@ -406,11 +410,11 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   // bottom depth); with top depths alone, the last row.
   const std::size_t last = rows.size() - 1;
   auto name_of_row = [&](const Row& r) {
-    return name_col ? std::string(stackgen::text::csv_cell_text(cv.cell(r, *name_col).text)) : std::string();
+    return name_col ? stackgen::text::csv_cell_text(cv.cell(r, *name_col).text) : std::string_view();
   };
   const Column* number_col = first_of(columns, Quantity::Number);
   auto marked = [&](std::size_t r) {
-    return number_col && lower(cv.cell(rows[r], *number_col).text) == "halfspace";
+    return number_col && is_word(cv.cell(rows[r], *number_col).text, "halfspace");
   };
   std::size_t halfspace_row = 0;  // 0: none
   bool by_cell = false;
@@ -428,7 +432,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     if (!names_halfspace(name_of_row(rows[r]))) continue;
     if (r != last) {
       cv.fail(cv.cell(rows[r], *name_col),
-              "the row named '" + name_of_row(rows[r]) +
+              "the row named '" + std::string(name_of_row(rows[r])) +
                   "' is taken as the halfspace, but rows follow it; the halfspace "
                   "is the last row (rename a layer of that name)");
       return failed();
