@@ -547,7 +547,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       h = Value{lower->value - upper.value, lower->tolerance + upper.tolerance, lower->line, lower->column};
     }
     if (h->value <= 0) {
-      cv.fail(Cell{"", h->line, h->column},
+      cv.fail(Cell{"", static_cast<std::int32_t>(h->line), static_cast<std::int32_t>(h->column)},
               thick ? "the thickness of layer " + n + " ('" + std::string(cv.cell(rows[r], *thick).text) +
                           "') is not above 0"
                     : "the depths do not increase: layer " + n + " would run from " +

@@ -41,8 +41,10 @@ struct Cell {
   // Unquoted; blanks around an unquoted cell removed. A view of the table's bytes (which the cells
   // do not keep: they must outlive them), or of Cells::unquoted for a quoted cell that held "".
   std::string_view text;
-  std::int64_t line = 0;
-  std::int64_t column = 0;
+  // 32 bits: a table is at most 64 MB (cli/from_table_command.cpp), so a cell of 100,000 rows of a
+  // dozen is 32 bytes, not 40.
+  std::int32_t line = 0;
+  std::int32_t column = 0;
   bool quoted = false;
 };
 
