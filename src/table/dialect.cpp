@@ -365,10 +365,28 @@ constexpr auto kExactTens = [] {
   return t;
 }();
 
-// sitecalc::pow10(k), from the table where |k| <= 22.
+// 10^0 to 10^-22 as sitecalc::pow10 gives them: 1.0 / 10^k, rounded once (at compile time, as at
+// run time).
+constexpr auto kExactTenths = [] {
+  std::array<double, stackgen::sitecalc::kExactPow10 + 1> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) t[k] = 1.0 / kExactTens[k];
+  return t;
+}();
+
+static_assert(
+    [] {
+      for (long k = 0; k <= stackgen::sitecalc::kExactPow10; ++k)
+        if (kExactTens[static_cast<std::size_t>(k)] != stackgen::sitecalc::pow10(k) ||
+            kExactTenths[static_cast<std::size_t>(k)] != stackgen::sitecalc::pow10(-k))
+          return false;
+      return true;
+    }(),
+    "the tables are sitecalc::pow10's values");
+
+// sitecalc::pow10(k), from the tables where |k| <= 22.
 double ten_to(long k) {
   if (k >= 0 && k <= stackgen::sitecalc::kExactPow10) return kExactTens[static_cast<std::size_t>(k)];
-  if (k < 0 && k >= -stackgen::sitecalc::kExactPow10) return 1.0 / kExactTens[static_cast<std::size_t>(-k)];
+  if (k < 0 && k >= -stackgen::sitecalc::kExactPow10) return kExactTenths[static_cast<std::size_t>(-k)];
   return stackgen::sitecalc::pow10(k);
 }
 
