@@ -14,7 +14,7 @@
 // output file, byte for byte, with status 0. No file is left open, and the table is never changed.
 //
 // Shared by the libFuzzer target (fuzz/table_fuzz.cpp) and the replay of the kept inputs in the tests
-// (tests/table/table_fuzz_replay_test.cpp).
+// (tests/e2e/table_fuzz_replay_test.cpp).
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,11 @@ Profile profile_of(const Model& model, const std::vector<Warning>& found,
   };
   for (const Warning& w : found) mark(w, "");
   // A conversion that would stop has read only part of the model: the picture says where.
-  if (stop) mark(*stop, "the conversion would stop here: ");
+  if (stop) {
+    mark(*stop, "the conversion would stop here: ");
+    if (stop->layer > 0 && static_cast<std::size_t>(stop->layer) > model.layers.size())
+      p.stopped_at = stop->layer;
+  }
   return p;
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -249,7 +250,8 @@ constexpr double kPanelShare[3] = {0.38, 0.32, 0.30};
 struct Marks {
   std::map<long long, std::vector<std::string>> by_layer;
   std::vector<std::string> stray;
-  bool empty() const { return by_layer.empty() && stray.empty(); }
+  std::vector<std::string> stop;  // those of the layer where the conversion would stop (Profile::stopped_at)
+  bool empty() const { return by_layer.empty() && stray.empty() && stop.empty(); }
 };
 
 Marks collect_marks(const Profile& p) {
@@ -260,6 +262,8 @@ Marks collect_marks(const Profile& p) {
       m.by_layer[mark.layer].push_back(mark.text);
     } else if (mark.layer < 0) {  // the model as a whole
       m.stray.push_back(mark.text);
+    } else if (mark.layer == p.stopped_at) {
+      m.stop.push_back(mark.text);
     } else {
       m.stray.push_back("layer " + std::to_string(mark.layer) + " (not in the model): " + mark.text);
     }
@@ -298,9 +302,10 @@ struct Layout {
   double marks_left = 0;  // the warnings column, when there are marks
   double width = kWidth;  // of the picture
   double column_right = kColumnLeft + kColumnWidth;
-  bool named = false;        // some layer has a name: the wide layer column
-  std::vector<Span> frames;  // Vs (two when its axis is broken), density, damping
-  PanelBox extra;            // the extra panel's box, when there is one
+  bool named = false;                // some layer has a name: the wide layer column
+  double name_indent = kNameIndent;  // of the names, past the widest layer number (named_layout)
+  std::vector<Span> frames;          // Vs (two when its axis is broken), density, damping
+  PanelBox extra;                    // the extra panel's box, when there is one
 };
 
 // The values in the picture's units. The model file's are km/s, g/cm3 and 1/Q (Q when above 1).
@@ -376,10 +381,16 @@ Layout layout(const Profile& p) {
   if (p.marked_depth > 0) depth_hi = std::max(depth_hi, p.marked_depth * 1.05);
   l.s.depth = round_axis(0, depth_hi, kPlotTop, kPlotBottom, kDepthTickGap, 0);
 
+  // The names past the widest layer number: its digits 7 px each at 11 px (0.64 em), 4 px from the
+  // column's edge and 6 px before the name; two digits fit in the 26 px of the indent.
+  long long widest_number = 0;
+  for (const ProfileLayer& layer : p.layers) widest_number = std::max<long long>(widest_number, layer.number);
+  const double digits = static_cast<double>(std::to_string(widest_number).size());
+  l.name_indent = std::max(kNameIndent, 4 + 7 * digits + 6);
   // The column as wide as its widest name needs, from 80 px (the numbers and "halfspace") to 156.
   l.column_right =
       kColumnLeft +
-      (l.named ? std::clamp(kNameIndent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
+      (l.named ? std::clamp(l.name_indent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
   l.width = kWidth + (p.extra_panel ? kExtraPanelWidth : 0);
   double right = l.width - kRightMargin;
   if (p.extra_panel) {
@@ -409,14 +420,19 @@ Layout layout(const Profile& p) {
     density.add(shown_density(u, layer.density));
     damping.add(shown_damping(u, layer.damping));
   }
-  // Vs: the layers' range, and the halfspace's unless it is so much stiffer that the axis is broken.
-  const double halfspace_vs = shown_vs(u, p.halfspace_vs);
+  // Vs: the layers' range, and the halfspace's unless it is so much stiffer that the axis is broken
+  // (or not drawn: a model the conversion stops in, Profile::stopped_at).
+  constexpr double kNotDrawn = std::numeric_limits<double>::quiet_NaN();
+  const bool halfspace_drawn = p.stopped_at == 0;
+  const double halfspace_vs = halfspace_drawn ? shown_vs(u, p.halfspace_vs) : kNotDrawn;
   const sitecalc::VsAxisRange vs_range = sitecalc::vs_axis_range(layer_vs, halfspace_vs);
   vs.add(vs_range.lo);
   vs.add(vs_range.hi);
   l.s.halfspace_off = vs_range.halfspace_off;
-  density.add(shown_density(u, p.halfspace_density));
-  damping.add(0);  // the halfspace's
+  if (halfspace_drawn) {
+    density.add(shown_density(u, p.halfspace_density));
+    damping.add(0);  // the halfspace's
+  }
   const double vs_right = edges[0][1] - (l.s.halfspace_off ? kFarWidth + kBreakGap : 0);
   l.s.vs = value_axis(vs, true, edges[0][0], vs_right);
   l.frames.push_back({edges[0][0], vs_right});
@@ -609,6 +625,13 @@ void halfspace(const Drawing& d) {
   [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The halfspace, hatched across the layer column and the panels, to the foot of the depth axis.
   const double h = kPlotBottom - base_y;
+  if (p.stopped_at > 0) {  // not read: plain grey, no hatch of the halfspace
+    out += "<g id=\"not-read\">\n";
+    out += rect_el(kColumnLeft, base_y, l.column_right - kColumnLeft, h, "fill=\"#ececec\"");
+    for (const Span& f : l.frames) out += rect_el(f.left, base_y, f.right - f.left, h, "fill=\"#f6f6f6\"");
+    out += "\n</g>\n";
+    return;
+  }
   out += "<g id=\"halfspace\">\n";
   out += rect_el(kColumnLeft, base_y, l.column_right - kColumnLeft, h, "fill=\"#d9d9d9\"");
   out += rect_el(kColumnLeft, base_y, l.column_right - kColumnLeft, h, "fill=\"url(#hatch)\"");
@@ -712,12 +735,14 @@ void step_lines(const Drawing& d) {
     density.push_back(s.density.to_picture(shown_density(u, layer.density)));
     damping.push_back(s.damping.to_picture(shown_damping(u, layer.damping)));
   }
-  top.push_back(l.s.base);
-  bottom.push_back(depth.hi);
-  const double halfspace_vs = shown_vs(u, p.halfspace_vs);
-  vs.push_back(s.halfspace_off ? s.vs_far.to_picture(halfspace_vs) : s.vs.to_picture(halfspace_vs));
-  density.push_back(s.density.to_picture(shown_density(u, p.halfspace_density)));
-  damping.push_back(s.damping.to_picture(0));
+  if (p.stopped_at == 0) {  // the halfspace, from the base to the foot of the axis
+    top.push_back(l.s.base);
+    bottom.push_back(depth.hi);
+    const double halfspace_vs = shown_vs(u, p.halfspace_vs);
+    vs.push_back(s.halfspace_off ? s.vs_far.to_picture(halfspace_vs) : s.vs.to_picture(halfspace_vs));
+    density.push_back(s.density.to_picture(shown_density(u, p.halfspace_density)));
+    damping.push_back(s.damping.to_picture(0));
+  }
   // Thinner lines for many layers, whose steps within a pixel row would merge into a band.
   const std::string_view width = few ? "2" : "1.2";
   out += step_path("vs-line", kVsColour, width, vs, depth, top, bottom);
@@ -751,7 +776,7 @@ void halfspace_label(const Drawing& d) {
   // The halfspace's Vs written beside its line in the band: left of the gap when the axis is broken,
   // else on the side of the line with more room; on two lines where one does not fit beside it.
   const double v = shown_vs(s.units, p.halfspace_vs);
-  if (!std::isfinite(v)) return;
+  if (!std::isfinite(v) || p.stopped_at > 0) return;
   const double y = std::min((base_y + kPlotBottom) / 2, base_y + 16) + 4;
   const std::string value = plain_number(v) + " " + std::string(vs_unit(s.units));
   double x = s.halfspace_off ? s.vs.pic_hi - 4 : s.vs.to_picture(v);
@@ -814,8 +839,9 @@ void layer_labels(const Drawing& d) {
   [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The layer numbers at mid-layer, at a round stride and never closer than a label's height; each
   // name beside its number, cut with an ellipsis to the column.
-  const double number_x = l.named ? kColumnLeft + 13 : (kColumnLeft + l.column_right) / 2;
-  const double name_x = kColumnLeft + kNameIndent;
+  // A named layer's number centred in the indent before its name (at 13 px while it has two digits).
+  const double number_x = l.named ? kColumnLeft + l.name_indent / 2 : (kColumnLeft + l.column_right) / 2;
+  const double name_x = kColumnLeft + l.name_indent;
   const double name_em = (l.column_right - name_x - 4) / 11;
   out += text_el(number_x, kPlotTop - 9, "font-size=\"11\" text-anchor=\"middle\" fill=\"#333\"", "layer");
   std::string names;
@@ -845,7 +871,7 @@ void layer_labels(const Drawing& d) {
     out += text_el(
         (kColumnLeft + l.column_right) / 2, (base_y + kPlotBottom) / 2 + 4,
         "font-size=\"10\" text-anchor=\"middle\" font-style=\"italic\" fill=\"#333\" " + std::string(kHalo),
-        "halfspace");
+        p.stopped_at > 0 ? "not read" : "halfspace");
   }
 }
 
@@ -856,7 +882,11 @@ void notes(const Drawing& d) {
                  s.units == PictureUnits::Engineering
                      ? "ratio = 1/(2Q), a value &gt; 1 read as Q; halfspace 0 %"
                      : "a value &gt; 1 is a Q, drawn as 1/Q; halfspace 1/Q = 0");
-  if (n > 0) {
+  if (p.stopped_at > 0) {
+    out += text_el(kColumnLeft, kPlotBottom + 18, "font-size=\"10\" fill=\"#555\"",
+                   (n == 0 ? std::string("no layer") : std::to_string(n) + (n == 1 ? " layer" : " layers")) +
+                       " read: the conversion stops at layer " + std::to_string(p.stopped_at));
+  } else if (n > 0) {
     out += text_el(kColumnLeft, kPlotBottom + 18, "font-size=\"10\" fill=\"#555\"",
                    std::to_string(n) + (n == 1 ? " layer" : " layers") + " over the halfspace");
   }
@@ -873,8 +903,9 @@ void marks_el(const Drawing& d) {
   struct Spot {
     double y;
     const std::vector<std::string>* texts;
-    std::string prefix;  // of each text in the tooltip
-    std::string label;   // of the text beside the dot: the layer number, since dots can crowd
+    std::string prefix;      // of each text in the tooltip
+    std::string label;       // of the text beside the dot: the layer number, since dots can crowd
+    std::string shown = {};  // the text beside the dot in place of the first one cut short
   };
   std::vector<Spot> spots;
   if (!marks.stray.empty()) spots.push_back({kPlotTop + 6, &marks.stray, "", ""});
@@ -884,6 +915,11 @@ void marks_el(const Drawing& d) {
     const double y = (depth.to_picture(l.top[i]) + depth.to_picture(l.bottom[i])) / 2;
     const std::string number = std::to_string(p.layers[i].number);
     spots.push_back({y, &texts, "layer " + number + ": ", number + ": "});
+  }
+  if (!marks.stop.empty()) {  // at the base of the layers read, where the reading stops
+    const std::string number = std::to_string(p.stopped_at);
+    spots.push_back({std::min(base_y, kPlotBottom), &marks.stop, "layer " + number + ": ", number + ": ",
+                     "reading stops here"});
   }
   if (auto hs = marks.by_layer.find(0); hs != marks.by_layer.end()) {
     spots.push_back({(base_y + kPlotBottom) / 2, &hs->second, "halfspace: ", ""});
@@ -909,10 +945,11 @@ void marks_el(const Drawing& d) {
     const double ty = std::max(spot.y, last + kLabelPitch);
     if (ty - spot.y <= 3 * kLabelPitch && ty <= kPlotBottom + 4) {
       const std::string more = texts.size() > 1 ? " (+" + std::to_string(texts.size() - 1) + ")" : "";
-      const std::string shown = spot.label +
-                                xml_text(texts.front(), kMarkEm - width_em(std::string_view(more)) -
-                                                            width_em(std::string_view(spot.label))) +
-                                more;
+      const std::string shown =
+          spot.label +
+          xml_text(spot.shown.empty() ? texts.front() : spot.shown,
+                   kMarkEm - width_em(std::string_view(more)) - width_em(std::string_view(spot.label))) +
+          more;
       if (ty != spot.y) {
         out += "<line x1=\"" + num(x + 8) + "\" y1=\"" + num(spot.y) + "\" x2=\"" + num(x + 12) + "\" y2=\"" +
                num(ty) + "\" stroke=\"" + std::string(kMarkColour) + "\" stroke-width=\"0.8\"/>";

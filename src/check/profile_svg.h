@@ -77,6 +77,11 @@ struct Profile {
   std::vector<ProfileLayer> layers;  // in order, layer 1 at the top
   float halfspace_vs = 0, halfspace_density = 0;
   std::vector<ProfileMark> marks;
+  // The layer at which the conversion would stop reading the model (beyond the layers drawn), 0 when
+  // it reads it all: the picture then ends at the base of the layers read, the band below them grey
+  // and named "not read" (no halfspace is drawn there: the layers between are unknown), the stop's
+  // mark (a mark of this layer) at that depth, and the line below the column says how many were read.
+  int stopped_at = 0;
   std::string caption;       // one line below the panels: the site's figures (sitecalc::site_caption)
   double marked_depth = 30;  // m: a dashed line across the panels at Vs30's depth; 0 for none
   PictureUnits units = PictureUnits::Engineering;

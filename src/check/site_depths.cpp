@@ -1,9 +1,11 @@
 // The halfspace, depths and thicknesses: the halfspace repeated as the last layer, a depth column
 // in the passed-over columns that disagrees with the thicknesses (or shows them to be depths),
-// thicknesses in feet by the titles.
+// thicknesses in feet by the titles, or in km by their sum.
 #include <optional>
 
 #include "check/site_pass.h"
+#include "site/site_text.h"
+#include "site/units_check.h"
 
 namespace stackgen::check::site_check::pass {
 namespace {
@@ -16,6 +18,7 @@ class Depths final : public Pass {
     halfspace_as_layer();
     depth_column();
     thickness_in_feet();
+    thickness_in_km();
     duplicated_depth();
     water_layer();
   }
@@ -220,33 +223,60 @@ class Depths final : public Pass {
     f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, vs.first});
   }
 
+  // Layers thinner than a metre in all (sitecalc::kColumnMetresMin, the units flag's limit): the
+  // thicknesses look like km, where the output takes m (a column of 25 mm is no site): m = km x 1000.
+  void thickness_in_km() {
+    double h = 0;
+    const LayerLine* first = nullptr;
+    for (const LayerLine& l : in_.layers) {
+      const Field& t = l.fields[kThickness];
+      if (shifted_.contains(l.line.number) || l.line.text.find('\t') != std::string::npos) return;
+      if (!t.stored || !std::isfinite(t.value) || t.value < 0) return;
+      h += t.value;
+      if (first == nullptr && t.value > 0) first = &l;
+    }
+    if (first == nullptr || !(h < sitecalc::kColumnMetresMin)) return;
+    const Field& t = first->fields[kThickness];
+    Finding& f =
+        add("thickness-km", first->line, t.first,
+            where(first->number) + ": the layers are " + sitecalc::format_value(h) +
+                " m thick in all: the thicknesses look like km, where the output takes m; write each "
+                "thickness in m (km x 1000: " +
+                shown(t.value) + " km is " + shown(t.value * 1000) + " m)",
+            first->number);
+    for (const LayerLine& l : in_.layers)
+      f.edits.push_back(
+          field_edit(l.line, l.fields[kThickness], real_text(l.fields[kThickness].value * 1000)));
+  }
+
   void thickness_in_feet() {
     if (!feet_length_ || in_.layers.empty()) return;
     const TextEntry* title = nullptr;
     for (const TextEntry& t : in_.texts)
       if (t.limit == 80 && t.present)
         for (const std::string& w : words(lower(std::string(t.line.text))))
-          if ((w == "ft" || w == "feet") && title == nullptr) title = &t;
+          if ((w == "ft" || w == "feet" || w == "foot") && title == nullptr) title = &t;
     if (title == nullptr) return;
     const LayerLine& l = in_.layers.front();
-    Finding& f = add("thickness-feet", l.line, l.fields[kThickness].first,
-                     where(l.number) + ": the titles give the thickness in ft (line " +
-                         std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
-                         "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
-                         "(ft x 0.3048: " +
-                         shown(l.fields[kThickness].value) + " ft is " +
-                         real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
-                     l.number);
+    Finding& f =
+        add("thickness-feet", l.line, l.fields[kThickness].first,
+            where(l.number) + ": the titles give the thickness in ft (" + std::string(title->line.file) +
+                " line " + std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
+                "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
+                "(ft x 0.3048: " +
+                shown(l.fields[kThickness].value) + " ft is " +
+                real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
+            l.number);
     for (const LayerLine& x : in_.layers)
       if (x.fields[kThickness].stored && !shifted_.contains(x.line.number))
         f.edits.push_back(
             field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
-    // The title's "ft" or "feet" as a word becomes "m".
+    // The title's "ft", "feet" or "foot" as a word becomes "m".
     const std::string low = lower(std::string(title->line.text));
     std::vector<Edit> title_edits;
     for (std::size_t i = 0; i < low.size();) {
       const bool start = i == 0 || !std::isalnum(static_cast<unsigned char>(low[i - 1]));
-      for (const std::string_view w : {"feet", "ft"}) {
+      for (const std::string_view w : {"feet", "foot", "ft"}) {
         const std::size_t e = i + w.size();
         if (start && low.compare(i, w.size(), w) == 0 &&
             (e == low.size() || (!std::isalnum(static_cast<unsigned char>(low[e])) && low[e] != '/'))) {

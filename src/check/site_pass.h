@@ -327,7 +327,7 @@ class Pass {
       if (t.limit == 80 && t.present) titles_ += " " + lower(std::string(t.line.text));
     for (const std::string& w : words(titles_)) {
       if (w == "ft/s" || w == "fps" || w == "ft/sec") feet_vs_ = true;
-      if (w == "ft" || w == "feet") feet_length_ = true;
+      if (w == "ft" || w == "feet" || w == "foot") feet_length_ = true;
     }
     override_applies_ = in.damping_override.present && !(in.damping_override.value < 0);
     for (const Finding& f : so_far)

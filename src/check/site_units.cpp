@@ -20,9 +20,85 @@ class Units final : public Pass {
       swap_or_units(*in_.head, in_.halfspace[0], in_.halfspace[1], kHalfspace);
       softer_halfspace();
     }
+    title_vs_unit();
   }
 
  private:
+  // A title that gives Vs in ft/s or in m/s over Vs values plausible in km/s, the unit the output takes
+  // (a Vs above 10 is vs-unit's, which advises from the title's unit): the site's figures cannot be
+  // trusted, so the check says so. In ft/s, values plausible as km/s are ft/s divided by 1000: km/s =
+  // value x 0.3048 (1 ft = 0.3048 m). In m/s, they are most likely km/s already, under a title not
+  // brought along.
+  // The first title that gives a unit of Vs other than km/s, and that unit's word as the title has it
+  // in lower case ("ft/s", "ft/sec", "fps"; "m/s", "m/sec", "mps"); nullptr for none.
+  std::pair<const TextEntry*, std::string> vs_title() const {
+    static constexpr std::string_view kUnits[] = {"ft/s", "ft/sec", "fps", "m/s", "m/sec", "mps"};
+    for (const TextEntry& t : in_.texts) {
+      if (t.limit != 80 || !t.present) continue;
+      for (const std::string& w : words(lower(std::string(t.line.text))))
+        if (std::find(std::begin(kUnits), std::end(kUnits), w) != std::end(kUnits)) return {&t, w};
+    }
+    return {nullptr, ""};
+  }
+
+  void title_vs_unit() {
+    const auto [title, word] = vs_title();
+    if (title == nullptr) return;
+    const bool feet = word.starts_with('f');
+    const LayerLine* first = nullptr;
+    for (const LayerLine& l : in_.layers) {
+      const Field& vs = l.fields[kVs];
+      if (shifted_.contains(l.line.number) || !vs.stored || !std::isfinite(vs.value)) continue;
+      if (vs.value > kMaxVs) return;  // the values say their unit: vs-unit
+      if (first == nullptr && vs.value > 0) first = &l;
+    }
+    if (first == nullptr) return;
+    const Field& vs = first->fields[kVs];
+    const std::string said = "the titles give Vs in " + word + " (" + std::string(title->line.file) +
+                             " line " + std::to_string(title->line.number) + ": " +
+                             quoted(trimmed(title->line.text)) + ")";
+    if (feet) {
+      Finding& f =
+          add("vs-feet", first->line, vs.first,
+              where(first->number) + ": " + said +
+                  ", but the output takes Vs in km/s, and the Vs read are plausible in km/s only as ft/s "
+                  "divided by 1000; if they are, write each Vs in km/s (x 0.3048: " +
+                  shown(vs.value) + " is " + real_text(vs.value * kFoot) + " km/s) and km/s in the title",
+              first->number);
+      for (const LayerLine& l : in_.layers) {
+        const Field& v = l.fields[kVs];
+        if (!shifted_.contains(l.line.number) && v.stored && std::isfinite(v.value) &&
+            l.line.text.find('\t') == std::string::npos)
+          f.edits.push_back(field_edit(l.line, v, real_text(v.value * kFoot)));
+      }
+      if (in_.head && in_.halfspace[0].stored && std::isfinite(in_.halfspace[0].value))
+        f.edits.push_back(field_edit(*in_.head, in_.halfspace[0], real_text(in_.halfspace[0].value * kFoot)));
+      title_edit(f, *title, word);
+    } else {
+      Finding& f = add("vs-title-m-per-s", first->line, vs.first,
+                       where(first->number) + ": " + said + ", but the Vs read (" + shown(vs.value) +
+                           " here) are plausible only in km/s, the unit the output takes; if they are km/s, "
+                           "write km/s in the title",
+                       first->number);
+      title_edit(f, *title, word);
+    }
+  }
+
+  // The title's first `word` (as a whole word, in any case) becomes "km/s".
+  static void title_edit(Finding& f, const TextEntry& title, const std::string& word) {
+    const std::string low = lower(std::string(title.line.text));
+    for (std::size_t i = low.find(word); i != std::string::npos; i = low.find(word, i + 1)) {
+      const std::size_t e = i + word.size();
+      const auto part = [&](std::size_t k) {
+        return std::isalnum(static_cast<unsigned char>(low[k])) || low[k] == '/';
+      };
+      if ((i > 0 && part(i - 1)) || (e < low.size() && part(e))) continue;
+      f.edits.push_back(
+          Edit{Edit::Kind::Columns, std::string(title.line.file), title.line.number, i + 1, e, "km/s"});
+      return;
+    }
+  }
+
   void non_finite(const LayerLine& l) {
     for (std::size_t j = 0; j < 3; ++j) {
       const Field& f = l.fields[j];
@@ -100,6 +176,10 @@ class Units final : public Pass {
                            vs_advice(v, feet_vs_),
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
+      // Read as ft/s by the titles: they then say km/s, as the value does (title_vs_unit).
+      if (feet_vs_)
+        if (const auto [title, word] = vs_title(); title != nullptr && word.starts_with('f'))
+          title_edit(f, *title, word);
       f.supersedes.push_back(Supersedes{"vs-implausible", std::string(line.file), line.number, vs.first});
       f.supersedes.push_back(Supersedes{"value-does-not-fit", std::string(line.file), line.number, vs.first});
     }

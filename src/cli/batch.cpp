@@ -43,9 +43,12 @@ void say_where_it_stopped(const std::string& file, int diagnostic, const recio::
     const check::Result r = check::check_file(file, quiet, sys);
     if (!r.stop || !r.read.stop || r.read.stop->ended.diagnostic.number() != diagnostic) return;
     if (r.stop->line == 0) return;  // no line of a file to name (a control file that does not exist)
+    // A file in UTF-16 reads as no line was written: that, not the stop it leads to, is what to mend.
+    const auto utf16 = std::find_if(r.findings.begin(), r.findings.end(),
+                                    [](const check::Warning& w) { return w.code == "encoding-utf16"; });
     say(sys, console,
-        r.stop->line_text() + "; stackgen --check " + check::site_check::escaped(shell_word(file), true) +
-            " shows more");
+        (utf16 != r.findings.end() ? utf16->line_text() : r.stop->line_text()) + "; stackgen --check " +
+            check::site_check::escaped(shell_word(file), true) + " shows more");
   } catch (const std::bad_alloc&) {  // the line is a help, not the run's: its lack is no failure
   }
 }

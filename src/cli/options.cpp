@@ -476,6 +476,42 @@ std::string command_help(const CommandHelp& h, bool first) {
   return out;
 }
 
+// The option of this command that `name` most likely misspells, or nullptr: the nearest by the edit
+// distance with adjacent transpositions (optimal string alignment), letters compared without case,
+// within 2 edits and a quarter of the option's length ("--chek" for --check, "--jsno" for --json,
+// "--Check"), never a single-dash word ("-x").
+const Option* misspelt(std::string_view name, unsigned here) {
+  if (!name.starts_with("--") || name.size() < 4) return nullptr;
+  auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+  auto distance = [&](std::string_view a, std::string_view b) {
+    std::vector<std::size_t> before(b.size() + 1), row(b.size() + 1), now(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+      now[0] = i;
+      for (std::size_t j = 1; j <= b.size(); ++j) {
+        const bool same = lower(a[i - 1]) == lower(b[j - 1]);
+        now[j] = std::min({row[j] + 1, now[j - 1] + 1, row[j - 1] + (same ? 0 : 1)});
+        if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+          now[j] = std::min(now[j], before[j - 2] + 1);
+      }
+      before.swap(row);
+      row.swap(now);
+    }
+    return row[b.size()];
+  };
+  const Option* best = nullptr;
+  std::size_t best_distance = 3;
+  for (const Option& o : kOptions) {
+    if (!(o.commands & here) || o.name == kFromTableName) continue;
+    const std::size_t d = distance(name, o.name);
+    if (d < best_distance && d * 4 <= o.name.size()) {
+      best = &o;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 std::span<const Option> options() { return kOptions; }
@@ -551,7 +587,10 @@ Command parse_command_line(std::span<const std::string_view> args) {
     const std::string_view name = a.substr(0, std::min(eq, a.size()));
     const Option* o = find_option(name);
     const std::string unknown = "unknown option '" + std::string(a) + "'" + unknown_suffix;
-    if (o == nullptr || o->name == kFromTableName) return usage(unknown);
+    if (o == nullptr || o->name == kFromTableName) {
+      const Option* near = o == nullptr ? misspelt(name, here) : nullptr;
+      return usage(near ? unknown + "; did you mean '" + std::string(near->name) + "'?" : unknown);
+    }
     if (!(o->commands & here)) {
       // An option of the other command: --from-table's named for what it goes with, rather than
       // as unknown; the conversion's and the check's are unknown to --from-table.

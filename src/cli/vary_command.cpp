@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "check/check.h"
+#include "check/result.h"
 #include "cli/messages.h"
 #include "program/stackgen.h"
 #include "recio/input_edit.h"
@@ -328,10 +329,14 @@ int vary_command(const VarySettings& settings, const recio::Console& console, re
   const std::size_t control_slash = o.control.find_last_of("/\\");
   InFolderSystem base_sys(
       sys, control_slash == std::string::npos ? "" : o.control.substr(0, control_slash + 1), o.control);
-  const check::Collected c = check::collect(o.control, console, base_sys);
-  const std::vector<check::Warning> found = check::warnings(c);
-  const std::optional<check::Warning> stop = check::stop_of(c);
-  if (check::status_of(c, found) != 0) {
+  // Every finding of --check counts, the site's among them (a damping in percent, a halfspace softer
+  // than the layer above it, Vs in ft/s): a suite drawn around a base in doubt would carry its fault
+  // into every realisation.
+  const check::Result checked = check::check_file(o.control, console, base_sys);
+  const check::Collected& c = checked.read;
+  const std::vector<check::Warning>& found = checked.findings;
+  const std::optional<check::Warning>& stop = checked.stop;
+  if (checked.status != 0) {
     const std::string check = control_slash == std::string::npos
                                   ? "stackgen --check " + o.control
                                   : "cd " + o.control.substr(0, control_slash) + " && stackgen --check " +
@@ -344,7 +349,7 @@ int vary_command(const VarySettings& settings, const recio::Console& console, re
     say_err(text);
     return kRefused;
   }
-  s.model = check::model_of(c);
+  s.model = checked.model;
   if (s.model.layers.empty()) {
     say_err(o.control + ": its model has no layers above the halfspace: nothing to vary");
     return kRefused;

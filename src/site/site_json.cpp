@@ -6,9 +6,11 @@
 namespace stackgen::sitecalc {
 namespace {
 
-void figure(JsonWriter& w, std::string_view key, const Figure& f) {
+// A figure, null where unknown or where no figure means anything (UnitsVerdict::no_figures: the text
+// block and the summary show none either).
+void figure(JsonWriter& w, std::string_view key, const Figure& f, bool none = false) {
   w.key(key);
-  if (f.known)
+  if (f.known && !none)
     w.number(f.value);
   else
     w.null();
@@ -90,19 +92,20 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   }
   w.end_array().end_object();
 
-  figure(w, "H_m", f.depth);
-  figure(w, "travel_time_s", f.travel_time);
-  figure(w, "vs_avg_m_s", f.vs_avg);
-  figure(w, "T0_s", f.period);
-  figure(w, "f0_Hz", f.f0);
-  figure(w, "f0_amplification", f.f0_amplification);
-  figure(w, "second_peak_Hz", f.second_peak);
-  figure(w, "second_peak_amplification", f.second_amplification);
+  const bool none = units.no_figures();
+  figure(w, "H_m", f.depth, none);
+  figure(w, "travel_time_s", f.travel_time, none);
+  figure(w, "vs_avg_m_s", f.vs_avg, none);
+  figure(w, "T0_s", f.period, none);
+  figure(w, "f0_Hz", f.f0, none);
+  figure(w, "f0_amplification", f.f0_amplification, none);
+  figure(w, "second_peak_Hz", f.second_peak, none);
+  figure(w, "second_peak_amplification", f.second_amplification, none);
   w.key("transfer_top_Hz").number(f.transfer.high_hz);
   w.key("vs_z").begin_array();
   auto average = [&](const DepthAverage& a) {
     w.begin_object().key("depth_m").number(a.depth);
-    figure(w, "vs_m_s", a.vs);
+    figure(w, "vs_m_s", a.vs, none);
     w.key("from_halfspace_m").number(a.from_halfspace).end_object();
   };
   average(f.vs30);
@@ -117,7 +120,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     else
       w.string(class_code(c));
   };
-  const bool known = f.vs30.vs.known;
+  const bool known = f.vs30.vs.known && !none;
   const double v = f.vs30.vs.value;
   cls("asce7_16", known ? site_class(Standard::kAsce7_16, v) : SiteClass::kNone);
   cls("asce7_22", known ? site_class(Standard::kAsce7_22, v) : SiteClass::kNone);
@@ -125,9 +128,9 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   cls("asce7_16_ft", known ? feet_class(Standard::kAsce7_16, v) : SiteClass::kNone);
   cls("asce7_22_ft", known ? feet_class(Standard::kAsce7_22, v) : SiteClass::kNone);
   w.end_object();
-  w.key("en1998_1_type_e").begin_object().key("decided").boolean(f.ec8_e.decided);
-  w.key("flagged").boolean(f.ec8_e.flagged).key("base_m");
-  if (f.ec8_e.has_base)
+  w.key("en1998_1_type_e").begin_object().key("decided").boolean(f.ec8_e.decided && !none);
+  w.key("flagged").boolean(f.ec8_e.flagged && !none).key("base_m");
+  if (f.ec8_e.has_base && !none)
     w.number(f.ec8_e.cover);
   else
     w.null();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package of a build tree: cpack makes it, it holds exactly the program, the man page, the
 # guide and the example, its control fields are filled in, and the program unpacked from it converts
-# the shipped example as tests/driver/example.out shows.
+# the shipped example as tests/e2e/example.out shows.
 #
 # Usage: deb_package_test.sh CPACK SOURCE_DIR BUILD_DIR VERSION
 # Everything happens in a temporary directory of its own, so that runs in parallel do not meet.
@@ -84,8 +84,8 @@ printf '\n' >"$work/stdin"  # Enter at the prompt
 [ ! -s "$work/stderr" ] || fail "the packaged program wrote to standard error: $(cat "$work/stderr")"
 prompt='Enter name of control file (cr=stackgen.ctl; ctl-brk to quit): '
 [ "$(cat "$work/stdout"; echo x)" = "${prompt}x" ] || fail "standard output: '$(cat "$work/stdout")'"
-cmp "$src/tests/driver/example.out" "$work/run/stackgen.out" >&2 ||
-  fail "stackgen.out of the packaged program differs from tests/driver/example.out"
+cmp "$src/tests/e2e/example.out" "$work/run/stackgen.out" >&2 ||
+  fail "stackgen.out of the packaged program differs from tests/e2e/example.out"
 for f in stackgen.ctl model.txt; do
   cmp -s "$src/examples/$f" "$work/run/$f" || fail "the run changed $f"
 done

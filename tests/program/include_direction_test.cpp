@@ -2,6 +2,10 @@
 // and the headers of the layer that only some may include: the unit table (recio/units.h,
 // recio/file_unit.h) only recio/ and program/, the statements (recio/statements.h) only program/ and
 // the statements' own files. A folder without a rule here is an error: a new folder states its rule.
+// The tests beside them: a folder of tests/ may include its library's folder and those below it (the
+// rule of the folder of src/ of the same name), tests/support, and the few headers kTestAlsoInclude
+// names; what a header of tests/support or of fuzz/ or tools/ that it includes pulls in counts as its
+// own. The headers only some folders of src/ may include are open to the tests of those folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -33,6 +37,22 @@ const std::map<std::string, std::set<std::string>> kRestricted = {
     {"recio/file_unit.h",  {"recio", "program"}},
     {"recio/statements.h", {"program", "recio/read.cpp", "recio/write.cpp", "recio/list_input.cpp",
                             "recio/unrolled.h"}},  // the statements' own files
+};
+
+// The folders of tests/ that test no folder of src/ of their name: the whole program's tests (e2e/),
+// the bench's floor (bench/, which runs the built program) and the Windows checks (windows/, over the
+// record I/O layer).
+const std::map<std::string, std::set<std::string>> kTestMayInclude = {
+    {"e2e",     {"cli", "check", "table", "suite", "program", "recio", "site", "base"}},
+    {"bench",   {}},
+    {"windows", {"recio", "base"}},
+};
+
+// Headers above a test folder's rule that its tests may include, and why.
+const std::map<std::string, std::set<std::string>> kTestAlsoInclude = {
+    {"recio", {"program/formats.h"}},  // the program's formats: the layer's cases run on its real ones
+    {"suite", {"site/site.h",          // Vs30 of the realised layers, computed independently by site/
+               "site/utf8.h"}},        // the strict XML check's (support/xml_check.h) for the picture
 };
 
 // Breaks of these rules in files their owners are mending (each still there: a mended one is taken
@@ -87,6 +107,65 @@ TEST(IncludeDirection, EachFolderIncludesOnlyWhatItsRuleAllows) {
   EXPECT_EQ(broken, std::vector<std::string>{});
   EXPECT_EQ(unruled, std::vector<std::string>{}) << "a folder of src/ without its rule in kMayInclude";
   EXPECT_EQ(known_seen, kKnownBreaks) << "a known break is mended: take it off kKnownBreaks";
+}
+
+// The project's headers that `path` includes, each with its line, following those of tests/support
+// and of fuzz/ and tools/ (`#include "../fuzz/x.h"`) into their own includes, which count as the
+// file's: {"recio/run.h", "tests/e2e/x.cpp:12"}.
+void includes_of(const fs::path& path, const std::string& where, std::set<fs::path>& seen,
+                 std::vector<std::pair<std::string, std::string>>& out) {
+  const fs::path root(STACKGEN_SOURCE_DIR);
+  std::ifstream in(path);
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    const std::string header = included(line);
+    if (header.empty()) continue;
+    const std::string at = where + ":" + std::to_string(n);
+    fs::path followed;
+    if (header.starts_with("support/"))
+      followed = root / "tests" / header;
+    else if (header.starts_with("../"))
+      followed = root / header.substr(3);
+    else {
+      out.emplace_back(header, at);
+      continue;
+    }
+    if (!seen.insert(followed.lexically_normal()).second) continue;
+    includes_of(followed, at + " via " + fs::relative(followed, root).string(), seen, out);
+  }
+}
+
+TEST(IncludeDirection, EachTestFolderIncludesItsLibraryAndWhatLiesBelow) {
+  const fs::path root(STACKGEN_SOURCE_DIR);
+  std::vector<std::string> broken, unruled;
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(root / "tests")) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    const fs::path rel = fs::relative(e.path(), root);
+    const std::string folder = std::next(rel.begin())->string();  // tests/<folder>/...
+    if (folder == "support") continue;                            // counted where it is included
+    auto rule = kTestMayInclude.find(folder);
+    if (rule == kTestMayInclude.end()) rule = kMayInclude.find(folder);
+    if (rule == kMayInclude.end()) {
+      unruled.push_back(rel.string());
+      continue;
+    }
+    ++files;
+    const auto also = kTestAlsoInclude.find(folder);
+    std::set<fs::path> seen;
+    std::vector<std::pair<std::string, std::string>> headers;
+    includes_of(e.path(), rel.string(), seen, headers);
+    for (const auto& [header, at] : headers) {
+      if (rule->second.contains(header.substr(0, header.find('/')))) continue;
+      if (also != kTestAlsoInclude.end() && also->second.contains(header)) continue;
+      broken.push_back(at + ": " + header);
+    }
+  }
+  EXPECT_GT(files, 60);
+  EXPECT_EQ(broken, std::vector<std::string>{});
+  EXPECT_EQ(unruled, std::vector<std::string>{}) << "a folder of tests/ without its rule";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class Walker final : public recio::Observer {
 };
 
 TEST(StatementTable, EveryStatementOfTheProgramIsInTheTable) {
-  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
+  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "cases";
   Walker walker;
   int runs = 0;
   for (const auto& entry : fs::directory_iterator(cases)) {

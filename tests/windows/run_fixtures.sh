@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Windows build of stackgen under wine64: every end-to-end fixture of tests/driver/cases (as
-# tests/driver/end_to_end_test.cpp runs them with the Linux build) and those of tests/windows/cases
+# Runs the Windows build of stackgen under wine64: every end-to-end fixture of tests/e2e/cases (as
+# tests/e2e/end_to_end_test.cpp runs them with the Linux build) and those of tests/windows/cases
 # (names with backslashes and drive letters, names in other letter case, names ending in a dot),
 # the runs with names beyond ASCII and beyond 300 characters and with device names (generated here),
 # and the checks of the platform file (system_check.exe, when it lies beside the program). ./test
@@ -13,7 +13,7 @@
 #                  Windows one, and compare what they write: the same bytes (standard output's line
 #                  ends aside)
 #   STACKGEN_EXE   default build-windows/stackgen.exe
-#   CASE           names of cases (directories of tests/driver/cases or tests/windows/cases;
+#   CASE           names of cases (directories of tests/e2e/cases or tests/windows/cases;
 #                  default: all of them). VERBOSE=1 shows what differs.
 # Needs wine64 (scripts/setup installs it). WINEPREFIX defaults to a prefix beside the executable;
 # the first run creates it (about ten seconds). One wineserver serves every run of the script.
@@ -143,11 +143,11 @@ if [ $# -gt 0 ]; then
   names=("$@")
 else
   names=()
-  for d in "$here"/tests/driver/cases/*/ "$here"/tests/windows/cases/*/; do names+=("$(basename "$d")"); done
+  for d in "$here"/tests/e2e/cases/*/ "$here"/tests/windows/cases/*/; do names+=("$(basename "$d")"); done
 fi
 
 for name in "${names[@]}"; do
-  case_dir=$here/tests/driver/cases/$name
+  case_dir=$here/tests/e2e/cases/$name
   [ -d "$case_dir" ] || case_dir=$here/tests/windows/cases/$name
   if [ ! -d "$case_dir" ]; then
     failed=$((failed + 1))
@@ -221,7 +221,7 @@ done
 # still. Each run converts the example; with the output named as the model in another spelling
 # (other letter case, "/" for "\"), each is refused. Wine's ANSI code page is 1252 and the OEM code
 # page, the one a process without a console takes for its input, 437.
-prompt_text=$(perl -pe 's/\n/\r\n/g' "$here/tests/driver/cases/worked/stdout")
+prompt_text=$(perl -pe 's/\n/\r\n/g' "$here/tests/e2e/cases/worked/stdout")
 refusal="The output file named in the control file is one of its input files (unit=98)."
 names_table=("french|Données" "german|Müller-Straße" "greek|Πέτρα-Ωmega" "japanese|サイト" "emoji|Vulkan-🌋")
 
@@ -264,7 +264,7 @@ expect_converted() {  # label output expected_stdout
   local problems=()
   [ "$run_status" = 0 ] || problems+=("status $run_status")
   [ ! -s "$run_dir/stderr" ] || problems+=("stderr: $(head -c 300 "$run_dir/stderr" | tr '\r\n' '  ')")
-  cmp -s "$2" "$here/tests/driver/example.out" || problems+=("the output differs from the example's")
+  cmp -s "$2" "$here/tests/e2e/example.out" || problems+=("the output differs from the example's")
   [ "$(cat "$run_dir/stdout")" = "$3" ] || problems+=("stdout differs")
   names_result "$1" "${problems[@]}"
 }
@@ -382,7 +382,7 @@ if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
     run_status=$(grep -ao 'status [0-9]*' "$run_dir/stdout" | tail -1 | cut -d' ' -f2)
     problems=()
     [ "$run_status" = 0 ] || problems+=("status ${run_status:-none}")
-    cmp -s "$dir/$name/$name.out" "$here/tests/driver/example.out" || problems+=("the output differs from the example's")
+    cmp -s "$dir/$name/$name.out" "$here/tests/e2e/example.out" || problems+=("the output differs from the example's")
     : >"$run_dir/stderr"
     names_result "$name\\$name.ctl typed at a console" "${problems[@]}"
   done
@@ -557,9 +557,9 @@ if [ -n "$zip" ]; then
   work=$unpacked/$top/examples
   (cd "$work" && printf '\n' | "${wine[@]}" "$pkg_exe" >"$unpacked/stdout" 2>"$unpacked/stderr") ||
     problems+=("the example's run ended with status $?")
-  cmp -s "$unpacked/stdout" "$here/tests/driver/cases/worked/stdout" || problems+=("the example's stdout differs")
+  cmp -s "$unpacked/stdout" "$here/tests/e2e/cases/worked/stdout" || problems+=("the example's stdout differs")
   [ ! -s "$unpacked/stderr" ] || problems+=("the example's stderr is not empty")
-  cmp -s "$work/stackgen.out" "$here/tests/driver/example.out" || problems+=("the example's output differs")
+  cmp -s "$work/stackgen.out" "$here/tests/e2e/example.out" || problems+=("the example's output differs")
   # The guide in the package tells a Windows user what the program writes there: its summary of the
   # example as the program writes it, and the line ends of standard output, CR LF.
   guide=$unpacked/$top/guide.md
@@ -579,9 +579,9 @@ if [ -n "$zip" ]; then
 fi
 
 # --vary: a suite's realisations are the same bytes on Windows, those of
-# tests/driver/cli_cases/vary_example_seed_7 (the model, control and output files, suite.csv and
+# tests/e2e/cli_cases/vary_example_seed_7 (the model, control and output files, suite.csv and
 # suite.svg of three realisations of the example, seed 7).
-vary_case=$here/tests/driver/cli_cases/vary_example_seed_7
+vary_case=$here/tests/e2e/cli_cases/vary_example_seed_7
 if [ -d "$vary_case" ]; then
   run=$scratch/vary_example_seed_7
   mkdir -p "$run/work"

@@ -32,7 +32,7 @@ constexpr unsigned kAlarmSeconds = 20;  // far beyond any run here, which takes 
 constexpr int kAlarmStatus = 128 + SIGALRM;
 
 std::string example_out() {
-  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/driver/example.out").string());
+  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/e2e/example.out").string());
 }
 std::string example_ctl() { return read_file((kExamples / "stackgen.ctl").string()); }
 std::string example_model() { return read_file((kExamples / "model.txt").string()); }

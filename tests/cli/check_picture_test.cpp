@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,8 +54,10 @@ TEST(PictureProfile, WarningsAreMarkedAtTheirLayerAndMaterialsNameThem) {
   EXPECT_EQ(p.marks[0].text, "the thickness is blank");  // the picture names the layer itself
   EXPECT_EQ(p.marks[1].layer, kHalfspace);
   EXPECT_EQ(p.marks[2].layer, -1);  // the control file's warning: the model as a whole
-  EXPECT_EQ(p.marks[3].layer, 3);   // a layer the model lacks: shown above the panels
+  EXPECT_EQ(p.marks[3].layer, 3);   // the layer the conversion stops at: marked at the base of layer 2
   EXPECT_EQ(p.marks[3].text, "the conversion would stop here: layer 3 (line 10): the file ends after line 9");
+  EXPECT_EQ(p.stopped_at, 3);
+  EXPECT_EQ(profile_of(m, found, std::nullopt).stopped_at, 0);
 }
 
 // `stackgen --check --svg NAME` on the example in a scratch directory: the status, and what the
@@ -172,10 +175,10 @@ TEST(PictureFile, TheExampleIsAFigureForAReport) {
 // The picture of every end-to-end case's control file (its standard input answering a prompt): every
 // text inside the canvas.
 TEST(PictureFile, EveryTextOfEveryFixturesPictureStaysInsideTheCanvas) {
-  const fs::path driver = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver";
+  const fs::path e2e = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e";
   std::size_t pictures = 0;
   for (const char* set : {"cases", "cli_cases"}) {
-    for (const auto& c : fs::directory_iterator(driver / set)) {
+    for (const auto& c : fs::directory_iterator(e2e / set)) {
       if (!fs::is_directory(c.path() / "in")) continue;
       for (const auto& f : fs::directory_iterator(c.path() / "in")) {
         if (f.path().extension() != ".ctl") continue;
@@ -226,6 +229,28 @@ TEST(PictureFile, AWarningOfTheCheckIsMarked) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(testing_support::parse_xml(o.svg).error, "");
   EXPECT_NE(o.svg.find("class=\"mark\"><title>layer 3: "), std::string::npos) << o.svg;
+}
+
+TEST(PictureFile, AModelTheConversionStopsInEndsWhereItsReadingStops) {
+  // Layer 2's Vs "0.3x0": the conversion stops there, after layer 1 (0-4 m). The picture draws layer
+  // 1, no halfspace below it (the layers between are unknown: the band is "not read", and neither the
+  // halfspace's Vs nor the axis break that its 2500 m/s would bring is drawn), the stop's mark at 4 m.
+  std::string model = example_model();
+  const std::size_t line8 = model.find("    2  dense sand");
+  ASSERT_NE(line8, std::string::npos);
+  model.replace(model.find("0.300", line8), 5, "0.3x0");
+  const Outcome o = check_with_picture("p.svg", model);
+  EXPECT_EQ(o.status, 4);
+  const testing_support::XmlDocument doc = testing_support::parse_xml(o.svg);
+  EXPECT_EQ(doc.error, "");
+  EXPECT_EQ(testing_support::texts_outside(doc.root).outside, std::vector<std::string>{});
+  for (const char* shown :
+       {"id=\"not-read\"", ">not read<", ">1 layer read: the conversion stops at layer 2<",
+        ">2: reading stops here<", "<title>layer 2: the conversion would stop here: "})
+    EXPECT_NE(o.svg.find(shown), std::string::npos) << shown;
+  for (const char* absent : {"id=\"halfspace\"", "id=\"halfspace-vs\"", ">halfspace<", "over the halfspace"})
+    EXPECT_EQ(o.svg.find(absent), std::string::npos) << absent;
+  EXPECT_EQ(o.svg.find(">2500<"), std::string::npos);  // no far Vs axis for the halfspace
 }
 
 TEST(PictureFile, NeverOntoAnInputAndAFailureIsReported) {

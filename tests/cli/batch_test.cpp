@@ -37,7 +37,7 @@ using testing_support::write_file;
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 
 std::string example_out() {
-  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/driver/example.out").string());
+  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/e2e/example.out").string());
 }
 
 // The example control file with other names for the model file and the output file.

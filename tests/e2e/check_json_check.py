@@ -2,7 +2,7 @@
 
 usage: check_json_check.py STACKGEN SOURCE_DIR
 
-1. Every check_* case of tests/driver/cli_cases, run with --check and with --check --json: each
+1. Every check_* case of tests/e2e/cli_cases, run with --check and with --check --json: each
    document parses, has the version, and its warnings (file:line:column: text), stop and status are
    the text report's.
 2. Titles holding every byte value but CR and LF: the entries' values decode to the titles' bytes as
@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 stackgen, source = sys.argv[1], sys.argv[2]
-cases = os.path.join(source, "tests", "driver", "cli_cases")
+cases = os.path.join(source, "tests", "e2e", "cli_cases")
 failures = []
 
 

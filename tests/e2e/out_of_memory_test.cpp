@@ -21,45 +21,21 @@
 #include "cli/batch.h"
 #include "program/stackgen.h"
 #include "recio/diagnostic.h"
+#include "support/failing_new.h"
 #include "support/scratch_dir.h"
-
-// The replacements below pair malloc with free, which the compiler cannot see through the operators.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-
-std::atomic<long> allocations{0};
-std::atomic<long> fail_from{0};   // the first allocation that fails (0: none)
-std::atomic<long> fail_until{0};  // the first after it that succeeds again
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  const long k = ++allocations;
-  if (fail_from != 0 && k >= fail_from && k < fail_until) throw std::bad_alloc();
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::allocations;
+using testing_support::fail_from;
+using testing_support::fail_until;
+using testing_support::open_descriptors;
 using testing_support::read_file;
 using testing_support::ScratchDir;
 using testing_support::write_file;
 
 const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
-
-std::size_t open_descriptors() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
-  return n;
-}
 
 class Conversion {
  public:

@@ -33,7 +33,7 @@ using stackgen::from_table_command;
 using testing_support::read_file;
 
 const fs::path kFixtures = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "table" / "fixtures";
-const fs::path kExampleOut = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out";
+const fs::path kExampleOut = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "example.out";
 
 struct Outcome {
   int status = -1;

@@ -635,6 +635,10 @@ TEST(ProfileSvgLabels, LayerNumbersAndNamesNeverOverlapAndEachStandsAtItsLayer) 
         ASSERT_LT(named, names.size()) << "layer " << k << " has no name shown";
         const XmlElement& shown = *names[named++];
         EXPECT_EQ(attr(shown, "y"), y);
+        // The number (centred, 7 px a digit at 11 px) ends before its name begins, and starts inside
+        // the column (its left edge is the name's indent back from the name).
+        const double half = 3.5 * static_cast<double>(label->text.size());
+        EXPECT_LT(attr(*label, "x") + half, attr(shown, "x")) << "layer " << k << " runs into its name";
         if (shown.text != name) {
           const std::string e = "\xE2\x80\xA6";
           ASSERT_GE(shown.text.size(), e.size());
@@ -665,15 +669,23 @@ TEST(ProfileSvgLabels, LayerNumbersAndNamesNeverOverlapAndEachStandsAtItsLayer) 
   const XmlElement named = parse_ok(stackgen::profile_svg(example()));
   for (const XmlElement* e : children_of(named, "layer-names")) names.push_back(e->text);
   EXPECT_EQ(names, (std::vector<std::string>{"silty sand", "dense sand", "gravel"}));
-  // 9999 layers of nearly equal thickness: numbered at a round stride, and enough of them to read.
-  const XmlElement root = parse_ok(stackgen::profile_svg(many_layers(9999)));
+  // 9999 layers of nearly equal thickness: numbered at a round stride, and enough of them to read;
+  // named, their four-digit numbers clear of the names.
+  Profile many = many_layers(9999);
+  for (ProfileLayer& l : many.layers) l.name = "material " + std::to_string(l.number % 7);
+  const XmlElement root = parse_ok(stackgen::profile_svg(many));
+  const std::vector<const XmlElement*> many_names = children_of(root, "layer-names");
   const std::vector<const XmlElement*> labels = children_of(root, "layer-numbers");
   ASSERT_GE(labels.size(), 15u);
   const int stride = std::stoi(labels[1]->text);
   const double mag = std::pow(10.0, std::floor(std::log10(stride)));
   EXPECT_TRUE(stride == mag || stride == 2 * mag || stride == 5 * mag) << stride;
+  ASSERT_EQ(many_names.size(), labels.size());
   for (std::size_t i = 1; i < labels.size(); ++i) {
     EXPECT_EQ(std::stoi(labels[i]->text), stride * static_cast<int>(i)) << "label " << i;
+    EXPECT_LT(attr(*labels[i], "x") + 3.5 * static_cast<double>(labels[i]->text.size()),
+              attr(*many_names[i], "x"))
+        << "layer " << labels[i]->text << " runs into its name";
   }
 }
 

@@ -511,7 +511,7 @@ TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {
 // converts stackgen.ctl after Enter at the prompt (its further lines of standard input answer
 // file-name prompts), and leaves the directory exactly as it found it.
 TEST(CheckAgreement, StopsWhereTheConversionStops) {
-  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
+  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "cases";
   // What a check cannot meet, since it writes nothing.
   const std::map<std::string, std::string> unlike = {{"output_device_full", "a write that fails"}};
   int checked = 0;

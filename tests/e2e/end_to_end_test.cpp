@@ -30,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases";
-const fs::path kCliCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cli_cases";
+const fs::path kCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "cases";
+const fs::path kCliCases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "cli_cases";
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -164,7 +164,7 @@ TEST(Example, PressingEnterConvertsTheShippedExample) {
   EXPECT_EQ(slurp(scratch.work() / "stackgen.ctl"), slurp(examples / "stackgen.ctl"));
   EXPECT_EQ(slurp(scratch.work() / "model.txt"), slurp(examples / "model.txt"));
   const std::string written = slurp(scratch.work() / "stackgen.out");
-  EXPECT_EQ(written, slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out"));
+  EXPECT_EQ(written, slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "example.out"));
 }
 
 // The shipped example as it stands passes the check without a warning, and the check creates nothing.
@@ -199,7 +199,7 @@ TEST(Example, CheckOfTheShippedExampleIsClean) {
 // diagnostic of a missing control file shows the name's bytes as given.
 TEST(Names, BytesBeyondAsciiNameTheirFilesUnchanged) {
   const fs::path examples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
-  const std::string expected = slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "example.out");
+  const std::string expected = slurp(fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "example.out");
   const std::string refusal =
       "The output file named in the control file is one of its input files (unit=98).";
   // The example's control file with its model-file and output-file entries.

@@ -28,7 +28,7 @@ void replace(std::string& s, const std::string& from, const std::string& to) {
 }
 
 TEST(Run, ConvertsOnTheGivenConsoleStreams) {
-  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "driver" / "cases" / "worked";
+  const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "cases" / "worked";
   std::string tmpl = (fs::temp_directory_path() / "stackgen_run.XXXXXX").string();
   ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
   const fs::path dir = tmpl;

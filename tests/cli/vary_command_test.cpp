@@ -200,6 +200,40 @@ TEST(VaryCommand, RefusesABaseNotCleanAnotherSuiteAndAnInput) {
       << r.err;
   EXPECT_EQ(files_of(dir), before);
 
+  // The site's findings count as --check's do: a damping in percent where Q is read, a halfspace
+  // softer than the layer above it (the suite's rule "no layer faster than the halfspace" would
+  // otherwise cut that layer's Vs in every realisation without a word).
+  struct SiteCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* place;  // the first warning's place, after the refusal's line
+  };
+  for (const SiteCase& t : {
+           SiteCase{"damping-percent", "      25.0\n", "       2.0\n",
+                    "site.txt:9:101: layer 3: the damping"},
+           SiteCase{"halfspace-softer", "      2.500      2.400", "      0.400      2.400",
+                    "site.txt:2:23: "},
+       }) {
+    std::string edited = model;
+    ASSERT_NE(edited.find(t.from), std::string::npos) << t.name;
+    edited.replace(edited.find(t.from), std::string_view(t.from).size(), t.to);
+    put(dir / "site.txt", edited);
+    std::string site_control = slurp(dir / "stackgen.ctl");
+    site_control.replace(site_control.find("model.txt"), 9, "site.txt");
+    put(dir / "site.ctl", site_control);
+    before = files_of(dir);
+    r = vary(dir, {"--vary", "3", "site.ctl"});
+    EXPECT_EQ(r.status, 8) << t.name;
+    EXPECT_TRUE(
+        r.err.starts_with("stackgen: site.ctl: the base of a suite must check clean (stackgen --check "
+                          "site.ctl)\nstackgen: " +
+                          std::string(t.place)))
+        << t.name << "\n"
+        << r.err;
+    EXPECT_EQ(files_of(dir), before) << t.name;
+  }
+
   // A folder holding a suite of another seed: refused, unless --force.
   ASSERT_EQ(vary(dir, {"--vary", "3", "--seed", "1", "stackgen.ctl"}).status, 0);
   before = files_of(dir);

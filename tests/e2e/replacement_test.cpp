@@ -39,7 +39,7 @@ const fs::path kExamples = fs::path(STACKGEN_SOURCE_DIR) / "examples";
 constexpr auto kPatience = std::chrono::seconds(10);
 
 std::string example_out() {
-  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/driver/example.out").string());
+  return read_file((fs::path(STACKGEN_SOURCE_DIR) / "tests/e2e/example.out").string());
 }
 
 // The example control file with other names for the model file (section 1) and the output file (2).
