@@ -362,14 +362,18 @@ std::optional<std::string> field_by_search(double value, float target, double to
 // between 10^-10 and 10^16, where the floats are normal). The rounding: P's significand and 10^k
 // (k up to 10: 5^10 < 2^24) are floats exactly, so one single-precision product or quotient rounds
 // the decimal once, to nearest.
-int float_digits(float target, const Digits& p) {
+int float_digits(float target, const Digits& p, bool& p_rounds_to_it) {
+  p_rounds_to_it = false;
   constexpr float kTens[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const int place = p.exponent - p.count + 1;
   if (p.count <= 6 && place >= -10 && place <= 10) {
     const float m = static_cast<float>(p.significand);  // below 10^6: exact
     float f = place >= 0 ? m * kTens[place] : m / kTens[-place];
     if (p.negative) f = -f;
-    if (f == target) return p.count;
+    if (f == target) {
+      p_rounds_to_it = true;
+      return p.count;
+    }
   }
   char buf[48];
   const auto r = std::to_chars(buf, buf + sizeof buf, target, std::chars_format::scientific);
@@ -389,7 +393,8 @@ int float_digits(float target, const Digits& p) {
 std::optional<std::string> shortest_field(double value, const Digits& p, float target, int width,
                                           int decimals) {
   if (width > 40) return std::nullopt;
-  const int s = float_digits(target, p);
+  bool p_rounds_to_it = false;
+  const int s = float_digits(target, p, p_rounds_to_it);
   if (s > 1) {
     if (s > p.count) return std::nullopt;
     // 1e-15 of the value: P's half unit (2^-53) and the input's error on a text up to twice the
@@ -412,6 +417,16 @@ std::optional<std::string> shortest_field(double value, const Digits& p, float t
   if (n > width) return std::nullopt;
   std::string field(static_cast<std::size_t>(width - n), ' ');
   field.append(text, static_cast<std::size_t>(n));
+  // Read back, unless that is shown: the text is P, which rounds to the float, and the value lies
+  // farther inside the interval of doubles that round to it (half the spacing of floats either side)
+  // than the input's error and P's half unit (1e-15 of it, as above), so what the input forms of the
+  // text rounds to the float as P does.
+  const double a = std::fabs(value), t = std::fabs(static_cast<double>(target));
+  const bool power = (std::bit_cast<std::uint32_t>(std::fabs(target)) & 0x7FFFFF) == 0;
+  const double above = float_spacing(target), below = power ? above / 2 : above;
+  if (p_rounds_to_it && s == p.count && !power_of_two(value) && a - (t - below / 2) > 1e-15 * a &&
+      (t + above / 2) - a > 1e-15 * a)
+    return field;
   float back = 0;
   if (recio::read_real(field, decimals, back).code != recio::kStored || back != target) return std::nullopt;
   return field;
