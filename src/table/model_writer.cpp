@@ -120,6 +120,22 @@ int text_length(const Digits& x, int width) {
   return f <= width ? f : exponent_length(x);
 }
 
+// text_length of the value rounded to `count` digits (digits_at), without the exact rounding where P
+// lies on the midpoint: rounded down or up, the digits have one length unless rounding up carries
+// into a new digit.
+int length_at(double v, const Digits& p, int count, int width) {
+  if (count < p.count) {
+    const std::uint64_t unit = kTen[p.count - count];
+    if (p.significand % unit == unit / 2 && p.significand / unit + 1 != kTen[count]) {
+      Digits x = p;
+      x.count = count;
+      x.significand = p.significand / unit;
+      return text_length(x, width);
+    }
+  }
+  return text_length(digits_at(v, p, count), width);
+}
+
 // The text of `x` with its digits, fixed ("0.18", "4.0", "1234567.9") or, when that is longer than
 // `width`, with an exponent ("1.25E-05", "3.5E+12"); always a decimal point. Written into `out`
 // only when it fits `width` (at most 40); its length either way.
@@ -206,27 +222,35 @@ std::string label_by_search(double v, int width) {
 }  // namespace
 
 // The same text without the search, where the shortest digits P of the value (std::to_chars) decide
-// it. With a first digit of 1 to 8, P no power of ten and the value no power of two, every rounding
-// of the value has P's exponent, so a text is no shorter with more digits: the most digits that fit
-// follow from the lengths alone. No text of fewer digits than P reads back as the value (P is the
-// shortest), and P's is the value rounded to P's digits: so the search ends at P where P has fewer
-// digits than the most that fit, else at the most that fit.
+// it (P no power of ten, the value no power of two). The most digits that fit follow from the
+// lengths of the value's roundings: with fewer digits than P's, P's rounding (length_at); with more,
+// P's exponent when P's first digit is 1 to 8 (no rounding of the value then reaches the next power
+// of ten, so each has P's exponent), else the exact rounding. No text of fewer digits than P reads
+// back as the value (P is the shortest), and P's is the value rounded to P's digits: so the search
+// ends at P where P has fewer digits than the most that fit and fits itself, else at the most that
+// fit.
 std::string label_text(double v, int width) {
   // A top below thicknesses beyond any float's (refused in their fields) may be infinite: no label.
   if (!std::isfinite(v)) return "";
   if (width <= 40 && !power_of_two(v)) {
     const Digits p = shortest_digits(v);
-    const std::uint64_t first = p.significand / kTen[p.count - 1];
-    if (first != 9 && p.significand != kTen[p.count - 1]) {
+    const bool first_nine = p.significand / kTen[p.count - 1] == 9;
+    if (p.significand != kTen[p.count - 1]) {
       int fit = 17;
-      for (Digits x = p; fit >= 1; --fit) {
+      for (; fit >= 1; --fit) {
+        Digits x = p;
         x.count = fit;
-        if (text_length(x, width) <= width) break;
+        const int length = fit <= p.count ? length_at(v, p, fit, width)
+                           : first_nine   ? text_length(exact_digits(v, fit), width)
+                                          : text_length(x, width);
+        if (length <= width) break;
       }
       if (fit == 0) return "";
-      const Digits x = p.count < fit ? p : digits_at(v, p, fit);
-      char buf[48];
-      return std::string(buf, static_cast<std::size_t>(decimal_text(x, width, buf)));
+      if (p.count >= fit || text_length(p, width) <= width) {
+        const Digits x = p.count < fit ? p : digits_at(v, p, fit);
+        char buf[48];
+        return std::string(buf, static_cast<std::size_t>(decimal_text(x, width, buf)));
+      }
     }
   }
   return label_by_search(v, width);
@@ -408,7 +432,7 @@ std::optional<std::string> shortest_field(double value, const Digits& p, float t
       const std::uint64_t unit = kTen[p.count - d], rest = p.significand % unit;
       const double away = static_cast<double>(std::min(rest, unit - rest)) * unit_value * (1 - 1e-9);
       if (!(away > spacing)) return std::nullopt;
-      if (text_length(digits_at(value, p, d), width) > width) return std::nullopt;
+      if (length_at(value, p, d, width) > width) return std::nullopt;
     }
   }
   const Digits x = digits_at(value, p, s);
