@@ -397,14 +397,14 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   const bool plus = i < s.size() && s[i] == '+';
   const bool negative = i < s.size() && s[i] == '-';
   if (plus || negative) ++i;
-  // The digits as an integer m (up to kExactDigits of them after leading zeros), to form the value
+  // The digits as an integer m (up to 19 of them after leading zeros: below 2^64), to form the value
   // without from_chars where that is exact (below).
-  constexpr int kExactDigits = 15;  // 10^15 < 2^53: every such m is a double exactly
+  constexpr int kMostDigits = 19;
   std::uint64_t m = 0;
   int significant = 0;
   const auto digit = [&](char c) {
     if (significant == 0 && c == '0') return;
-    if (++significant <= kExactDigits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    if (++significant <= kMostDigits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
   };
   int digits = 0, decimals = 0;
   bool point = false, with_exponent = false;
@@ -432,16 +432,18 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   }
   if (i != s.size()) return std::nullopt;
   Number n;
-  // m x 10^k: with m and 10^k both doubles exactly (|k| <= 22), one product or quotient, rounded
-  // once, is the double nearest to the decimal, as from_chars gives it.
+  // m x 10^k: with m (up to 2^53) and 10^k (|k| <= 22) both doubles exactly, one product or
+  // quotient, rounded once, is the double nearest to the decimal, as from_chars gives it.
   const long k = exponent - decimals;
-  if (significant <= kExactDigits && k >= -stackgen::sitecalc::kExactPow10 &&
+  constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
+  if (significant <= kMostDigits && m <= kExactInteger && k >= -stackgen::sitecalc::kExactPow10 &&
       k <= stackgen::sitecalc::kExactPow10) {
     const double md = static_cast<double>(m);
     n.value =
         k >= 0 ? md * kExactTens[static_cast<std::size_t>(k)] : md / kExactTens[static_cast<std::size_t>(-k)];
     if (negative) n.value = -n.value;
-    // m has `significant` digits: without its trailing zeros, the value's shortest digits.
+    // m has `significant` digits: without its trailing zeros, where there are at most 15 (DBL_DIG),
+    // the value's shortest digits.
     std::uint64_t digits_of_m = m;
     int count = significant, place = static_cast<int>(k);
     if (m == 0) {
@@ -449,9 +451,11 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
     } else {
       while (digits_of_m % 10 == 0) digits_of_m /= 10, --count, ++place;
     }
-    n.significand = digits_of_m;
-    n.count = count;
-    n.exponent = place + count - 1;
+    if (significant <= 15) {
+      n.significand = digits_of_m;
+      n.count = count;
+      n.exponent = place + count - 1;
+    }
   } else {
     // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
     // point for a decimal comma.

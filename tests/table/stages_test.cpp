@@ -147,8 +147,9 @@ TEST(Numbers, FormsAndPrecision) {
   }
 }
 
-// The value of a cell is the double nearest to its decimal, whether formed from its digits (up to 15
-// of them, times an exact power of ten, which also gives its shortest digits) or by from_chars: the
+// The value of a cell is the double nearest to its decimal, whether formed from its digits (an
+// integer up to 2^53 times an exact power of ten; with up to 15 digits, also its shortest digits) or
+// by from_chars: the
 // same bits as from_chars gives, and the digits of to_chars' shortest text, for cells of 1 to 19
 // digits, leading and trailing zeros, signs, both separators and exponents to +-330.
 TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
