@@ -149,9 +149,8 @@ TEST(Numbers, FormsAndPrecision) {
 
 // The value of a cell is the double nearest to its decimal, whether formed from its digits (an
 // integer up to 2^53 times an exact power of ten; with up to 15 digits, also its shortest digits) or
-// by from_chars: the
-// same bits as from_chars gives, and the digits of to_chars' shortest text, for cells of 1 to 19
-// digits, leading and trailing zeros, signs, both separators and exponents to +-330.
+// by from_chars: the same bits as from_chars gives, and the digits of to_chars' shortest text, for
+// cells of 1 to 19 digits, leading and trailing zeros, signs, both separators and exponents to +-330.
 TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
   std::uint64_t seed = 7;
   auto next = [&] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
