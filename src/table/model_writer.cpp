@@ -142,9 +142,9 @@ int length_at(double v, const Digits& p, int count, int width) {
 int decimal_text(const Digits& x, int width, char* out) {
   const int length = text_length(x, width);
   if (length > width) return length;
-  char d[20];  // the significant digits
-  for (int i = x.count - 1; i >= 0; --i)
-    d[i] = static_cast<char>('0' + (x.significand / kTen[x.count - 1 - i]) % 10);
+  char d[20];  // the significant digits, from the last
+  std::uint64_t rest = x.significand;
+  for (int i = x.count - 1; i >= 0; --i, rest /= 10) d[i] = static_cast<char>('0' + rest % 10);
   char* o = out;
   if (x.negative) *o++ = '-';
   const int e = x.exponent, n = x.count;
@@ -328,7 +328,8 @@ namespace {
 // that round to one float is wider.
 double float_spacing(float f) {
   const std::uint32_t biased = (std::bit_cast<std::uint32_t>(f) >> 23) & 0xFF;
-  return std::ldexp(1.0, biased == 0 ? -149 : static_cast<int>(biased) - 150);
+  const int e = biased == 0 ? -149 : static_cast<int>(biased) - 150;         // -149 to 104
+  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);  // 2^e, a normal double
 }
 
 // field_text by search (see model_writer.h): the texts of 1, 2, ... 17 significant digits of the
