@@ -142,9 +142,9 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   }
   const char delim = choice.delimiter.value_or(detect_delimiter(bytes));
   out.dialect.delimiter = delim;
-  // A row per line at most, up to a model's: 9999 layers, the header and the halfspace.
-  out.rows.reserve(std::min<std::size_t>(
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 10001));
+  // Room for the rows up to a model's (9999 layers, the header and the halfspace), at most a row for
+  // every two bytes: what is not filled is never touched.
+  out.rows.reserve(std::min<std::size_t>(bytes.size() / 2 + 1, 10001));
   Scanner sc(bytes);
   Row row;
   row.line = 1;
