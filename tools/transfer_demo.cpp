@@ -20,7 +20,8 @@ int main() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"420\" height=\"300\" "
       "viewBox=\"0 0 420 300\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"
       "<rect width=\"420\" height=\"300\" fill=\"#fff\"/>\n" +
-      stackgen::transfer_panel_svg(f.transfer, f.f0.known ? f.f0.value : 0, {10, 10, 400, 280}) + "</svg>\n";
+      stackgen::transfer_panel_svg(whole_transfer(m, f), f.f0.known ? f.f0.value : 0, {10, 10, 400, 280}) +
+      "</svg>\n";
   std::fwrite(svg.data(), 1, svg.size(), stdout);
   return 0;
 }

@@ -74,9 +74,13 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
           status = std::max(status, written.status);
         }
       }
+      // The whole transfer function, only for the CSV and the picture's panel (site/site.h).
+      const sitecalc::Transfer whole = (!transfer.empty() || !svg.empty()) && r.site.computed
+                                           ? sitecalc::whole_transfer(r.site.model, r.site.figures)
+                                           : sitecalc::Transfer{};
       if (!transfer.empty()) {  // --transfer FILE.csv: the transfer function (cli/transfer_csv.h)
         const check::WriteResult written =
-            write_transfer_csv(transfer, r.site, check::kept_files(files, r.read), sys);
+            write_transfer_csv(transfer, r.site, whole, check::kept_files(files, r.read), sys);
         if (written.status != 0) {
           say(sys, console, written.message);
           status = std::max(status, written.status);
@@ -89,8 +93,7 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
         profile.caption = sitecalc::site_caption(r.site.figures, r.site.units);
         // The third panel: the transfer function, f0 marked (check/transfer_svg.h).
         profile.extra_panel = [&](const PanelBox& b) {
-          return transfer_panel_svg(r.site.figures.transfer,
-                                    r.site.figures.f0.known ? r.site.figures.f0.value : 0,
+          return transfer_panel_svg(whole, r.site.figures.f0.known ? r.site.figures.f0.value : 0,
                                     {b.x, b.y, b.width, b.height});
         };
       }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "base/text.h"
 #include "check/check.h"
 #include "check/output_target.h"
 #include "check/result.h"
@@ -17,6 +18,7 @@
 #include "recio/names.h"
 #include "site/rounding.h"
 #include "site/site_text.h"
+#include "table/model_columns.h"
 #include "table/model_writer.h"
 
 namespace stackgen {
@@ -189,6 +191,12 @@ std::vector<Line> lines_of(std::string_view bytes) {
 }
 
 // `line` with columns first..first+width-1 (from 1) replaced by `text` (blanks added where short).
+// The columns written: the program's fields from its formats, the passed-over ones as the model
+// files written here lay them out (table/model_columns.h).
+constexpr table::FieldColumns kCount = table::kLayerCountField, kThickness = table::kLayerFields[0];
+constexpr table::FieldColumns kNumber = table::kLayerNumber, kName = table::kLayerName,
+                              kDepth = table::kLayerDepth;
+
 std::string with_columns(std::string line, std::size_t first, std::size_t width, std::string_view text) {
   if (line.size() < first - 1 + width) line.resize(first - 1 + width, ' ');
   line.replace(first - 1, width, text.substr(0, width));
@@ -217,9 +225,13 @@ bool looks_like_model_head(std::string_view head) {
     const std::string field = columns(lines[1].text, first, width) + std::string(width, ' ');
     return recio::read_real(std::string_view(field).substr(0, width), decimals, r).code == recio::kStored;
   };
-  const std::string count = columns(lines[4].text, 34, 4) + "    ";
-  return real(23, 10, 3) && real(34, 10, 3) && real(81, 6, 1) &&
-         recio::read_integer(std::string_view(count).substr(0, 4), n).code == recio::kStored && n >= 0;
+  auto real_field = [&](const table::FieldColumns& f) { return real(f.first, f.width, f.decimals); };
+  const table::FieldColumns& c = table::kLayerCountField;
+  const std::string count =
+      columns(lines[table::kCountLine - 1].text, c.first, c.width) + std::string(c.width, ' ');
+  return real_field(table::kHalfspaceVs) && real_field(table::kHalfspaceDensity) &&
+         real_field(table::kThirdValue) &&
+         recio::read_integer(std::string_view(count).substr(0, c.width), n).code == recio::kStored && n >= 0;
 }
 
 }  // namespace
@@ -299,9 +311,9 @@ int split_layers_command(const SplitSettings& settings, const recio::Console& co
   double top = 0;
   for (const check::Layer& l : layers) {
     const std::string_view text = lines[static_cast<std::size_t>(l.line - 1)].text;
-    const std::optional<double> d = number(trimmed(columns(text, 58, 9)));
+    const std::optional<double> d = number(trimmed(columns(text, kDepth.first, kDepth.width)));
     if (!d || std::fabs(*d - top) > 0.005 + 1e-6 * top) depths = false;
-    const std::optional<double> k = number(trimmed(columns(text, 1, 5)));
+    const std::optional<double> k = number(trimmed(columns(text, kNumber.first, kNumber.width)));
     if (!k || *k != l.number) numbered = false;
     top += l.thickness;
   }
@@ -313,7 +325,8 @@ int split_layers_command(const SplitSettings& settings, const recio::Console& co
   auto copy_to = [&](std::size_t line) {
     for (; next < line && next < lines.size(); ++next) {
       std::string text(lines[next].text);
-      if (next == 4) text = with_columns(text, 34, 4, right(std::to_string(total), 4));
+      if (next == table::kCountLine - 1)
+        text = with_columns(text, kCount.first, kCount.width, right(std::to_string(total), kCount.width));
       out += text + std::string(lines[next].end);
     }
   };
@@ -328,24 +341,39 @@ int split_layers_command(const SplitSettings& settings, const recio::Console& co
     const double h = static_cast<double>(l.thickness) / static_cast<double>(n);
     // The thickness to the digits its single-precision value needs, never rounded away
     // (table::field_text), read back as the program reads it.
-    const std::optional<std::string> thickness = table::field_text(h, 0, 10, 3);
+    std::optional<std::string> thickness = table::field_text(h, 0, kThickness.width, kThickness.decimals);
+    // A float that needs more digits than the 10 columns hold (0.0075428095 m of 42 sub-layers): the
+    // nearest text that fits, within a millionth of it (the sub-layers then add up to the layer to
+    // far less than the 0.01 m the figures are compared to below). None, and nothing is written.
+    if (!thickness && n > 1)
+      thickness = table::field_text(h, 1e-6 * h, kThickness.width, kThickness.decimals);
+    if (!thickness && n > 1) {
+      say(sys, console,
+          model + ":" + std::to_string(l.line) + ": layer " + std::to_string(l.number) + " split into " +
+              std::to_string(n) + " would be " + stackgen::text::shortest(h) + " m each, which columns " +
+              table::columns(kThickness) + " cannot hold: nothing written");
+      return kRefused;
+    }
     for (long long k = 1; k <= n; ++k) {
       ++number;
       std::string text(line.text);
       if (n > 1) {
-        text = with_columns(text, 68, 10, thickness.value_or(columns(text, 68, 10)));
+        text = with_columns(text, kThickness.first, kThickness.width, *thickness);
         const std::string suffix = " (" + std::to_string(k) + "/" + std::to_string(n) + ")";
-        std::string name = l.name.substr(0, 49 - std::min<std::size_t>(49, suffix.size()));
+        const std::size_t room = kName.width;
+        std::string name = l.name.substr(0, room - std::min(room, suffix.size()));
         while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) name.pop_back();
         if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0) name.pop_back();
-        text = with_columns(text, 8, 49, name + suffix + std::string(49, ' '));
+        text = with_columns(text, kName.first, kName.width, name + suffix + std::string(room, ' '));
       }
-      if (numbered) text = with_columns(text, 1, 5, right(std::to_string(number), 5));
+      if (numbered)
+        text = with_columns(text, kNumber.first, kNumber.width, right(std::to_string(number), kNumber.width));
       if (depths) {
         const double depth = top + static_cast<double>(k - 1) * h;
-        std::string d = table::field_text(sitecalc::rounded(depth, 3), 0.0005, 9, 3).value_or("");
+        std::string d = table::field_text(sitecalc::rounded(depth, 3), 0.0005, kDepth.width, kDepth.decimals)
+                            .value_or("");
         d.erase(0, d.find_first_not_of(' '));
-        text = with_columns(text, 58, 9, d + std::string(9, ' '));
+        text = with_columns(text, kDepth.first, kDepth.width, d + std::string(kDepth.width, ' '));
       }
       while (!text.empty() && text.back() == ' ' && text.size() > line.text.size()) text.pop_back();
       // A last line without its line end keeps that; the sub-layers before it get the file's own.

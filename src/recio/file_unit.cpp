@@ -31,12 +31,28 @@ void FileUnit::fail_call(CallError e, const Site& site) const {
 // READ would wait for ever once the real writer has closed it.
 void FileUnit::begin_transfer(bool reading, const Site& site) {
   if (h_ != kNoHandle) return;
+  // The OPEN's stat of the name serves once; a file opened that is not the one it saw (the name
+  // changed hands in between) is closed again and looked at afresh.
+  if (seen_known_) {
+    seen_known_ = false;
+    if (open_for_transfer(reading, seen_, 0, false, site)) return;
+  }
   FileInfo info;
   const int stat_err = sys_.stat(name_.c_str(), info);
-  if (stat_err == 0 && info.directory) report(Diagnostic::directory(number_), site);
+  open_for_transfer(reading, info, stat_err, true, site);
+}
+
+// The open after a stat (`fresh`) or after the OPEN's: false, with nothing open, when the OPEN's no
+// longer holds (the open failed or reached another file), for the caller to stat afresh.
+bool FileUnit::open_for_transfer(bool reading, const FileInfo& seen, int stat_err, bool fresh,
+                                 const Site& site) {
+  if (stat_err == 0 && seen.directory) {
+    if (!fresh) return false;
+    report(Diagnostic::directory(number_), site);
+  }
   if (stat_err != 0 && !names_nothing(stat_err)) fail_call({"stat", stat_err}, site);
   int err = 0;
-  if (stat_err == 0 && !info.seekable) {
+  if (stat_err == 0 && !seen.seekable) {
     err = sys_.open(name_.c_str(), reading ? Access::ReadOnly : Access::WriteOnly, h_);
   } else {
     // Only a refusal moves on to the next access mode: any other failure (EIO, say) is reported as it
@@ -52,17 +68,25 @@ void FileUnit::begin_transfer(bool reading, const Site& site) {
   }
   if (err != 0) {
     h_ = kNoHandle;
+    if (!fresh) return false;
     fail_call({"open", err}, site);
   }
   // What the handle is decides whether records collect and whether the file can be cut.
+  FileInfo info;
   if (int ferr = sys_.fstat(h_, info); ferr != 0) {
     sys_.close(h_);
     h_ = kNoHandle;
     fail_call({"fstat", ferr}, site);
   }
+  if (!fresh && !(info.id == seen.id)) {
+    sys_.close(h_);
+    h_ = kNoHandle;
+    return false;
+  }
   collects_ = info.regular;
   h_off_ = 0;
   if (!reading && info.regular) begin_replacement(info);
+  return true;
 }
 
 // The file, opened for writing (so it may be written), is left as it is, and the records go to a
@@ -214,6 +238,7 @@ CallError FileUnit::write_collected() {
   } else {
     h_off_ = wbuf_off_ + static_cast<std::int64_t>(written);
   }
+  rep_end_ = std::max(rep_end_, wbuf_off_ + static_cast<std::int64_t>(written));
   write_end_ = wbuf_off_ + static_cast<std::int64_t>(whole);
   if (failed) pos_ = write_end_;
   wbuf_off_ = pos_;
@@ -275,7 +300,12 @@ CallError FileUnit::finish(const Site* site) {
   const bool replacing = replacing_;
   const bool wanted = replacing && !lost_ && !given_up_;
   CallError failed;
-  if (last_ == Last::Write && (!replacing || wanted)) {
+  if (last_ == Last::Write && replacing && wanted) {
+    // The replacement began empty and holds what was written to it: its length is known.
+    if (rep_end_ > write_end_) {
+      if (int terr = sys_.truncate(h, write_end_); terr != 0) failed = {"ftruncate", terr};
+    }
+  } else if (last_ == Last::Write && !replacing) {
     FileInfo info;
     if (int err = sys_.fstat(h, info); err != 0) {
       failed = {"fstat", err};

@@ -124,6 +124,13 @@ class FileUnit {
   // A command converting several files (recio/batch.h): a replacement whole at its CLOSE is held by
   // the batch, which syncs every file it holds at once and then puts them in place.
   void join(Batch* batch) { batch_ = batch; }
+  // What the OPEN found under the name (its stat, Io::open): the first transfer takes it instead of a
+  // stat of its own, and looks again only when the open fails or reaches another file (the name
+  // changed hands in between), so that the name is looked up once.
+  void seen_at_open(const FileInfo& info) {
+    seen_ = info;
+    seen_known_ = true;
+  }
 
  private:
   enum class Last { None, Read, Write, Backspace };
@@ -132,6 +139,7 @@ class FileUnit {
   std::string_view read_record_slow(const Site& site);
   void start_collecting();
   void begin_transfer(bool reading, const Site& site);
+  bool open_for_transfer(bool reading, const FileInfo& info, int stat_err, bool fresh, const Site& site);
   void begin_replacement(const FileInfo& info);
   std::size_t available(std::int64_t off, const Site& site);
   CallError write_collected();
@@ -148,6 +156,9 @@ class FileUnit {
   std::int64_t last_start_ = -1;  // start of the record last read or written
   std::int64_t write_end_ = 0;    // end of the last whole record the file holds or will hold
   bool wrote_ = false;            // a record was written (the file is cut at the end)
+  std::int64_t rep_end_ = 0;      // a replacement's length: the end of the bytes written to it
+  FileInfo seen_;                 // the OPEN's stat of the name, when seen_known_
+  bool seen_known_ = false;
   // A replacement being written (h_ is its handle, rep_.h is kNoHandle until the end): its name (or
   // none while unnamed) and the name it takes at the end.
   Replacement rep_;

@@ -1,5 +1,6 @@
-// The platform on POSIX systems: one system call per member (a write holds SIGPIPE back around its
-// call; create_new, rename and remove keep the table of replacements that a signal removes).
+// The platform on POSIX systems: one system call per member (a write to anything but a regular file
+// holds SIGPIPE back around its call; create_new, rename and remove keep the table of replacements
+// that a signal removes).
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -89,17 +90,19 @@ void add_pending(const char* name) {
   static bool installed = false;
   if (!installed) {
     installed = true;
+    // One call a signal: the handler set and the action before it read in the same call, and that
+    // action put back where it was not the default. The signals are blocked here, so none is
+    // delivered to the handler in between; one that came meanwhile to a signal that was ignored is
+    // discarded as the ignoring action is put back, as it would have been.
+    struct sigaction act;
+    std::memset(&act, 0, sizeof act);
+    act.sa_handler = remove_pending_and_end;
+    sigemptyset(&act.sa_mask);
+    for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
     for (int sig : kCleanupSignals) {
       struct sigaction old;
-      if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
-          old.sa_handler != SIG_DFL)
-        continue;
-      struct sigaction act;
-      std::memset(&act, 0, sizeof act);
-      act.sa_handler = remove_pending_and_end;
-      sigemptyset(&act.sa_mask);
-      for (int other : kCleanupSignals) sigaddset(&act.sa_mask, other);
-      ::sigaction(sig, &act, nullptr);
+      if (::sigaction(sig, &act, &old) != 0) continue;
+      if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) ::sigaction(sig, &old, nullptr);
     }
   }
   char* copy = ::strdup(name);
@@ -122,6 +125,40 @@ void drop_pending(const char* name) {
   }
 }
 
+// The descriptors this platform opened or made (`ours`), and those of them known to be regular files
+// (from fstat, or made here as new files), below kKnown: a write to a regular file needs no guard
+// against SIGPIPE, which only a pipe, FIFO or socket raises. Only a descriptor of ours is ever taken
+// for a regular file, and it leaves both sets when it is closed here, so that a number closed by
+// someone else and reused for a pipe (standard output, a test's descriptors) is never one. Atomic
+// words: the sweep's threads share the platform.
+constexpr int kKnown = 1024;
+std::atomic<std::uint64_t> ours_fds[kKnown / 64];
+std::atomic<std::uint64_t> regular_fds[kKnown / 64];
+
+void mark(std::atomic<std::uint64_t>* set, int fd, bool on) {
+  if (fd < 0 || fd >= kKnown) return;
+  const std::uint64_t bit = std::uint64_t{1} << (fd % 64);
+  if (on)
+    set[fd / 64].fetch_or(bit, std::memory_order_relaxed);
+  else
+    set[fd / 64].fetch_and(~bit, std::memory_order_relaxed);
+}
+
+bool marked(const std::atomic<std::uint64_t>* set, int fd) {
+  return fd >= 0 && fd < kKnown && (set[fd / 64].load(std::memory_order_relaxed) >> (fd % 64) & 1) != 0;
+}
+
+// A descriptor this platform has just opened (`regular` when it made a new file) or closed.
+void opened_here(int fd, bool regular) {
+  mark(ours_fds, fd, true);
+  mark(regular_fds, fd, regular);
+}
+void closed_here(int fd) {
+  mark(regular_fds, fd, false);
+  mark(ours_fds, fd, false);
+}
+bool known_regular(int fd) { return marked(regular_fds, fd); }
+
 class PosixSystem final : public System {
  public:
   int create(const char* name) override {
@@ -136,6 +173,7 @@ class PosixSystem final : public System {
     // 0600: nobody else may open it before it has the final mode (set_mode).
     h = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (h < 0) return errno;
+    opened_here(h, true);
     add_pending(name);
     return 0;
   }
@@ -161,6 +199,7 @@ class PosixSystem final : public System {
       h = kNoHandle;
       return ENOSYS;
     }
+    opened_here(h, true);
     return 0;
 #else
     (void)folder;
@@ -286,7 +325,9 @@ class PosixSystem final : public System {
   int open(const char* name, Access access, Handle& h) override {
     int mode = access == Access::ReadWrite ? O_RDWR : access == Access::ReadOnly ? O_RDONLY : O_WRONLY;
     h = ::open(name, mode | O_CLOEXEC);
-    return h < 0 ? errno : 0;
+    if (h < 0) return errno;
+    opened_here(h, false);  // known once fstat has seen it
+    return 0;
   }
 
   int read(Handle h, char* buf, std::size_t n, std::size_t& got) override {
@@ -302,6 +343,11 @@ class PosixSystem final : public System {
   // writes the rest and meets EPIPE then): whenever the call put less than asked, a pending SIGPIPE is
   // taken away, so that unblocking it does not end the process.
   int write(Handle h, const char* buf, std::size_t n, std::size_t& put) override {
+    if (known_regular(h)) {  // no SIGPIPE from a regular file: two calls fewer a write
+      const ssize_t r = ::write(h, buf, n);
+      put = r < 0 ? 0 : static_cast<std::size_t>(r);
+      return r < 0 ? errno : 0;
+    }
     sigset_t pipe, before;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
@@ -328,7 +374,10 @@ class PosixSystem final : public System {
     return ::ftruncate(h, static_cast<off_t>(size)) != 0 ? errno : 0;
   }
 
-  int close(Handle h) override { return ::close(h) != 0 ? errno : 0; }
+  int close(Handle h) override {
+    closed_here(h);
+    return ::close(h) != 0 ? errno : 0;
+  }
 
   int stat(const char* name, FileInfo& info) override {
     struct stat st;
@@ -341,6 +390,7 @@ class PosixSystem final : public System {
     struct stat st;
     if (::fstat(h, &st) != 0) return errno;
     info = info_of(st);
+    if (marked(ours_fds, h)) mark(regular_fds, h, info.regular);
     return 0;
   }
 
@@ -350,6 +400,7 @@ class PosixSystem final : public System {
     // Descriptors are handed out lowest first, so with 0 .. fd - 1 open the null device lands on fd.
     for (int fd = 0; fd <= 2; ++fd) {
       if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      closed_here(fd);
       const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       if (got < 0) return errno;
       if (got != fd) {  // only if another thread opened one meanwhile

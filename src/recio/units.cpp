@@ -122,6 +122,7 @@ void Io::open(int unit, std::string_view name_given, std::string_view status, co
   }
   files_.push_back(std::make_unique<FileUnit>(sys_, unit, std::move(name)));
   files_.back()->join(batch_);
+  if (exists) files_.back()->seen_at_open(info);  // its first transfer needs no stat of its own
   if (direct(unit)) direct_[static_cast<std::size_t>(unit)] = files_.back().get();
 }
 

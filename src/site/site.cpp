@@ -97,6 +97,11 @@ DepthAverage depth_average(Builder& b, const Model& m, const std::vector<Checked
   return a;
 }
 
+// A layer as the transfer function takes it (m, m/s, the damping ratio).
+SoilLayer soil_layer(const Layer& l) {
+  return {l.thickness, l.vs * kMetresPerKilometre, l.density, damping_ratio(l.damping)};
+}
+
 }  // namespace
 
 SiteFigures site_figures(const Model& m, std::span<const double> depths, std::optional<double> target_hz) {
@@ -285,13 +290,13 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
     } else if (l.damping < 0) {
       transfer_issue = b.add(Fault::kDampingNegative, static_cast<int>(i) + 1, l.damping, l.damping_place);
     } else {
-      column.layers.push_back({l.thickness, l.vs * kMetresPerKilometre, l.density, damping_ratio(l.damping)});
+      column.layers.push_back(soil_layer(l));
     }
   }
   if (transfer_issue >= 0) {
     f.f0 = f.f0_amplification = f.second_peak = f.second_amplification = Builder::unknown(transfer_issue);
   } else if (!column.layers.empty()) {
-    f.transfer = transfer_function(column, top);
+    f.transfer = transfer_function(column, top, Extent::kFigures);  // whole_transfer for the rest
     if (!f.transfer.computed) {
       f.f0 = f.f0_amplification = f.second_peak = f.second_amplification = b.out_of_range(0);
     } else if (f.transfer.peak_below_low) {
@@ -308,6 +313,19 @@ SiteFigures site_figures(const Model& m, std::span<const double> depths, std::op
     }
   }
   return f;
+}
+
+Transfer whole_transfer(const Model& m, const SiteFigures& f) {
+  // Computed for the figures, the model's values are good: its layers with thickness are the column
+  // step 9 built, the thickness of each finite and not below 0.
+  if (!f.transfer.computed) return f.transfer;
+  Column column;
+  column.halfspace_vs = m.halfspace_vs * kMetresPerKilometre;
+  column.halfspace_density = m.halfspace_density;
+  column.layers.reserve(m.layers.size());
+  for (const Layer& l : m.layers)
+    if (l.thickness != 0) column.layers.push_back(soil_layer(l));
+  return transfer_function(column, f.transfer.high_hz, Extent::kWhole, &f.transfer);
 }
 
 }  // namespace stackgen::sitecalc

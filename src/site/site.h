@@ -149,7 +149,8 @@ struct SiteFigures {
   int too_thick = 0;                        // layers with fmax below the target
   double halfspace_vs = 0;                  // m/s, as given
   // The linear SH transfer function up to the target (else 50 Hz; site/transfer.h): f0 (its first
-  // peak), the amplification there (surface / outcrop), and the second peak.
+  // peak), the amplification there (surface / outcrop), and the second peak. Only what these figures
+  // need (Extent::kFigures: no points); whole_transfer gives every point and peak.
   Transfer transfer;
   Figure f0, f0_amplification, second_peak, second_amplification;
   enum class NoPeak { kNone, kBelowGrid, kAboveGrid } no_peak = NoPeak::kNone;  // f0 unknown, no issue
@@ -159,5 +160,10 @@ struct SiteFigures {
 // The figures of `m`; VsZ also for each of `depths` (m), fmax checked against `target_hz` if given.
 SiteFigures site_figures(const Model& m, std::span<const double> depths = {},
                          std::optional<double> target_hz = std::nullopt);
+
+// The whole transfer function (every point and every peak, Extent::kWhole) of `m`, whose figures are
+// `f` (site_figures(m, ...)): for the CSV of --transfer and the picture's panel. Not computed when the
+// figures' part is not, or when a value the figures did not need is not finite.
+Transfer whole_transfer(const Model& m, const SiteFigures& f);
 
 }  // namespace stackgen::sitecalc

@@ -226,7 +226,7 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
              (first ? " (surface over outcrop)" : "");
     }
     if (hz.issue >= 0) return "not computed: " + describe(f.issues[hz.issue]);
-    if (f.frequencies.empty() || f.transfer.points.empty()) return no_column;
+    if (f.frequencies.empty() || !f.transfer.computed) return no_column;
     if (f.no_peak == SiteFigures::NoPeak::kBelowGrid)
       return "below " + format_value(kTransferLowHz) + " Hz: the amplification falls from there on";
     return "none from " + format_value(kTransferLowHz) + " to " + top;

@@ -27,8 +27,10 @@
 #include "site/transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "site/powers_of_ten.h"
 #include "site/site_text.h"
@@ -57,6 +59,7 @@ struct Prepared {
   double delay_re, delay_im;  // h / v*, s: theta = omega h / v*
   double z_re, z_im;          // Z* = rho v*
   double inv_z_re, inv_z_im;  // 1 / Z*
+  bool same_phase;            // the delay is the layer above's, to the bit: so are its cos, sin and e^{-2b}
 };
 
 // The surface / outcrop and surface / within amplitudes at angular frequency omega. Complex
@@ -64,15 +67,22 @@ struct Prepared {
 // every step, three times the cost over thousands of layers); u = (ur, ui), s = (sr, si).
 Response at_omega(const std::vector<Prepared>& layers, double z_base, double omega) {
   double ur = 1, ui = 0, sr = 0, si = 0;
-  double log_scale = 0;  // the state is (u, s) e^{log_scale}
+  double log_scale = 0;                                      // the state is (u, s) e^{log_scale}
+  double b = 0, cos_r = 0, cos_i = 0, sin_r = 0, sin_i = 0;  // the layer's, kept for the next of its phase
   for (const Prepared& l : layers) {
     // theta = a - i b; cos(theta) = (e^{i theta} + e^{-i theta}) / 2 with e^{i theta} = e^{b} e^{i a}:
     // over e^b, cos = ((1 + e) c + i (1 - e) s) / 2 and sin = ((1 + e) s - i (1 - e) c) / 2, where
-    // c = cos a, s = sin a, e = e^{-2b}.
-    const double a = omega * l.delay_re, b = -omega * l.delay_im;
-    const double c = std::cos(a), sn = std::sin(a), e = std::exp(-2 * b);
-    const double cos_r = 0.5 * (1 + e) * c, cos_i = 0.5 * (1 - e) * sn;
-    const double sin_r = 0.5 * (1 + e) * sn, sin_i = -0.5 * (1 - e) * c;
+    // c = cos a, s = sin a, e = e^{-2b}. Computed once for a run of layers of one phase (the sub-layers
+    // of a split layer): the same inputs give the same doubles.
+    if (!l.same_phase) {
+      const double a = omega * l.delay_re;
+      b = -omega * l.delay_im;
+      const double c = std::cos(a), sn = std::sin(a), e = std::exp(-2 * b);
+      cos_r = 0.5 * (1 + e) * c;
+      cos_i = 0.5 * (1 - e) * sn;
+      sin_r = 0.5 * (1 + e) * sn;
+      sin_i = -0.5 * (1 - e) * c;
+    }
     // s / Z* and Z* u.
     const double tr = sr * l.inv_z_re - si * l.inv_z_im, ti = sr * l.inv_z_im + si * l.inv_z_re;
     const double zr = l.z_re * ur - l.z_im * ui, zi = l.z_re * ui + l.z_im * ur;
@@ -102,13 +112,20 @@ Response at_omega(const std::vector<Prepared>& layers, double z_base, double ome
   return {scale / std::hypot(ar, ai), scale / std::hypot(ur, ui)};
 }
 
+// Equal to the bit (0 and -0 differ, as their sines do).
+bool same_bits(double x, double y) {
+  return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+}
+
 std::vector<Prepared> prepare(const Column& c) {
   std::vector<Prepared> out;
   out.reserve(c.layers.size());
   for (const SoilLayer& l : c.layers) {
     const Complex v = l.vs * std::sqrt(Complex(1, 2 * l.xi));  // v* = Vs sqrt(1 + 2 i xi)
     const Complex delay = l.thickness / v, z = l.density * v, inv_z = 1.0 / z;
-    out.push_back({delay.real(), delay.imag(), z.real(), z.imag(), inv_z.real(), inv_z.imag()});
+    const bool same = !out.empty() && same_bits(out.back().delay_re, delay.real()) &&
+                      same_bits(out.back().delay_im, delay.imag());
+    out.push_back({delay.real(), delay.imag(), z.real(), z.imag(), inv_z.real(), inv_z.imag(), same});
   }
   return out;
 }
@@ -156,29 +173,58 @@ double damping_ratio(double damping) {
 
 Response response(const Column& c, double hz) { return at_omega(prepare(c), z_base(c), kTwoPi * hz); }
 
-Transfer transfer_function(const Column& c, double high_hz) {
+Transfer transfer_function(const Column& c, double high_hz, Extent extent, const Transfer* from) {
   Transfer t;
   t.high_hz = std::max(high_hz, kTransferLowHz);
+  const bool whole = extent == Extent::kWhole;
+  t.whole = whole;
+  // What the figures' scan of the same column evaluated, taken as it stands (the same doubles).
+  static const Transfer kNothing;
+  const Transfer& known = from && from->high_hz == t.high_hz ? *from : kNothing;
+
+  // The grid's frequencies: each decade from its power of ten by the step, so that every platform has
+  // the same frequencies (basic operations only), and the top frequency last. Below it, from 0.001 Hz,
+  // a coarser scan (kBelowStep, 4 %) finds a first peak below 0.1 Hz, which is then not taken for f0.
+  std::vector<double> hz;
+  for (double f = kBelowFrom; f < kTransferLowHz; f *= kBelowStep) hz.push_back(f);
+  const std::size_t below = hz.size();
+  for (long decade = -1; pow10(decade) < t.high_hz; ++decade) {
+    double f = pow10(decade);
+    for (int k = 0; k < kTransferPointsPerDecade && f < t.high_hz; ++k, f *= kGridStep) hz.push_back(f);
+  }
+  hz.push_back(t.high_hz);
+
+  // The values at the grid's points, evaluated in order as far as they are needed: all of them for the
+  // whole function (each checked before any peak is sought), for the figures up to the point that
+  // decides them. A value that is not finite among those leaves the function not computed.
   const std::vector<Prepared> p = prepare(c);
   const double zb = z_base(c);
-
-  // The grid: each decade from its power of ten by the step, so that every platform has the same
-  // frequencies (basic operations only), and the top frequency last. Below it, from 0.001 Hz, a
-  // coarser scan (kBelowStep, 4 %) finds a first peak below 0.1 Hz, which is then not taken for f0.
   std::vector<TransferPoint> grid;
-  auto add = [&](double hz) {
-    const Response r = at_omega(p, zb, kTwoPi * hz);
-    grid.push_back({hz, r.outcrop, r.within});
+  grid.reserve(whole ? hz.size() : 0);
+  auto finite = [](const TransferPoint& g) { return std::isfinite(g.outcrop) && std::isfinite(g.within); };
+  auto reach = [&](std::size_t k) {  // point k evaluated, with every point before it; whether finite
+    while (grid.size() <= k) {
+      const double f = hz[grid.size()];
+      if (grid.size() < known.scanned.size()) {
+        grid.push_back(known.scanned[grid.size()]);
+      } else {
+        const Response r = at_omega(p, zb, kTwoPi * f);
+        grid.push_back({f, r.outcrop, r.within});
+      }
+    }
+    return finite(grid[k]);
   };
-  for (double hz = kBelowFrom; hz < kTransferLowHz; hz *= kBelowStep) add(hz);
-  const std::size_t below = grid.size();
-  for (long decade = -1; pow10(decade) < t.high_hz; ++decade) {
-    double hz = pow10(decade);
-    for (int k = 0; k < kTransferPointsPerDecade && hz < t.high_hz; ++k, hz *= kGridStep) add(hz);
+  const Transfer not_computed = [&] {
+    Transfer n;
+    n.high_hz = t.high_hz;
+    n.whole = whole;
+    return n;
+  }();
+  if (whole) {
+    reach(hz.size() - 1);
+    if (!std::all_of(grid.begin(), grid.end(), finite)) return not_computed;
   }
-  add(t.high_hz);
-  for (const TransferPoint& g : grid)
-    if (!std::isfinite(g.outcrop) || !std::isfinite(g.within)) return t;
+  if (!reach(0)) return not_computed;
 
   // The peaks: a rise, then (after values equal within kFlat) a fall. 1 rising, -1 falling, 0 flat.
   auto trend = [&](std::size_t i) {  // from point i to i + 1
@@ -186,9 +232,11 @@ Transfer transfer_function(const Column& c, double high_hz) {
     return y > x * (1 + kFlat) ? 1 : y < x * (1 - kFlat) ? -1 : 0;
   };
   std::vector<TransferPoint> peaks;
-  int last = 0;              // the last trend other than flat
-  std::size_t rise_end = 0;  // the point where the last rise ended
-  for (std::size_t i = 0; i + 1 < grid.size(); ++i) {
+  std::vector<Peak> searched;  // each search's result, in order
+  int last = 0;                // the last trend other than flat
+  std::size_t rise_end = 0;    // the point where the last rise ended
+  for (std::size_t i = 0; i + 1 < hz.size(); ++i) {
+    if (!reach(i + 1)) return not_computed;
     const int d = trend(i);
     if (d == 0) continue;
     // Falling from 0.001 Hz, from above 1 (the value at 0 Hz): the first peak lies below the scan.
@@ -198,23 +246,36 @@ Transfer transfer_function(const Column& c, double high_hz) {
       const double lo = grid[rise_end > 0 ? rise_end - 1 : 0].hz, hi = grid[i + 1].hz;
       // The first two peaks to 1e-10 of their frequency, the others to 1e-5 (for the CSV's plot).
       const double tolerance = t.peaks.size() < 2 ? 1e-10 : 1e-5;
-      const Peak pk = refine(p, zb, lo, hi, tolerance);
+      const Peak pk = searched.size() < known.searched.size() ? known.searched[searched.size()]
+                                                              : refine(p, zb, lo, hi, tolerance);
+      searched.push_back(pk);
       if (pk.hz < kTransferLowHz) {
         t.peak_below_low = true;
       } else {
         t.peaks.push_back(pk);
-        const Response r = at_omega(p, zb, kTwoPi * pk.hz);
-        peaks.push_back({pk.hz, r.outcrop, r.within});
+        if (whole) {
+          const Response r = at_omega(p, zb, kTwoPi * pk.hz);
+          peaks.push_back({pk.hz, r.outcrop, r.within});
+        }
       }
     }
     if (d > 0) rise_end = i + 1;
     last = d;
+    // The figures are decided once the first peak lies below the grid, or the first two are found: no
+    // later point sets peak_below_low (its first cause needs no trend before it, its second a bracket
+    // that reaches below 0.1 Hz, and every later bracket lies above the second peak).
+    if (!whole && (t.peak_below_low || t.peaks.size() >= 2)) break;
+  }
+  t.computed = true;
+  if (!whole) {
+    t.scanned = std::move(grid);
+    t.searched = std::move(searched);
+    return t;
   }
   grid.erase(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(below));
   t.points.reserve(grid.size() + peaks.size());
   std::merge(grid.begin(), grid.end(), peaks.begin(), peaks.end(), std::back_inserter(t.points),
              [](const TransferPoint& x, const TransferPoint& y) { return x.hz < y.hz; });
-  t.computed = true;
   return t;
 }
 

@@ -17,6 +17,19 @@
 // The grid: 0.1 Hz to the top frequency (--fmax, else 50 Hz), 240 points a decade (a step of
 // 10^(1/240) = 1.0096, so that every frequency lies within 0.48 % of a point), each peak then placed
 // by a golden-section search between the points around it; the CSV holds the points and the peaks.
+//
+// What is computed when: the site figures (f0, its amplification, the second peak, peak_below_low)
+// need the grid only from 0.001 Hz up to the point that decides them, and the first two peaks:
+// Extent::kFigures stops there (for a deep column whose function falls from 0.001 Hz, after two
+// points), gives no points (`points` empty, `scanned` what it evaluated) and no later peak, and is
+// not computed only when a value it evaluated is not finite. Extent::kWhole evaluates every point and
+// every peak, for the CSV of --transfer and the picture's panel (--check --svg), and is not computed
+// when any value is not finite; it goes on from the figures' scan (`from`), so --transfer costs no
+// more than the whole function. Where both are computed, their figures are the same doubles: the same
+// points, the same searches (the test FiguresOfTheLazyScanAreThoseOfTheWholeFunction).
+//
+// One evaluation is one pass over the layers: cos, sin and e^{-2b} of each layer's phase once per
+// frequency, and once for a run of layers of the same phase (the sub-layers of a split layer).
 #pragma once
 
 #include <complex>
@@ -68,15 +81,26 @@ struct Peak {
 
 struct Transfer {
   bool computed = false;
+  bool whole = false;  // Extent::kWhole: every point and peak; else points empty and at most two peaks
   double low_hz = kTransferLowHz, high_hz = kTransferHighHz;
-  std::vector<TransferPoint> points;  // the grid and the peaks, by frequency
-  std::vector<Peak> peaks;            // each local maximum of surface / outcrop, by frequency
+  std::vector<TransferPoint> points;  // the grid and the peaks, by frequency (whole only)
+  std::vector<Peak> peaks;            // each local maximum of surface / outcrop, by frequency (whole;
+                                      // else the first two, or fewer)
   bool peak_below_low = false;        // the function falls at low_hz from above 1: a peak lies below it
+  // Extent::kFigures: what the scan evaluated, in order (the grid's points from 0.001 Hz, the result of
+  // each peak's search), for the whole function to go on from (transfer_function's `from`).
+  std::vector<TransferPoint> scanned;
+  std::vector<Peak> searched;
 };
 
+// How much of the function is computed (see atop): what the site figures need, or all of it.
+enum class Extent { kFigures, kWhole };
+
 // The transfer function of `c` from kTransferLowHz to `high_hz` (at least kTransferLowHz). Not
-// computed when a value is not finite on the way (a Vs of 1e-40 m/s).
-Transfer transfer_function(const Column& c, double high_hz);
+// computed when a value is not finite on the way (a Vs of 1e-40 m/s). `from`: the figures' part of
+// the same column and top (Extent::kFigures), whose points and searches are taken, not evaluated again.
+Transfer transfer_function(const Column& c, double high_hz, Extent extent = Extent::kWhole,
+                           const Transfer* from = nullptr);
 
 // The CSV of --transfer: "frequency_Hz,surface_outcrop,surface_within", a line per point, CR LF.
 std::string transfer_csv(const Transfer& t);

@@ -38,6 +38,12 @@ inline constexpr FieldColumns kLayerFields[4] = {
 // The line of each in the model file (from 1): what the program passes over before it.
 inline constexpr int kHeadLine = 2, kCountLine = 5, kFirstLayerLine = 7;
 
+// The columns of a layer line that the program passes over, as the model files written here lay
+// them out (the shipped example's layout, from 1): the layer's number 1-5, its name 8-56, its top
+// depth 58-66, all before the first field the program reads.
+inline constexpr FieldColumns kLayerNumber{1, 5, 0}, kLayerName{8, 49, 0}, kLayerDepth{58, 9, 3};
+static_assert(kLayerDepth.last() < kLayerFields[0].first, "the depth label before the thickness");
+
 inline std::string columns(const FieldColumns& f) {
   return std::to_string(f.first) + "-" + std::to_string(f.last());
 }

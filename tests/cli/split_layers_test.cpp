@@ -65,6 +65,27 @@ std::string thirty_layers() {
   return s;
 }
 
+// Three thin soft layers, whose sub-layers at 1000 Hz need more digits than columns 68-77 hold
+// (0.316798 m in 42 is 0.0075428095 m): written to the nearest text that fits.
+std::string thin_layers() {
+  std::string s =
+      "Site D: thin soft layers (Vs km/s, density g/cm3)\n"
+      "Halfspace Vs, density      0.800      2.100 third value (cols 81-86):              0.0\n"
+      "\nLayers above the halfspace\nNumber of layers:                   3\n"
+      "layer  material                                          depth(m)    thick(m)         Vs    density"
+      "          Q\n";
+  const double thickness[] = {0.316798, 0.8, 1.2}, vs[] = {0.0304, 0.05, 0.1};
+  double top = 0;
+  for (int i = 0; i < 3; ++i) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%5d  %-50s%-9.4f %10.6f %10.4f %10.2f %10.1f\n", i + 1, "peat", top,
+                  thickness[i], vs[i], 1.2, 20.0);
+    s += line;
+    top += thickness[i];
+  }
+  return s;
+}
+
 // The numbers of a CSV line after its first field.
 std::vector<double> csv_numbers(const std::string& line) {
   std::vector<double> out;
@@ -81,11 +102,13 @@ TEST(SplitLayers, TheSplitModelChecksCleanConvertsAndKeepsTheSite) {
   struct Case {
     const char* scenario;
     std::string model;
+    const char* hz;
     int layers;  // of the split model
   };
   const Case cases[] = {
-      {"the shipped example at 25 Hz", slurp(kExamples / "model.txt"), 9},
-      {"thirty layers at 25 Hz", thirty_layers(), 42},
+      {"the shipped example at 25 Hz", slurp(kExamples / "model.txt"), "25", 9},
+      {"thirty layers at 25 Hz", thirty_layers(), "25", 42},
+      {"thin layers at 1000 Hz, rounded to the columns", thin_layers(), "1000", 154},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -93,7 +116,7 @@ TEST(SplitLayers, TheSplitModelChecksCleanConvertsAndKeepsTheSite) {
     put(dir.path() / "model.txt", c.model);
     put(dir.path() / "a.ctl", control_for("model.txt"));
     put(dir.path() / "b.ctl", control_for("split.txt"));
-    const Outcome split = run(dir, {"--split-layers", "25", "model.txt", "split.txt"});
+    const Outcome split = run(dir, {"--split-layers", c.hz, "model.txt", "split.txt"});
     ASSERT_EQ(split.status, 0) << split.err;
     EXPECT_EQ(split.err, "");
     EXPECT_NE(split.out.find("stackgen: split.txt: " + std::to_string(c.layers) + " layers from the "),
@@ -101,7 +124,7 @@ TEST(SplitLayers, TheSplitModelChecksCleanConvertsAndKeepsTheSite) {
         << split.out;
     EXPECT_EQ(slurp(dir.path() / "model.txt"), c.model);
 
-    const Outcome check = run(dir, {"--check", "--fmax", "25", "b.ctl"});
+    const Outcome check = run(dir, {"--check", "--fmax", c.hz, "b.ctl"});
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(run(dir, {"b.ctl"}).status, 0);
     EXPECT_TRUE(fs::exists(dir.path() / "split.txt.out"));

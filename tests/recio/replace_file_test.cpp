@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,6 +227,38 @@ TEST(ReplaceFile, APrivateFilesReplacementIsNeverReadableByAnotherUser) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(st.st_uid, kOwner);
   }
+}
+
+// The handler that removes replacements at a signal is installed at the first replacement for the
+// signals still at their default action only: one ignored (SIGHUP under nohup) stays ignored, one
+// with a handler of its own keeps it. In a child, as the handler is the process's.
+void own_handler(int) {}
+
+TEST(ReplaceFile, TheCleanupHandlerLeavesIgnoredAndHandledSignalsAlone) {
+  testing_support::ScratchDir dir;
+  const std::string target = dir.file("out.txt");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGQUIT, own_handler);
+    if (replace_file(native_system(), target, "new\r\n")) ::_exit(10);
+    struct sigaction hup {
+    }, quit{}, intr{}, term{};
+    ::sigaction(SIGHUP, nullptr, &hup);
+    ::sigaction(SIGQUIT, nullptr, &quit);
+    ::sigaction(SIGINT, nullptr, &intr);
+    ::sigaction(SIGTERM, nullptr, &term);
+    if (hup.sa_handler != SIG_IGN) ::_exit(11);
+    if (quit.sa_handler != own_handler) ::_exit(12);
+    if (intr.sa_handler == SIG_DFL || intr.sa_handler == SIG_IGN) ::_exit(13);
+    if (term.sa_handler != intr.sa_handler) ::_exit(14);
+    ::_exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing_support::read_file(target), "new\r\n");
 }
 
 }  // namespace

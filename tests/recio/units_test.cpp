@@ -278,6 +278,42 @@ TEST(Write, AReaderThatLeavesDuringAWriteIsEpipeNotTheSignal) {
   ::waitpid(reader, &ws, 0);
 }
 
+// A write to a regular file goes without the SIGPIPE guard. A descriptor number that was such a file
+// and is then a pipe whose reader has gone still gets the guard: closed through the platform, or
+// never opened by it (then its fstat marks nothing), a write to it is EPIPE, not the signal.
+TEST(Write, ANumberThatWasARegularFileIsGuardedAsAPipe) {
+  testing_support::ScratchDir dir;
+  write_file(dir.file("f"), "x");
+  recio::System& sys = recio::native_system();
+  for (const bool ours : {true, false}) {
+    SCOPED_TRACE(ours ? "opened by the platform" : "opened by someone else");
+    recio::Handle h = recio::kNoHandle;
+    if (ours) {
+      ASSERT_EQ(sys.open(dir.file("f").c_str(), recio::Access::ReadWrite, h), 0);
+    } else {
+      h = ::open(dir.file("f").c_str(), O_RDWR);
+      ASSERT_GE(h, 0);
+    }
+    recio::FileInfo info;
+    ASSERT_EQ(sys.fstat(h, info), 0);
+    ASSERT_TRUE(info.regular);
+    std::size_t put = 0;
+    ASSERT_EQ(sys.write(h, "y", 1, put), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);  // while the file is open: two other numbers
+    if (ours) {
+      ASSERT_EQ(sys.close(h), 0);
+    } else {
+      ASSERT_EQ(::close(h), 0);
+    }
+    ASSERT_EQ(::dup2(fds[1], h), h);  // the pipe's writing end under the file's old number
+    ::close(fds[1]);
+    ::close(fds[0]);  // the reader has gone
+    EXPECT_EQ(sys.write(h, "z", 1, put), EPIPE);
+    ::close(h);
+  }
+}
+
 TEST(Write, FullDeviceIsSystemCallWriteAtTheWrite) {
   Io io(Console{});
   io.open(98, "/dev/full", "unknown", kAt);
@@ -510,7 +546,8 @@ TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
   const Case cases[] = {
       {"write after an end of file",     "",      Call::Write,    1, false, eof,     "write",     old},
       {"write after a warning",          "1x\n", Call::Write,    1, false, warning, "write",     old},
-      {"fstat after a warning",          "1x\n", Call::Fstat,    2, false, warning, "fstat",     old},
+      {"fstat in place after a warning", "1x\n", Call::Fstat,    2, true,  warning, "fstat",
+       "kept\r\n" + std::string(994, 'o')},
       {"fsync after a warning",          "1x\n", Call::Sync,     1, false, warning, "fsync",     old},
       {"rename after a warning",         "1x\n", Call::Rename,   1, false, warning, "rename",    old},
       {"write in place after a warning", "1x\n", Call::Write,    1, true,  warning, "write",     ""},
@@ -529,7 +566,8 @@ TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
     const int in = ::open(dir.file("in").c_str(), O_RDONLY);
     const int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT, 0644);
     FaultySystem sys;
-    // The fstat of the first transfer is the first; the one of the cut the second.
+    // The fstat of the first transfer is the first; the one of the cut in place the second (a
+    // replacement's length is known: it has none).
     sys.inject(c.call, c.nth, Fault::Error, ENOSPC);
     auto program = [&](Io& io) {
       io.open(98, dir.file("out"), "unknown", Site{&stackgen::kMain, 103});
@@ -550,9 +588,12 @@ TEST(CollectedOutput, FailureAtTheEndOfTheRunIsReportedAfterTheDiagnostic) {
   }
 }
 
+// The cut of a file written in place asks for its length; a replacement's is known (the bytes
+// written to it), so its CLOSE makes no fstat.
 TEST(CollectedOutput, FstatFailingAtCloseIsReportedThere) {
   ScratchDir dir;
   write_file(dir.file("out"), std::string(1000, 'o'));
+  ASSERT_EQ(::link(dir.file("out").c_str(), dir.file("link").c_str()), 0);  // written in place
   FaultySystem sys;
   sys.inject(Call::Fstat, 2, Fault::Error, EIO);  // the first is the first transfer's
   Io io(Console{-1, -1, -1}, sys);
@@ -562,8 +603,22 @@ TEST(CollectedOutput, FstatFailingAtCloseIsReportedThere) {
             "An I/O error was detected (system call=fstat, errno=5, system message=\"input/output error\", "
             "unit=98).");
   EXPECT_FALSE(io.opened(98));
-  EXPECT_EQ(read_file(dir.file("out")), std::string(1000, 'o'));  // unknown whether whole: not used
-  EXPECT_FALSE(replacement_exists(dir.file("out")));
+  EXPECT_EQ(read_file(dir.file("out")), "new\r\n" + std::string(995, 'o'));  // not cut
+}
+
+TEST(CollectedOutput, ReplacementIsClosedWithoutAnFstat) {
+  ScratchDir dir;
+  write_file(dir.file("out"), std::string(1000, 'o'));
+  FaultySystem sys;
+  Io io(Console{-1, -1, -1}, sys);
+  io.open(98, dir.file("out"), "unknown", kAt);
+  io.write_record(98, "new", false, kAt);
+  io.backspace(98, kAt);
+  io.write_record(98, "n", false, kAt);  // over the record before: the replacement is cut after it
+  const int before = sys.count(Call::Fstat);
+  EXPECT_EQ(diagnostic_of([&] { io.close(98, kAt); }), "");
+  EXPECT_EQ(sys.count(Call::Fstat), before);
+  EXPECT_EQ(read_file(dir.file("out")), "n\r\n");
 }
 
 // A write that puts nothing, again and again, is no progress: after kMaxStalls of them it is EIO

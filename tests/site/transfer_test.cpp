@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -188,6 +190,93 @@ TEST(TransferFunction, GridPlacesEveryFrequencyWithinHalfAPercent) {
   EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), t.points.size() + 1);
 }
 
+// n layers drawn by the generator of bench/check_modes (Park and Miller's 16807, so every platform has
+// the same column): thickness from `h_lo` to `h_hi` m, Vs 100 to 3500 m/s, density 1.5 to 2.9, damping
+// ratio 0 to 10 %.
+Column drawn(int n, double h_lo, double h_hi, std::uint64_t seed) {
+  Column c{{}, 3200, 2.6};
+  auto next = [&] {
+    seed = seed * 16807 % 2147483647;
+    return static_cast<double>(seed) / 2147483647;
+  };
+  for (int i = 0; i < n; ++i) {
+    const double h = h_lo + (h_hi - h_lo) * next(), vs = 100 + 3400 * next(), rho = 1.5 + 1.4 * next();
+    c.layers.push_back({h, vs, rho, 0.1 * next()});
+  }
+  return c;
+}
+
+// What the site figures take from the function (Extent::kFigures: the grid only up to the point that
+// decides them) is what the whole function has, to the bit: f0, the second peak and their heights,
+// peak_below_low, and whether it is computed; the lazy one keeps no points. The whole function that
+// goes on from it is the whole function, point for point.
+TEST(TransferFunction, FiguresOfTheLazyScanAreThoseOfTheWholeFunction) {
+  enum Kind { kTwo, kOne, kNone, kBelow, kNotComputed };
+  struct Case {
+    const char* scenario;
+    Column column;
+    double top;
+    Kind kind;  // what the figures say: two peaks, one, none up to the top, below the grid, nothing
+  };
+  const Column guide{{{4, 180, 1.8, 0.05}, {8, 300, 1.9, 1.0 / 30}, {12.5, 520, 2.0, 0.02}}, 2500, 2.4};
+  const Column stiff_between{{{20, 200, 2, 0.05}, {10, 1e160, 2, 0}, {20, 300, 2, 0.02}}, 2000, 2};
+  // clang-format off
+  const Case cases[] = {
+      {"20 m of 200 over 2000 m/s, undamped",  one_layer(20, 200, 2, 0, 2000, 2),           50,   kTwo},
+      {"the same, 5 %",                        one_layer(20, 200, 2, 0.05, 2000, 2),        50,   kTwo},
+      {"the guide's three layers",             guide,                                       50,   kTwo},
+      {"the same split into 50 each",          split(guide, 50),                            50,   kTwo},
+      {"300 thin drawn layers",                drawn(300, 0.05, 0.5, 20240611),             50,   kTwo},
+      {"300 deep drawn layers",                drawn(300, 0.5, 100, 20240611),              50,   kBelow},
+      {"1000 m of 200 m/s: f0 0.05 Hz",        one_layer(1000, 200, 2, 0.02, 2000, 2),      50,   kBelow},
+      {"f0 0.1005 Hz, the grid's bottom",      one_layer(497.5, 200, 2, 0, 2000, 2),        50,   kTwo},
+      {"f0 0.0995 Hz, just below it",          one_layer(502.5, 200, 2, 0, 2000, 2),        50,   kBelow},
+      {"the halfspace's own rock: flat",       one_layer(20, 2000, 2, 0, 2000, 2),          50,   kNone},
+      {"f0 2.5 Hz above a top of 2 Hz",        one_layer(20, 200, 2, 0.05, 2000, 2),        2,    kNone},
+      {"one peak below a top of 5 Hz",         one_layer(20, 200, 2, 0.05, 2000, 2),        5,    kOne},
+      {"a top of 0.1 Hz",                      one_layer(20, 200, 2, 0.05, 2000, 2),        0.1,  kNone},
+      {"a top of 1000 Hz, 2 m of 900 m/s",     one_layer(2, 900, 2, 0.02, 2500, 2.2),       1000, kTwo},
+      {"a layer of 1e160 m/s between",         stiff_between,                               50,   kTwo},
+      {"1e-300 m/s, density 1e300",            one_layer(20, 1e-300, 1e300, 0.05, 2000, 2), 50,   kNone},
+      {"a Vs of 1e-40 m/s: noise",             one_layer(20, 1e-40, 2, 0, 2000, 2),         50,   kBelow},
+      {"Vs and density 1e300: overflow",       one_layer(20, 1e300, 1e300, 0, 2000, 2),     50,   kNotComputed},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const Transfer whole = transfer_function(c.column, c.top, Extent::kWhole);
+    const Transfer lazy = transfer_function(c.column, c.top, Extent::kFigures);
+    EXPECT_TRUE(lazy.points.empty());
+    EXPECT_FALSE(lazy.whole);
+    EXPECT_EQ(lazy.high_hz, whole.high_hz);
+    ASSERT_EQ(lazy.computed, whole.computed);
+    EXPECT_EQ(lazy.peak_below_low, whole.peak_below_low);
+    const Kind kind = !whole.computed           ? kNotComputed
+                      : whole.peak_below_low    ? kBelow
+                      : whole.peaks.empty()     ? kNone
+                      : whole.peaks.size() == 1 ? kOne
+                                                : kTwo;
+    EXPECT_EQ(kind, c.kind);
+    // The whole function going on from the figures' part is the whole function.
+    const Transfer resumed = transfer_function(c.column, c.top, Extent::kWhole, &lazy);
+    ASSERT_EQ(resumed.computed, whole.computed);
+    ASSERT_EQ(resumed.points.size(), whole.points.size());
+    for (std::size_t i = 0; i < whole.points.size(); ++i) {
+      EXPECT_EQ(resumed.points[i].hz, whole.points[i].hz);
+      EXPECT_EQ(resumed.points[i].outcrop, whole.points[i].outcrop);
+      EXPECT_EQ(resumed.points[i].within, whole.points[i].within);
+    }
+    ASSERT_EQ(resumed.peaks.size(), whole.peaks.size());
+    for (std::size_t i = 0; i < whole.peaks.size(); ++i) EXPECT_EQ(resumed.peaks[i].hz, whole.peaks[i].hz);
+    if (kind == kBelow || kind == kNotComputed) continue;  // no peak of these is a figure
+    ASSERT_EQ(lazy.peaks.size(), std::min<std::size_t>(2, whole.peaks.size()));
+    for (std::size_t i = 0; i < lazy.peaks.size(); ++i) {
+      EXPECT_EQ(lazy.peaks[i].hz, whole.peaks[i].hz) << "peak " << i + 1;
+      EXPECT_EQ(lazy.peaks[i].amplification, whole.peaks[i].amplification) << "peak " << i + 1;
+    }
+  }
+}
+
 // The damping as the other program takes it: above 1.0 a Q, else 1/Q; xi = 1/(2Q).
 TEST(TransferFunction, DampingRatioFromQOrInverseQ) {
   EXPECT_DOUBLE_EQ(damping_ratio(10), 0.05);
@@ -228,6 +317,45 @@ TEST(TransferFunction, InTheSiteFigures) {
   m.layers[0] = {1000, 0.2, 2.0, 0.05};  // f0 0.05 Hz
   EXPECT_NE(measured_f0_text(site_figures(m), 0.05, 0.2).find("its first peak lies below 0.1 Hz"),
             std::string::npos);
+}
+
+// The site figures keep only their part of the function; whole_transfer gives the rest, the function of
+// the layers with thickness (Vs in m/s, the damping as a ratio), f0 its first peak. A value that is not
+// finite only above what decides the figures (here a = omega h / Vs overflows from 2.9 Hz: 1e300 m at
+// 1e-7 m/s) leaves the figures to the values they use, and no whole function.
+TEST(TransferFunction, TheWholeFunctionOnlyWhereAskedFor) {
+  Model m;
+  m.layers = {{4, 0.18, 1.8, 20}, {0, 0.25, 1.9, 0.1}, {8, 0.30, 1.9, 0.05}, {12.5, 0.52, 2.0, 0}};
+  m.halfspace_vs = 2.5;
+  m.halfspace_density = 2.4;
+  const SiteFigures f = site_figures(m, {}, 25.0);
+  EXPECT_TRUE(f.transfer.points.empty());
+  const Transfer whole = whole_transfer(m, f);
+  const Transfer by_hand = transfer_function(
+      Column{{{4, 180, 1.8, 0.025}, {8, 300, 1.9, 0.025}, {12.5, 520, 2.0, 0}}, 2500, 2.4}, 25);
+  ASSERT_TRUE(whole.computed);
+  ASSERT_EQ(whole.points.size(), by_hand.points.size());
+  for (std::size_t i = 0; i < whole.points.size(); ++i) {
+    EXPECT_EQ(whole.points[i].hz, by_hand.points[i].hz);
+    EXPECT_EQ(whole.points[i].outcrop, by_hand.points[i].outcrop);
+  }
+  ASSERT_TRUE(f.f0.known);
+  EXPECT_EQ(f.f0.value, whole.peaks[0].hz);
+  EXPECT_EQ(f.second_amplification.value, whole.peaks[1].amplification);
+
+  m.layers = {{1e300, 1e-10, 2.0, 0}};
+  m.halfspace_vs = 2.0;
+  const SiteFigures deep = site_figures(m);
+  EXPECT_EQ(deep.no_peak, SiteFigures::NoPeak::kBelowGrid);
+  EXPECT_NE(site_block(deep, {}).find("below 0.1 Hz: the amplification falls from there on"),
+            std::string::npos);
+  EXPECT_FALSE(whole_transfer(m, deep).computed);
+  // Not computed for the figures: not for the whole function either.
+  m.layers = {{20, 1e297, 1e300, 0}};
+  const SiteFigures over = site_figures(m);
+  EXPECT_FALSE(over.f0.known);
+  EXPECT_EQ(over.issues[over.f0.issue].fault, Fault::kOutOfRange);
+  EXPECT_FALSE(whole_transfer(m, over).computed);
 }
 
 TEST(TransferFunction, MeasuredF0AgainstTheProfile) {
