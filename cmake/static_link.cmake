@@ -5,12 +5,15 @@
 # itself (bench/startup measures it; docs/performance.md has the figures). With STACKGEN_STATIC (the
 # default where the toolchain can do it) the executable is linked with the first of these that links a
 # C++ program here:
-#   -static                              nothing left to load, and nothing to relocate
-#   -static-pie                          the same, the executable's place randomised: it relocates its
-#                                        own pointers at every start (about 4,900 of them, 66,000 of the
-#                                        example's 159,000 instructions; bench/startup)
+#   -static-pie                          nothing left to load, the executable's place randomised: it
+#                                        relocates its own pointers at every start (about 4,900 of them,
+#                                        66,000 of the example's 159,000 instructions; bench/startup)
+#   -static                              the same at a fixed address, without that relocation
 #   -static-libstdc++ -static-libgcc     only libc and libm shared
-# The stack, the heap and the mapped areas are placed at random in either static form.
+# -static-pie comes first although -static starts some 2 % sooner (0.978 of the CPU time in 201
+# paired runs): a program that parses the files it is given keeps its code at a random address, as
+# the distributions build their programs; the stack, the heap and the mapped areas are placed at
+# random in either static form.
 # Only the stackgen executable is affected: the libraries, the tests' own executables, the benchmarks
 # and the tools link as before. Sanitizer and fuzzer builds never link statically (their runtimes are
 # shared libraries); there stackgen stays dynamically linked whatever STACKGEN_STATIC says.
@@ -37,10 +40,10 @@ int main(int argc, char**) {
   set(CMAKE_REQUIRED_LINK_OPTIONS -static-libstdc++ -static-libgcc)
   check_cxx_source_compiles("${_stackgen_probe}" STACKGEN_LINKS_STATIC_LIBSTDCXX)
   cmake_pop_check_state()
-  if(STACKGEN_LINKS_STATIC)
-    set(STACKGEN_STATIC_LINK_OPTIONS -static)
-  elseif(STACKGEN_LINKS_STATIC_PIE)
+  if(STACKGEN_LINKS_STATIC_PIE)
     set(STACKGEN_STATIC_LINK_OPTIONS -static-pie)
+  elseif(STACKGEN_LINKS_STATIC)
+    set(STACKGEN_STATIC_LINK_OPTIONS -static)
   elseif(STACKGEN_LINKS_STATIC_LIBSTDCXX)
     set(STACKGEN_STATIC_LINK_OPTIONS -static-libstdc++ -static-libgcc)
   endif()

@@ -30,7 +30,8 @@ constexpr std::string_view kSeparators = "/\\:";
 constexpr bool kFoldCase = true;
 // Windows refuses what a run may not do before any byte is written, and the dry run asks as the run
 // would: a name it cannot create (recio/names.h) is EINVAL; a file with the read-only attribute, or
-// one another program holds, refuses to open for writing (opening it writes nothing).
+// one another program holds, refuses to open for writing (opening it writes nothing). Elsewhere the
+// platform is asked whether the open would be refused (System::may_open), without opening the file.
 constexpr bool kWindows = true;
 #else
 constexpr std::string_view kSeparators = "/";
@@ -107,10 +108,14 @@ int DryRunSystem::open(const char* name, Access access, Handle& h) {
   FileInfo info;
   const int err = base_.stat(name, info);
   if (err != 0 && !(err == ENOENT && created_index(name) >= 0)) return err;
-  if (kWindows && err == 0 && info.regular && access != Access::ReadOnly) {
-    Handle probe = kNoHandle;
-    if (int e = base_.open(name, access, probe); e != 0) return e;
-    base_.close(probe);
+  if (err == 0 && info.regular && access != Access::ReadOnly) {
+    if (kWindows) {
+      Handle probe = kNoHandle;
+      if (int e = base_.open(name, access, probe); e != 0) return e;
+      base_.close(probe);
+    } else if (int e = base_.may_open(name, access); e != 0) {
+      return e;  // a file the run may not write (read-only, another user's): its open fails there too
+    }
   }
   // Only a regular file that may be read is opened, and only for reading: a device or a FIFO is
   // never touched, and a unit opened write-only never reads.

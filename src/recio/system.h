@@ -91,6 +91,10 @@ class System {
   // The unnamed file of `h` takes the name `name` (linkat); EEXIST when the name is taken. Until it
   // is renamed or removed, a signal that ends the process removes it first, as after create_new.
   virtual int give_name(Handle /*h*/, const char* /*name*/) { return ENOSYS; }
+  // Whether the existing file `name` may be opened with `access`, asked without opening it (nothing
+  // that watches the file sees it opened for writing): 0, or the error number the open would give
+  // (EACCES for a read-only file, EROFS). 0 where the platform cannot tell without opening it.
+  virtual int may_open(const char* /*name*/, Access /*access*/) { return 0; }
   // The permission bits a new file gets (0666 less the umask on POSIX).
   virtual std::uint32_t new_file_mode() { return 0644; }
   // Everything written to the file system that holds `h` reaches the disk (syncfs).

@@ -245,6 +245,12 @@ class PosixSystem final : public System {
 #endif
   }
 
+  // With the effective user and group, as open(2) checks them (root may write a 0444 file).
+  int may_open(const char* name, Access access) override {
+    const int mode = access == Access::ReadOnly ? R_OK : access == Access::WriteOnly ? W_OK : R_OK | W_OK;
+    return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0 ? 0 : errno;
+  }
+
   int sync_folder(const char* folder) override {
     const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;

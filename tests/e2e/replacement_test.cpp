@@ -212,6 +212,18 @@ TEST(Replacement, FilesThatCannotBeReplaced) {
             "An I/O error was detected (system call=open, errno=13, system message=\"permission denied\", "
             "unit=98).\n Error occurs at or near line 110 of _MAIN__   \n");
   EXPECT_EQ(read_file(dir.file("read-only.out")), older_output());
+  // The check foresees it, asking without opening the file (which stays as it was).
+  RunOptions check = as_user(user);
+  check.args = {"--check", "stackgen.ctl"};
+  o = finish(start(dir, "", check));
+  EXPECT_EQ(o.status, 12) << o.out;
+  EXPECT_NE(
+      o.out.find(
+          "the conversion would stop:\nstackgen.ctl:5:1: section 2, output-file name \"read-only.out\": "
+          "An I/O error was detected (system call=open, errno=13"),
+      std::string::npos)
+      << o.out;
+  EXPECT_EQ(read_file(dir.file("read-only.out")), older_output());
 
   write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "locked/open.out"));
   o = run_in(dir, "\n", as_user(user));
