@@ -187,10 +187,10 @@ std::string decimal_text(double v, int digits, int width) {
                     : std::string(static_cast<std::size_t>(n), '*');
 }
 
-// The columns the model file fills that the program passes over (its own layout, from 1): the
-// layer's number 1-5, its name 8-56, its top depth 58-66, before the first field the program reads.
-constexpr int kNameWidth = 49, kDepthFirst = 58, kDepthWidth = 9;
-static_assert(kDepthFirst + kDepthWidth < kLayerFields[0].first, "the depth label before the thickness");
+// The columns the model file fills that the program passes over (table/model_columns.h: the layer's
+// number 1-5, its name 8-56, its top depth 58-66, before the first field the program reads).
+constexpr int kNameWidth = kLayerName.width, kDepthFirst = kLayerDepth.first, kDepthWidth = kLayerDepth.width;
+static_assert(kLayerName.first == kLayerNumber.last() + 3, "the name after the number and two blanks");
 
 // A text right-justified in its field.
 std::string justified(const std::string& s, int width) {
@@ -542,7 +542,8 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
     };
     char number[24];
     const auto written = std::to_chars(number, number + sizeof number, i + 1).ptr - number;
-    if (written < 5) s.append(static_cast<std::size_t>(5 - written), ' ');  // "%5zu"
+    if (written < kLayerNumber.width)  // "%5zu"
+      s.append(static_cast<std::size_t>(kLayerNumber.width - written), ' ');
     s.append(number, static_cast<std::size_t>(written));
     s += "  ";
     // The name in columns 8-56, cut before a character that would not fit (never inside one).
