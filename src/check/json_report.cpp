@@ -2,6 +2,8 @@
 #include "check/json_report.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "check/site_figures.h"
 #include "recio/names.h"
@@ -13,18 +15,29 @@ namespace {
 
 using sitecalc::JsonWriter;
 
-// The size of the parts a document is handed over in: a report of 9999 layers (some 12 MB) is never
-// held whole.
-constexpr std::size_t kPart = 64u << 10;
-
-void part(JsonWriter& w, const JsonSink& sink) {
-  if (w.text().size() >= kPart) w.drain(sink);
-}
-
 // A value as read: its shortest single-precision form ("0.18"), computed once, which is the
 // shortest form of the double it reads back as, so that the document says 0.18 and not
 // 0.18000000715255737; null where it is no number.
 void value(JsonWriter& w, float v) { w.real(v); }
+
+// A text as a JSON string, escaped once for the values in a row that repeat it (a file's name, a
+// statement's place, an item's name: the same for every layer line).
+class Escaped {
+ public:
+  std::string_view operator()(std::string_view s) {
+    if (!done_ || s != text_) {
+      text_.assign(s);
+      json_.clear();
+      sitecalc::append_json_string(json_, s);
+      done_ = true;
+    }
+    return json_;
+  }
+
+ private:
+  bool done_ = false;
+  std::string text_, json_;
+};
 
 void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
   w.key("file").string(file).key("line").integer(line);
@@ -34,16 +47,22 @@ void place(JsonWriter& w, std::string_view file, std::int64_t line, std::size_t 
       .integer(static_cast<std::int64_t>(last));
 }
 
-void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
+void entries(JsonWriter& w, const Collected& c) {
   w.key("entries").begin_array();
+  Escaped file, where;
+  std::vector<Escaped> item;  // by the item's place in its statement
   for (const Read& r : c.reads) {
     if (r.entry == nullptr || !r.own() || !r.entry->reads()) continue;
     for (const Field& f : r.fields) {
       const Record& rec = r.records[f.record];
+      if (item.size() <= f.item) item.resize(f.item + 1);
       w.begin_object();
-      place(w, rec.file, rec.line, f.start + 1, f.start + std::max<std::size_t>(f.width, 1));
-      w.key("statement").integer(r.statement).key("where").string(r.entry->where);
-      w.key("field").string(r.item_name(f.item)).key("text").string(f.text).key("stored").boolean(f.stored);
+      w.key("file").json(file(rec.file)).key("line").integer(rec.line);
+      w.key("first").integer(static_cast<std::int64_t>(f.start + 1));
+      w.key("last").integer(static_cast<std::int64_t>(f.start + std::max<std::size_t>(f.width, 1)));
+      w.key("statement").integer(r.statement).key("where").json(where(r.entry->where));
+      w.key("field").json(item[f.item](r.item_name(f.item)));
+      w.key("text").string(f.text).key("stored").boolean(f.stored);
       w.key("value");
       if (!f.stored) {
         w.null();
@@ -55,7 +74,7 @@ void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
         w.integer(f.i);
       }
       w.end_object();
-      part(w, sink);
+      w.part();
     }
     // A free-form value not given: it keeps 0, which the run writes.
     for (std::size_t i = 0; i < r.entry->field_count(); ++i) {
@@ -76,10 +95,17 @@ void entries(JsonWriter& w, const Collected& c, const JsonSink& sink) {
   w.end_array();
 }
 
-void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
+void layers(JsonWriter& w, const Model& m) {
   w.key("layers").begin_array();
+  Escaped file;
   for (const Layer& l : m.layers) {
-    w.begin_object().key("layer").integer(l.number).key("file").string(l.file).key("line").integer(l.line);
+    w.begin_object()
+        .key("layer")
+        .integer(l.number)
+        .key("file")
+        .json(file(l.file))
+        .key("line")
+        .integer(l.line);
     w.key("thickness");
     value(w, l.thickness);
     w.key("vs");
@@ -93,12 +119,12 @@ void layers(JsonWriter& w, const Model& m, const JsonSink& sink) {
     w.key("columns").begin_object();
     for (const Layer::Columns& col : l.columns) {
       if (col.name.empty()) continue;
-      w.key(col.name).begin_array();
+      w.key_text(col.name).begin_array();
       w.integer(static_cast<std::int64_t>(col.first)).integer(static_cast<std::int64_t>(col.last));
       w.end_array();
     }
     w.end_object().end_object();
-    part(w, sink);
+    w.part();
   }
   w.end_array();
 }
@@ -121,11 +147,12 @@ void write_report_json(const Result& result, const JsonSink& sink) {
   const Collected& c = result.read;
   const std::vector<Warning>& found = result.findings;
   const std::optional<Warning>& stop = result.stop;
-  JsonWriter w;
+  // Handed on in parts of text::kOutPart: a report of 9999 layers (some 12 MB) is never held whole.
+  JsonWriter w(sink);
   w.begin_object().key("version").integer(kJsonReportVersion).key("control").string(c.control);
-  entries(w, c, sink);
+  entries(w, c);
   const Model& m = result.model;
-  layers(w, m, sink);
+  layers(w, m);
   bool halfspace = false;
   for (const Written& x : c.written)
     halfspace = halfspace || (x.entry != nullptr && x.entry->id == Stmt::HalfspaceOut);
@@ -150,7 +177,7 @@ void write_report_json(const Result& result, const JsonSink& sink) {
   w.key("warnings").begin_array();
   for (const Warning& x : found) {
     warning(w, x);
-    part(w, sink);
+    w.part();
   }
   w.end_array();
   w.key("stop");
@@ -185,7 +212,7 @@ void write_report_json(const Result& result, const JsonSink& sink) {
     w.null();
   }
   w.end_object();
-  w.drain(sink);
+  w.flush();
   sink("\n");
 }
 

@@ -125,12 +125,12 @@ std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& opti
   return out;
 }
 
-std::string site_text(const SiteOf& s) {
-  if (!s.computed) return "";
+void write_site_text(text::Out& out, const SiteOf& s) {
+  if (!s.computed) return;
   const std::optional<ValuePlace> model =
       s.model.layers.empty() ? std::nullopt : s.place(s.model.layers[0].thickness_place);
-  return sitecalc::site_block(
-      s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); },
+  sitecalc::write_site_block(
+      out, s.figures, s.units, [&](sitecalc::Place p) { return s.place_text(p); },
       model ? std::string_view(model->file) : std::string_view());
 }
 

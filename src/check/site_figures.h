@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "check/check.h"
 #include "site/site.h"
 #include "site/units_check.h"
@@ -59,7 +60,7 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options);
 // "f0-mismatch", at the halfspace's Vs).
 std::vector<Warning> frequency_warnings(const SiteOf& s, const SiteOptions& options = {});
 
-// The report's "site" block ("" when not computed).
-std::string site_text(const SiteOf& s);
+// The report's "site" block written to `out` as it is made (nothing when not computed).
+void write_site_text(text::Out& out, const SiteOf& s);
 
 }  // namespace stackgen::check

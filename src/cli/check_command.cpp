@@ -9,6 +9,7 @@
 #include "check/check_picture.h"
 #include "check/json_report.h"
 #include "check/profile_svg.h"
+#include "check/report.h"
 #include "check/result.h"
 #include "check/site_figures.h"
 #include "check/transfer_svg.h"
@@ -58,7 +59,9 @@ int check_files_unguarded(const std::vector<std::string>& files, const recio::Co
       if (json) {
         check::write_report_json(r, put);
       } else {
-        put(check::report_text(r));
+        text::Out out(put);
+        check::write_report_text(r, out);
+        out.flush();
       }
       if (err != 0 && !lost) {
         say_lost(sys, console, "the report of " + file, err);

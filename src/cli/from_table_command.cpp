@@ -174,6 +174,10 @@ int run_from_table(const Command& command, const recio::Console& console, recio:
   std::vector<Input> inputs;
   std::string bytes;
   recio::FileInfo info;
+  // Room for the whole table at once, not grown by doubling as it is read (at most the limit; the
+  // read itself finds what is wrong with the name).
+  if (sys.stat(o.table.c_str(), info) == 0 && info.regular)
+    bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(info.size, kMaxTableBytes) + 1));
   if (int err = read_file(sys, o.table, bytes, info); err != 0)
     return fail(err == EFBIG ? kRefused : kIoError,
                 o.table + ": cannot be read (" +

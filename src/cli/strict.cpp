@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/text.h"
+#include "check/report.h"
 #include "check/result.h"
 #include "cli/batch.h"
 #include "cli/check_command.h"
@@ -57,12 +59,15 @@ int strict_files_unguarded(const std::vector<std::string>& files, const recio::C
       }
       const std::string why = r.read.stop ? "the conversion would stop" : "the check warns";
       // Why the file was not converted is the run's result: lost (2>/dev/full), it is the status 12
-      // of a lost output, not the check's 1.
-      if (recio::write_console_text(
-              sys, console.err,
-              own_line(file + ": not converted (" + why + "):\n") + check::report_text(r)) != 0 ||
-          err_closed)
-        status = std::max(status, kLostOutput);
+      // of a lost output, not the check's 1. The report written as it is made (check/report.h).
+      int err = 0;
+      text::Out out([&](std::string_view part) {
+        if (err == 0) err = recio::write_console_text(sys, console.err, part);
+      });
+      out.put(own_line(file + ": not converted (" + why + "):\n"));
+      check::write_report_text(r, out);
+      out.flush();
+      if (err != 0 || err_closed) status = std::max(status, kLostOutput);
       status = std::max(status, checked);
     } catch (const std::bad_alloc&) {
       status = std::max(status, check_out_of_memory(sys, console));

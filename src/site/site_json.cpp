@@ -8,7 +8,7 @@ namespace {
 
 // A figure, null where unknown or where no figure means anything (UnitsVerdict::no_figures: the text
 // block and the summary show none either).
-void figure(JsonWriter& w, std::string_view key, const Figure& f, bool none = false) {
+void figure(JsonWriter& w, JsonWriter::Key key, const Figure& f, bool none = false) {
   w.key(key);
   if (f.known && !none)
     w.number(f.value);
@@ -113,7 +113,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   w.end_array();
 
   w.key("classes").begin_object();
-  auto cls = [&](std::string_view key, SiteClass c) {
+  auto cls = [&](JsonWriter::Key key, SiteClass c) {
     w.key(key);
     if (c == SiteClass::kNone)
       w.null();
@@ -142,6 +142,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     figure(w, "depth_m", x.depth);
     figure(w, "ratio", x.ratio);
     w.end_object();
+    w.part();
   }
   w.end_array().key("largest_ratio");
   if (f.strongest >= 0)
@@ -153,6 +154,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     w.begin_object().key("upper").integer(x.upper).key("lower").integer(x.lower);
     figure(w, "depth_m", x.depth);
     w.key("vs_upper_m_s").number(x.vs_upper).key("vs_lower_m_s").number(x.vs_lower).end_object();
+    w.part();
   }
   w.end_array().key("target_Hz");
   if (f.target)
@@ -172,6 +174,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     else
       w.null();  // more than kMaxSublayers
     w.end_object();
+    w.part();
   }
   w.end_array();
 
@@ -186,6 +189,7 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
     w.key("value").number(i.value);
     place_of(w, i.place, place);
     w.end_object();
+    w.part();
   }
   w.end_array().end_object();
 }

@@ -42,7 +42,8 @@ using PlaceJson = std::function<void(JsonWriter&, Place)>;
 std::string_view issue_code(Fault f);
 std::string_view units_code(UnitsFlag::Kind k);
 
-// Writes the object as one value: after a key, as an array member or as the document itself.
+// Writes the object as one value: after a key, as an array member or as the document itself; a part
+// may end (JsonWriter::part) after each member of its arrays of layers, interfaces, inversions, issues.
 void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& units,
                      const PlaceJson& place = {});
 

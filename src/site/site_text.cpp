@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "base/text.h"
@@ -25,25 +26,63 @@ std::string chars(double v, std::chars_format fmt, int precision) {
 std::string layer_name(int layer) {
   return layer == kHalfspace ? "the halfspace" : "layer " + std::to_string(layer);
 }
+void put_layer_name(text::Out& out, int layer) {
+  if (layer == kHalfspace) {
+    out.put("the halfspace");
+  } else {
+    out.put("layer ").integer(layer);
+  }
+}
+
+// fixed(v, decimals) at `out`, which has room for text::kFixedLongest: v rounded half away from zero
+// (site/rounding.h), never "-0.00", "-" where it is not finite. Where v 10^d is below 2^49 the digits
+// are m = round(v 10^d) itself: rounded() gives r = m / 10^d in double, within 2^-52 of it, and the
+// fixed form of r rounds r 10^d = m (1 + e), |m e| < 1/8, back to m; so r need not be formed.
+char* fixed_chars(char* out, double v, int decimals) {
+  if (!std::isfinite(v)) {
+    *out = '-';
+    return out + 1;
+  }
+  if (decimals >= 0 && decimals <= 9) {
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;  // as rounded() scales
+    const double m = std::round(v * scale);
+    constexpr double kLimit = 562949953421312.0;  // 2^49
+    if (std::fabs(m) < kLimit) return text::to_decimal(out, static_cast<std::int64_t>(m), decimals);
+  }
+  double r = rounded(v, decimals);
+  if (r == 0) r = 0;  // no "-0.00"
+  return text::to_fixed(out, r, decimals);
+}
+
+void put_fixed(text::Out& out, double v, int decimals) {
+  out.wrote(fixed_chars(out.room(text::kFixedLongest), v, decimals));
+}
 
 std::string pad_right(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
 }
-std::string pad_left(const std::string& s, std::size_t width) {
-  return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+
+// `text` padded with blanks to `width`.
+void put_padded(text::Out& out, std::string_view text, std::size_t width) {
+  out.put(text);
+  if (text.size() < width) out.fill(width - text.size());
 }
 
-// The line without trailing blanks, with its '\n'.
-std::string trimmed(std::string line) {
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line + '\n';
+// A line without trailing blanks, with its '\n'.
+void put_trimmed(text::Out& out, std::string_view line) {
+  const std::size_t start = out.size();
+  out.put(line);
+  out.trim_blanks(start);
+  out.put('\n');
+  out.part();
 }
 
 // `text` wrapped at word boundaries so that no line passes kWrapColumn; every line but the first
 // starts with `indent` blanks (the first is written after `first`, which has that width).
-std::string wrapped(const std::string& first, std::string_view text, std::size_t indent) {
-  std::string out = first, line;
+void put_wrapped(text::Out& out, std::string_view first, std::string_view text, std::size_t indent) {
+  out.put(first);
   std::size_t col = first.size();
   std::size_t i = 0;
   bool line_start = true;
@@ -52,21 +91,22 @@ std::string wrapped(const std::string& first, std::string_view text, std::size_t
     if (j == std::string_view::npos) j = text.size();
     const std::string_view word = text.substr(i, j - i);
     if (!line_start && col + 1 + word.size() > kWrapColumn) {
-      out += '\n';
-      out.append(indent, ' ');
+      out.put('\n');
+      out.fill(indent);
       col = indent;
       line_start = true;
     }
     if (!line_start) {
-      out += ' ';
+      out.put(' ');
       ++col;
     }
-    out += word;
+    out.put(word);
     col += word.size();
     line_start = false;
     i = j + 1;
   }
-  return out + '\n';
+  out.put('\n');
+  out.part();
 }
 
 // A figure with its unit, or why it is not there.
@@ -111,10 +151,8 @@ std::string type_e_text(const GroundTypeE& e) {
 }  // namespace
 
 std::string fixed(double v, int decimals) {
-  if (!std::isfinite(v)) return "-";
-  double r = rounded(v, decimals);
-  if (r == 0) r = 0;  // no "-0.00"
-  return chars(r, std::chars_format::fixed, decimals);
+  char buf[text::kFixedLongest];
+  return std::string(buf, fixed_chars(buf, v, decimals));
 }
 std::string format_speed(double v) { return fixed(v, 1); }
 std::string format_seconds(double v) { return fixed(v, 3); }
@@ -195,15 +233,24 @@ std::string shell_word(std::string_view name) {
 
 std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place,
                        std::string_view model_file) {
-  std::string out = "site (thickness in m and Vs in km/s assumed; figures in m, m/s, s and Hz)\n";
+  text::Out out;
+  write_site_block(out, f, units, place, model_file);
+  return out.str();
+}
+
+void write_site_block(text::Out& out, const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place,
+                      std::string_view model_file) {
+  out.put("site (thickness in m and Vs in km/s assumed; figures in m, m/s, s and Hz)\n");
   if (!units.trusted()) {
-    out += "  the units look wrong, so the figures cannot be trusted:\n";
+    out.put("  the units look wrong, so the figures cannot be trusted:\n");
     for (const UnitsFlag& u : units.flags) {
       const std::string at = place && u.place != kNoPlace ? place(u.place) : "";
-      out += wrapped("    " + (at.empty() ? "" : at + ": "), describe(u), 6);
+      put_wrapped(out, "    " + (at.empty() ? "" : at + ": "), describe(u), 6);
     }
-    if (units.no_figures())
-      return out + "  no figures: with no layer thickness they would be the halfspace's\n";
+    if (units.no_figures()) {
+      out.put("  no figures: with no layer thickness they would be the halfspace's\n");
+      return;
+    }
   }
 
   // The figures, labels padded to one column.
@@ -249,81 +296,146 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
   std::size_t width = 0;
   for (const auto& r : rows) width = std::max(width, r.first.size());
   width += 2;
-  for (const auto& r : rows) out += "  " + pad_right(r.first, width) + r.second + "\n";
+  for (const auto& r : rows) {
+    out.put("  ");
+    put_padded(out, r.first, width);
+    out.put(r.second).put('\n');
+  }
 
   // The classes.
   const std::string indent(2 + width, ' ');
-  out += trimmed("  " + pad_right("site class by Vs30", width) + classes_line(f, Standard::kAsce7_16));
-  out += trimmed(indent + classes_line(f, Standard::kAsce7_22));
-  out += trimmed(indent + classes_line(f, Standard::kEc8));
-  out += wrapped("  " + pad_right("EN 1998-1 ground type E", width), type_e_text(f.ec8_e), indent.size());
-  out += "  not decided by Vs:\n";
+  put_trimmed(out, "  " + pad_right("site class by Vs30", width) + classes_line(f, Standard::kAsce7_16));
+  put_trimmed(out, indent + classes_line(f, Standard::kAsce7_22));
+  put_trimmed(out, indent + classes_line(f, Standard::kEc8));
+  put_wrapped(out, "  " + pad_right("EN 1998-1 ground type E", width), type_e_text(f.ec8_e), indent.size());
+  out.put("  not decided by Vs:\n");
   for (Standard s : {Standard::kAsce7_16, Standard::kAsce7_22, Standard::kEc8}) {
-    out += wrapped("    " + pad_right(std::string(standard_name(s)), 11), undecided_by_vs(s), 15);
+    put_wrapped(out, "    " + pad_right(std::string(standard_name(s)), 11), undecided_by_vs(s), 15);
   }
 
-  // The layers: top, thickness, Vs, fmax, the ratio to the next layer down (and the sub-layers).
-  std::vector<std::string> ratio_below(f.frequencies.size(), "");
-  for (const Interface& x : f.interfaces) {
-    std::string r = x.ratio.known ? format_ratio(x.ratio.value) : "-";
-    ratio_below[x.upper - 1] = r;
-  }
-  std::vector<std::vector<std::string>> table;
-  std::vector<std::string> head{"layer", "top (m)", "thickness (m)", "Vs (m/s)", "fmax (Hz)", "ratio below"};
-  if (f.target) head.push_back("sub-layers for " + chars(*f.target, std::chars_format::general, 7) + " Hz");
-  table.push_back(head);
+  // The layers: top, thickness, Vs, fmax, the ratio to the next layer down (and the sub-layers), each
+  // cell formatted once, then the columns as wide as their widest cell.
+  std::vector<int> ratio_below(f.frequencies.size(), -1);  // the interface below each layer (the last)
+  for (std::size_t k = 0; k < f.interfaces.size(); ++k)
+    ratio_below[static_cast<std::size_t>(f.interfaces[k].upper - 1)] = static_cast<int>(k);
+  text::Cells table;
+  table.reserve(f.frequencies.size() + 2, f.target ? 7 : 6);
+  for (std::string_view h : {"layer", "top (m)", "thickness (m)", "Vs (m/s)", "fmax (Hz)", "ratio below"})
+    table.cell(h);
+  if (f.target) table.cell("sub-layers for " + chars(*f.target, std::chars_format::general, 7) + " Hz");
+  table.end_row();
+  text::Out& cell = table.out();
   for (std::size_t i = 0; i < f.frequencies.size(); ++i) {
     const LayerFrequency& lf = f.frequencies[i];
-    std::vector<std::string> row{std::to_string(lf.layer),
-                                 lf.top.known ? format_metres(lf.top.value) : "-",
-                                 format_metres(lf.thickness),
-                                 format_speed(lf.vs),
-                                 lf.fmax.known ? format_hertz(lf.fmax.value) : "-",
-                                 ratio_below[i]};
-    if (f.target) {
-      row.push_back(!lf.too_thick       ? ""
-                    : lf.sublayers == 0 ? "more than " + std::to_string(kMaxSublayers)
-                                        : std::to_string(lf.sublayers));
+    cell.integer(lf.layer);
+    table.end_cell();
+    if (lf.top.known) {
+      put_fixed(cell, lf.top.value, 2);
+    } else {
+      cell.put('-');
     }
-    table.push_back(row);
+    table.end_cell();
+    put_fixed(cell, lf.thickness, 2);
+    table.end_cell();
+    put_fixed(cell, lf.vs, 1);
+    table.end_cell();
+    if (lf.fmax.known) {
+      put_fixed(cell, lf.fmax.value, 2);
+    } else {
+      cell.put('-');
+    }
+    table.end_cell();
+    if (ratio_below[i] >= 0) {
+      const Figure& ratio = f.interfaces[static_cast<std::size_t>(ratio_below[i])].ratio;
+      if (ratio.known) {
+        put_fixed(cell, ratio.value, 2);
+      } else {
+        cell.put('-');
+      }
+    }
+    table.end_cell();
+    if (f.target) {
+      if (!lf.too_thick) {
+      } else if (lf.sublayers == 0) {
+        cell.put("more than ").integer(kMaxSublayers);
+      } else {
+        cell.integer(lf.sublayers);
+      }
+      table.end_cell();
+    }
+    table.end_row();
   }
-  table.push_back(
-      {"halfspace", f.depth.known ? format_metres(f.depth.value) : "-", "", format_speed(f.halfspace_vs)});
-  std::vector<std::size_t> widths(head.size(), 0);
-  for (const auto& row : table) {
-    for (std::size_t k = 1; k < row.size(); ++k) widths[k] = std::max(widths[k], row[k].size());
+  table.cell("halfspace");
+  if (f.depth.known) {
+    put_fixed(cell, f.depth.value, 2);
+  } else {
+    cell.put('-');
   }
-  for (const auto& row : table) {
-    std::string line = "  " + pad_right(row[0], 9);
-    for (std::size_t k = 1; k < row.size(); ++k) line += "  " + pad_left(row[k], widths[k]);
-    out += trimmed(line);
+  table.end_cell();
+  table.cell("");
+  put_fixed(cell, f.halfspace_vs, 1);
+  table.end_cell();
+  table.end_row();
+  const std::vector<std::size_t> widths = table.widths();
+  for (std::size_t r = 0; r < table.rows(); ++r) {
+    const std::size_t start = out.size();
+    out.put("  ");
+    put_padded(out, table.at(r, 0), 9);
+    for (std::size_t k = 1; k < table.size(r); ++k) {
+      const std::string_view c = table.at(r, k);
+      out.fill(2 + (c.size() < widths[k] ? widths[k] - c.size() : 0)).put(c);
+    }
+    out.trim_blanks(start);
+    out.put('\n');
+    out.part();
   }
-  out += "  (ratio below: rho Vs of the next layer down over the layer's own; fmax = Vs / (4 thickness))\n";
+  out.put("  (ratio below: rho Vs of the next layer down over the layer's own; fmax = Vs / (4 thickness))\n");
 
   // The largest contrast, the inversions, the layers too thick for the target.
   if (f.strongest >= 0) {
     const Interface& x = f.interfaces[f.strongest];
-    out += "  largest impedance ratio " + format_ratio(x.ratio.value) +
-           (x.depth.known ? " at " + format_metres(x.depth.value) + " m" : std::string()) + ", " +
-           layer_name(x.upper) + " over " + layer_name(x.lower) + "\n";
+    out.put("  largest impedance ratio ");
+    put_fixed(out, x.ratio.value, 2);
+    if (x.depth.known) {
+      out.put(" at ");
+      put_fixed(out, x.depth.value, 2);
+      out.put(" m");
+    }
+    out.put(", ");
+    put_layer_name(out, x.upper);
+    out.put(" over ");
+    put_layer_name(out, x.lower);
+    out.put('\n');
   }
   if (f.inversions.empty()) {
-    out += "  velocity inversions: none\n";
+    out.put("  velocity inversions: none\n");
   } else {
-    out += "  velocity inversions (a note: they are often real):\n";
+    out.put("  velocity inversions (a note: they are often real):\n");
     for (const Inversion& v : f.inversions) {
-      out += "    " + layer_name(v.upper) + " over " + layer_name(v.lower) +
-             (v.depth.known ? " at " + format_metres(v.depth.value) + " m" : std::string()) + ": Vs " +
-             format_speed(v.vs_upper) + " over " + format_speed(v.vs_lower) + " m/s\n";
+      out.put("    ");
+      put_layer_name(out, v.upper);
+      out.put(" over ");
+      put_layer_name(out, v.lower);
+      if (v.depth.known) {
+        out.put(" at ");
+        put_fixed(out, v.depth.value, 2);
+        out.put(" m");
+      }
+      out.put(": Vs ");
+      put_fixed(out, v.vs_upper, 1);
+      out.put(" over ");
+      put_fixed(out, v.vs_lower, 1);
+      out.put(" m/s\n");
+      out.part();
     }
   }
   if (f.target) {
     const std::string hz = chars(*f.target, std::chars_format::general, 7) + " Hz";
     if (f.too_thick == 0) {
-      out += "  every layer carries " + hz + " (fmax at least " + hz + ")\n";
+      out.put("  every layer carries " + hz + " (fmax at least " + hz + ")\n");
     } else {
-      out += "  " + std::to_string(f.too_thick) + (f.too_thick == 1 ? " layer is" : " layers are") +
-             " too thick for " + hz + ": split each into the sub-layers the table gives\n";
+      out.put("  ").integer(f.too_thick).put(f.too_thick == 1 ? " layer is" : " layers are");
+      out.put(" too thick for " + hz + ": split each into the sub-layers the table gives\n");
       if (!model_file.empty()) {
         // The same rule (a quarter wavelength at the target): cli/split_layers.h.
         const std::size_t slash = model_file.find_last_of("/\\");
@@ -333,21 +445,21 @@ std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const Pl
         const std::string split = std::string(model_file.substr(0, ext ? dot : model_file.size())) +
                                   "-split" +
                                   std::string(ext ? model_file.substr(dot) : std::string_view(".txt"));
-        out += "  stackgen --split-layers " + chars(*f.target, std::chars_format::general, 7) + " " +
-               shell_word(model_file) + " " + shell_word(split) + " writes the model with them\n";
+        out.put("  stackgen --split-layers " + chars(*f.target, std::chars_format::general, 7) + " " +
+                shell_word(model_file) + " " + shell_word(split) + " writes the model with them\n");
       }
     }
   }
 
   // What kept figures from being computed, with the places of the values.
   if (!f.issues.empty()) {
-    out += "  values in the way of figures:\n";
+    out.put("  values in the way of figures:\n");
     for (const Issue& i : f.issues) {
       const std::string at = place && i.place != kNoPlace ? place(i.place) : "";
-      out += wrapped("    " + (at.empty() ? "" : at + ": "), describe(i), 6);
+      put_wrapped(out, "    " + (at.empty() ? "" : at + ": "), describe(i), 6);
     }
   }
-  return out;
+  out.part();
 }
 
 std::string site_caption(const SiteFigures& f, const UnitsVerdict& units) {

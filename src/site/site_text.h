@@ -1,5 +1,5 @@
 // The site figures as the reports show them: the numbers, the text "site" block of the check report
-// and the CSV line of a summary. Pure: the caller prints the strings.
+// and the CSV line of a summary. Pure: no I/O (the block returned, or written to a text::Out).
 //
 //   figure                 printed       rule
 //   ---------------------  ------------  ---------------------------------------------------------
@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "site/site.h"
 #include "site/units_check.h"
 
@@ -50,6 +51,9 @@ using PlaceText = std::function<std::string(Place)>;
 //   "  stackgen --split-layers 25 model.txt model-split.txt writes the model with them"
 std::string site_block(const SiteFigures& f, const UnitsVerdict& units, const PlaceText& place = {},
                        std::string_view model_file = {});
+// The same block written to `out` as it is made, a part ending at each line's end.
+void write_site_block(text::Out& out, const SiteFigures& f, const UnitsVerdict& units,
+                      const PlaceText& place = {}, std::string_view model_file = {});
 // --f0: a measured f0 against the profile's (site/transfer.h's f0_mismatch): "" when they agree,
 // else the warning's text; where the profile has no f0, that it is not compared and why:
 //   "the measured f0 2 Hz (--f0) is not compared: the profile has no f0, since its transfer function

@@ -325,7 +325,7 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
   // A header of one cell that holds a delimiter outside quotes was split by another one (--delimiter
   // tab for a table of semicolons): name the one the table seems to use, as detection would find it.
   if (header.cells.size() == 1 && !header.cells[0].quoted) {
-    const std::string& h = header.cells[0].text;
+    const std::string_view h = header.cells[0].text;
     for (auto [c, name, option] : {std::tuple{'\t', "tabs", "tab"}, std::tuple{';', "semicolons", ";"},
                                    std::tuple{',', "commas", ","}})
       if (h.find(c) != std::string::npos)
@@ -341,9 +341,9 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
     col.line = cell.line;
     col.column = cell.column;
     std::string name, unit_text;
-    split_header(cell.text, name, unit_text);
+    split_header(std::string(cell.text), name, unit_text);
     if (name == "depth" || name == "z")
-      return refuse(cell, "the column '" + cell.text +
+      return refuse(cell, "the column '" + std::string(cell.text) +
                               "' does not say which depth it is: name it top depth (or from) or bottom "
                               "depth (or to)");
     const NameWord* n = name_of(name);
@@ -356,13 +356,15 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
     if (!unit_text.empty()) {
       col.unit = unit_of(unit_text);
       if (col.unit == Unit::None || !fits(col.quantity, col.unit))
-        return refuse(cell, "the unit '" + written_unit(cell.text) + "' of the column '" + cell.text +
-                                "' is not one of " + std::string(units_of(col.quantity)));
+        return refuse(cell, "the unit '" + written_unit(std::string(cell.text)) + "' of the column '" +
+                                std::string(cell.text) + "' is not one of " +
+                                std::string(units_of(col.quantity)));
     }
     if (n->implied != Unit::None) {
       if (col.unit != Unit::None && col.unit != n->implied && col.unit != Unit::Fraction)
-        return refuse(cell, "the column '" + cell.text + "' is a " + std::string(unit_name(n->implied)) +
-                                ", not in " + std::string(unit_name(col.unit)));
+        return refuse(cell, "the column '" + std::string(cell.text) + "' is a " +
+                                std::string(unit_name(n->implied)) + ", not in " +
+                                std::string(unit_name(col.unit)));
       col.unit = n->implied;
     }
     // The unit given on the command line for a column of this kind.
@@ -386,9 +388,10 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
         break;
     }
     if (given != Unit::None && col.unit != Unit::None && given != col.unit)
-      return refuse(cell, "the column '" + cell.text + "' is in " + std::string(unit_name(col.unit)) +
-                              ", but --units gives " + std::string(option_key(col.quantity)) + "=" +
-                              std::string(unit_name(given)) + "; give one of them");
+      return refuse(cell, "the column '" + std::string(cell.text) + "' is in " +
+                              std::string(unit_name(col.unit)) + ", but --units gives " +
+                              std::string(option_key(col.quantity)) + "=" + std::string(unit_name(given)) +
+                              "; give one of them");
     if (col.unit == Unit::None) col.unit = given;
     const bool needs_unit = col.quantity != Quantity::Name && col.quantity != Quantity::Number;
     if (needs_unit && col.unit == Unit::None) {
@@ -408,8 +411,9 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
         }
       }
       if (with_unit != nullptr)
-        return refuse(cell, "the column '" + cell.text + "' has no unit, and its cells write one ('" +
-                                with_unit->text + "' at " + std::to_string(with_unit->line) + ":" +
+        return refuse(cell, "the column '" + std::string(cell.text) +
+                                "' has no unit, and its cells write one ('" + std::string(with_unit->text) +
+                                "' at " + std::to_string(with_unit->line) + ":" +
                                 std::to_string(with_unit->column) +
                                 "): write the numbers alone and the unit in the header ('" +
                                 std::string(stackgen::text::trim(cell.text)) + " [" + cell_unit + "]')");
@@ -417,7 +421,7 @@ Columns read_columns(const std::vector<Row>& rows, char decimal, const UnitChoic
                                    : "its values run from " + stackgen::text::shortest(lo) + " to " +
                                          stackgen::text::shortest(hi) + ", and " +
                                          fitting_units(col.quantity, lo, hi);
-      return refuse(cell, "the column '" + cell.text + "' has no unit; " + values +
+      return refuse(cell, "the column '" + std::string(cell.text) + "' has no unit; " + values +
                               "; write the unit in the header ('" +
                               std::string(stackgen::text::trim(cell.text)) + " [" +
                               std::string(col.quantity == Quantity::Vs        ? "m/s"

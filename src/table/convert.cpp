@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string_view>
+#include <utility>
 
 #include "base/text.h"
 #include "site/units_check.h"
@@ -26,7 +29,7 @@ std::string rounded(double v) {
 std::string thousands_hint(const Cell& c, char decimal) {
   const std::optional<std::string> whole = without_thousands(c.text, decimal, decimal);
   if (!whole) return "";
-  return "; or, if '" + c.text + "' means " + *whole + ", remove its thousands separator '" +
+  return "; or, if '" + std::string(c.text) + "' means " + *whole + ", remove its thousands separator '" +
          std::string(1, decimal) + "' (write " + *whole + ")";
 }
 std::string implausible_vs(double km_per_s, const Column& col, const Cell& c, char decimal) {
@@ -64,22 +67,27 @@ std::string implausible_density(double g_per_cm3, const Column& col, const Cell&
 // The mass density of 1 lb/ft3 in g/cm3 (kPound / kFoot^3 kg/m3, / 1000): 0.0160184634.
 constexpr double kPoundPerFt3InGPerCm3 = kPound / (kFoot * kFoot * kFoot) / 1000.0;
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+// Whether a text is a word given in lower case, in any letter case ("Rock", "HALFSPACE").
+bool is_word(std::string_view s, std::string_view lower_word) {
+  if (s.size() != lower_word.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i] >= 'A' && s[i] <= 'Z' ? static_cast<char>(s[i] - 'A' + 'a') : s[i];
+    if (c != lower_word[i]) return false;
+  }
+  return true;
 }
 
 bool names_halfspace(std::string_view name) {
-  const std::string n = lower(name);
-  return n == "halfspace" || n == "half-space" || n == "half space" || n == "bedrock" || n == "rock";
+  for (const std::string_view w : {"halfspace", "half-space", "half space", "bedrock", "rock"})
+    if (is_word(name, w)) return true;
+  return false;
 }
 
 // A name for the passed-over columns: control characters, line breaks and tabs as blanks.
 std::string clean_name(std::string_view s) {
-  std::string out;
-  for (char c : s) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? ' ' : c;
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   return out;
 }
 
@@ -143,6 +151,16 @@ std::string header_name(const Column& col) {
   return n.empty() ? col.header : n;
 }
 
+// What a value is, for a refusal ("Vs of layer 12", "top depth of the halfspace"): its text is
+// made only for a refusal, not for every cell read.
+struct What {
+  std::string_view quantity;
+  std::size_t layer = 0;  // 0: the halfspace
+  std::string text() const {
+    return std::string(quantity) + (layer == 0 ? " of the halfspace" : " of layer " + std::to_string(layer));
+  }
+};
+
 class Converter {
  public:
   Converter(const Columns& columns, const Dialect& dialect)
@@ -150,15 +168,18 @@ class Converter {
 
   std::optional<TableError> error;
 
-  // The cell of a column in a row; a row shorter than the header has empty cells at its end.
-  Cell cell(const Row& row, const Column& col) const {
+  // The cell of a column in a row; a row shorter than the header has empty cells at its end (made
+  // once each, kept where a reference to them stays valid).
+  const Cell& cell(const Row& row, const Column& col) const {
     if (col.index < row.cells.size()) return row.cells[col.index];
-    Cell c;
-    c.line = row.line;
-    c.column = row.cells.empty()
-                   ? 1
-                   : row.cells.back().column + static_cast<std::int64_t>(row.cells.back().text.size()) + 1;
-    return c;
+    const auto [at, added] = missing_.try_emplace({&row, col.index});
+    if (added) {
+      at->second.line = row.line;
+      at->second.column = row.cells.empty() ? 1
+                                            : row.cells.back().column +
+                                                  static_cast<std::int64_t>(row.cells.back().text.size()) + 1;
+    }
+    return at->second;
   }
   bool empty(const Row& row, const Column* col) const {
     return col == nullptr || cell(row, *col).text.empty();
@@ -167,7 +188,7 @@ class Converter {
   // Why a cell is no number, as the user would mend it: a unit in it, a thousands separator, or the
   // other decimal separator; "" when none of them fits.
   std::string not_a_number(const Cell& c, const Column& col) const {
-    const std::string& t = c.text;
+    const std::string_view t = c.text;
     if (const auto nu = number_and_unit(t, decimal_)) {
       const Unit u = unit_of(nu->second);
       if (u == col.unit)
@@ -187,14 +208,14 @@ class Converter {
         readings.push_back("if it means " + *whole + ", remove its thousands separator '" +
                            std::string(1, mark) + "' (write " + *whole + ")");
     if (const auto n = parse_number(t, other)) {
-      std::string as_decimal = t;
+      std::string as_decimal(t);
       std::replace(as_decimal.begin(), as_decimal.end(), other, decimal_);
       if (decimal_ == '.' && dialect_.delimiter == ',')
         readings.push_back("a comma-separated table writes decimals with a point: write " + as_decimal);
       else if (decimal_ == ',')
         readings.push_back("this table writes decimals with a comma" +
                            (dialect_.decimal_evidence
-                                ? ", as '" + dialect_.decimal_evidence->text + "' at " +
+                                ? ", as '" + std::string(dialect_.decimal_evidence->text) + "' at " +
                                       std::to_string(dialect_.decimal_evidence->line) + ":" +
                                       std::to_string(dialect_.decimal_evidence->column) + " does"
                                 : std::string(dialect_.decimal_given ? " (--decimal ,)" : "")) +
@@ -214,13 +235,17 @@ class Converter {
   }
 
   // The value of a cell, converted; an empty or non-numeric cell is refused.
-  std::optional<Value> value(const Row& row, const Column& col, const std::string& what) {
-    const Cell c = cell(row, col);
-    if (c.text.empty()) return fail(c, "the " + what + " is empty");
+  std::optional<Value> value(const Row& row, const Column& col, const What& what) {
+    const Cell& c = cell(row, col);
+    if (c.text.empty()) return fail(c, "the " + what.text() + " is empty");
     const std::optional<Number> n = parse_number(c.text, decimal_);
-    if (!n) return fail(c, "'" + c.text + "' is not a number: the " + what + not_a_number(c, col));
+    if (!n)
+      return fail(c,
+                  "'" + std::string(c.text) + "' is not a number: the " + what.text() + not_a_number(c, col));
     Value v;
     v.value = to_model_unit(n->value, col.unit);
+    if (v.value == n->value)  // unconverted: the cell's digits are the value's
+      v.significand = n->significand, v.count = n->count, v.exponent = n->exponent;
     const double factor = col.unit == Unit::Q ? 1.0 : std::fabs(factor_of(col.unit));
     v.tolerance = n->half_unit * factor + std::fabs(v.value) * 1e-12;
     v.last_digit = (n->half_unit > 0 ? n->half_unit : 0.5) * factor + std::fabs(v.value) * 1e-12;
@@ -234,7 +259,7 @@ class Converter {
   // precise cell. Where another is the more precise, the value keeps within what it gives: its
   // tolerance (for a field with too few columns for the value's float) is what is left of the other
   // cell's once the difference is taken off.
-  std::optional<Value> quantity(const Row& row, Quantity q, const std::string& what) {
+  std::optional<Value> quantity(const Row& row, Quantity q, const What& what) {
     const Column* first = first_of(columns_, q);
     std::optional<Value> v = value(row, *first, what);
     if (!v) return v;
@@ -256,7 +281,7 @@ class Converter {
       }
       const double difference = std::fabs(a - b);
       if (difference > std::min(pa, pb) + kFloatHalfUnit * std::max(std::fabs(a), std::fabs(b))) {
-        const Cell ca = cell(row, *first), cb = cell(row, other);
+        const Cell &ca = cell(row, *first), &cb = cell(row, other);
         // Each value in the other's unit.
         const auto in = [&](double model_value, const Column& to, const Cell& to_cell) {
           if (q != Quantity::Damping) return with_unit(model_value / factor_of(to.unit), to.unit);
@@ -265,9 +290,10 @@ class Converter {
           const double d = damping_in(model_value, to.unit, as_q);
           return with_unit(d, to.unit == Unit::ModelQ ? (as_q ? Unit::Q : Unit::InverseQ) : to.unit);
         };
-        return fail(cb, "the " + what + " '" + cb.text + "' in the column '" + other.header + "' (" +
-                            in(b, *first, ca) + ") does not agree with '" + ca.text + "' in the column '" +
-                            first->header + "' (" + in(a, other, cb) +
+        return fail(cb, "the " + what.text() + " '" + std::string(cb.text) + "' in the column '" +
+                            other.header + "' (" + in(b, *first, ca) + ") does not agree with '" +
+                            std::string(ca.text) + "' in the column '" + first->header + "' (" +
+                            in(a, other, cb) +
                             "): two columns of one quantity must give the same value, to the digits of the "
                             "more precise one; correct the one that is wrong, or empty the cell of '" +
                             other.header + "'");
@@ -288,6 +314,7 @@ class Converter {
   const Columns& columns_;
   const Dialect& dialect_;
   char decimal_;
+  mutable std::map<std::pair<const Row*, std::size_t>, Cell> missing_;
 };
 
 }  // namespace
@@ -371,9 +398,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   for (std::size_t r = 1; r < rows.size(); ++r)
     for (std::size_t i = header.cells.size(); i < rows[r].cells.size(); ++i)
       if (!rows[r].cells[i].text.empty()) {
-        cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" + rows[r].cells[i].text +
-                                      "'); the header names " + std::to_string(header.cells.size()) +
-                                      " columns");
+        cv.fail(rows[r].cells[i], "a cell beyond the header's last column ('" +
+                                      std::string(rows[r].cells[i].text) + "'); the header names " +
+                                      std::to_string(header.cells.size()) + " columns");
         return failed();
       }
 
@@ -383,11 +410,11 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   // bottom depth); with top depths alone, the last row.
   const std::size_t last = rows.size() - 1;
   auto name_of_row = [&](const Row& r) {
-    return name_col ? std::string(stackgen::text::csv_cell_text(cv.cell(r, *name_col).text)) : std::string();
+    return name_col ? stackgen::text::csv_cell_text(cv.cell(r, *name_col).text) : std::string_view();
   };
   const Column* number_col = first_of(columns, Quantity::Number);
   auto marked = [&](std::size_t r) {
-    return number_col && lower(cv.cell(rows[r], *number_col).text) == "halfspace";
+    return number_col && is_word(cv.cell(rows[r], *number_col).text, "halfspace");
   };
   std::size_t halfspace_row = 0;  // 0: none
   bool by_cell = false;
@@ -405,7 +432,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     if (!names_halfspace(name_of_row(rows[r]))) continue;
     if (r != last) {
       cv.fail(cv.cell(rows[r], *name_col),
-              "the row named '" + name_of_row(rows[r]) +
+              "the row named '" + std::string(name_of_row(rows[r])) +
                   "' is taken as the halfspace, but rows follow it; the halfspace "
                   "is the last row (rename a layer of that name)");
       return failed();
@@ -442,29 +469,30 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   }
 
   // Each layer's values.
+  p.layers.reserve(end_of_layers - 1);
   for (std::size_t r = 1; r < end_of_layers; ++r) {
     const Row& row = rows[r];
     const std::string n = std::to_string(r);
     ModelLayer layer;
     layer.name = clean_name(name_of_row(row));
-    auto vs = cv.quantity(row, Quantity::Vs, "Vs of layer " + n);
+    auto vs = cv.quantity(row, Quantity::Vs, {"Vs", r});
     if (!vs) return failed();
     if (vs->value <= 0)
       return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + " is not above 0"), failed();
     if (const std::string why = implausible_vs(vs->value, *vs_col, cv.cell(row, *vs_col), decimal);
         !why.empty())
       return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + why), failed();
-    auto rho = cv.quantity(row, Quantity::Density, "density of layer " + n);
+    auto rho = cv.quantity(row, Quantity::Density, {"density", r});
     if (!rho) return failed();
     if (rho->value <= 0)
       return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + " is not above 0"), failed();
     if (const std::string why = implausible_density(rho->value, *rho_col, cv.cell(row, *rho_col), decimal);
         !why.empty())
       return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + why), failed();
-    auto damping = cv.quantity(row, Quantity::Damping, "damping of layer " + n);
+    auto damping = cv.quantity(row, Quantity::Damping, {"damping", r});
     if (!damping) return failed();
     {
-      const Cell c = cv.cell(row, *damp_col);
+      const Cell& c = cv.cell(row, *damp_col);
       const double d = damping->value;
       std::string why;
       if (d < 0)
@@ -475,16 +503,17 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
         why = "is a Q of 1.0 or less, which the program takes as a 1/Q; write it in a column '1/Q'";
       else if ((damp_col->unit == Unit::Percent || damp_col->unit == Unit::Fraction) && d > 1.0)
         why = "is a damping ratio above 50 %: 1/Q = 2 xi would be above 1.0, which the program takes as a Q";
-      if (!why.empty()) return cv.fail(c, "the damping '" + c.text + "' of layer " + n + " " + why), failed();
+      if (!why.empty())
+        return cv.fail(c, "the damping '" + std::string(c.text) + "' of layer " + n + " " + why), failed();
     }
     layer.vs = *vs;
     layer.density = *rho;
     layer.damping = *damping;
-    p.layers.push_back(layer);
+    p.layers.push_back(std::move(layer));
   }
 
   // The thicknesses: from the thickness column, or as differences of depths.
-  auto depth = [&](std::size_t r, const Column& col, const std::string& what) {
+  auto depth = [&](std::size_t r, const Column& col, const What& what) {
     return cv.value(rows[r], col, what);
   };
   double sum = 0, sum_tolerance = 0;
@@ -492,40 +521,38 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     ModelLayer& layer = p.layers[r - 1];
     const std::string n = std::to_string(r);
     std::optional<Value> h;
-    std::string why_not_positive;
+    Value upper{};  // the depth above, for a refusal of depths that do not increase
+    std::optional<Value> lower;
     if (thick) {
-      h = depth(r, *thick, "thickness of layer " + n);
+      h = depth(r, *thick, {"thickness", r});
       if (!h) return failed();
-      why_not_positive =
-          "the thickness of layer " + n + " ('" + cv.cell(rows[r], *thick).text + "') is not above 0";
     } else {
       // Bottom depths: this one minus the one above (the surface for the first); top depths alone:
       // the next row's minus this one.
       const Column& col = bottom ? *bottom : *top;
       const std::size_t lower_row = bottom ? r : r + 1;
-      std::optional<Value> lower =
-          depth(lower_row, col,
-                bottom ? "bottom depth of layer " + n
-                       : (lower_row == halfspace_row ? std::string("top depth of the halfspace")
-                                                     : "top depth of layer " + std::to_string(lower_row)));
+      lower = depth(
+          lower_row, col,
+          bottom ? What{"bottom depth", r} : What{"top depth", lower_row == halfspace_row ? 0 : lower_row});
       if (!lower) return failed();
-      Value upper{};
       if (bottom && r > 1) {
-        auto u = depth(r - 1, col, "bottom depth of layer " + std::to_string(r - 1));
+        auto u = depth(r - 1, col, {"bottom depth", r - 1});
         if (!u) return failed();
         upper = *u;
       } else if (!bottom) {
-        auto u = depth(r, col, "top depth of layer " + n);
+        auto u = depth(r, col, {"top depth", r});
         if (!u) return failed();
         upper = *u;
       }
       h = Value{lower->value - upper.value, lower->tolerance + upper.tolerance, lower->line, lower->column};
-      why_not_positive = "the depths do not increase: layer " + n + " would run from " +
-                         stackgen::text::shortest(upper.value) + " m to " +
-                         stackgen::text::shortest(lower->value) + " m";
     }
     if (h->value <= 0) {
-      cv.fail(Cell{"", h->line, h->column}, why_not_positive);
+      cv.fail(Cell{"", static_cast<std::int32_t>(h->line), static_cast<std::int32_t>(h->column)},
+              thick ? "the thickness of layer " + n + " ('" + std::string(cv.cell(rows[r], *thick).text) +
+                          "') is not above 0"
+                    : "the depths do not increase: layer " + n + " would run from " +
+                          stackgen::text::shortest(upper.value) + " m to " +
+                          stackgen::text::shortest(lower->value) + " m");
       return failed();
     }
     layer.thickness = *h;
@@ -534,8 +561,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     for (const Column& col : columns.columns) {
       if ((col.quantity != Quantity::Top && col.quantity != Quantity::Bottom) || cv.empty(rows[r], &col))
         continue;
-      auto d = depth(
-          r, col, (col.quantity == Quantity::Top ? "top" : "bottom") + std::string(" depth of layer ") + n);
+      auto d = depth(r, col, {col.quantity == Quantity::Top ? "top depth" : "bottom depth", r});
       if (!d) return failed();
       const double expected = col.quantity == Quantity::Top ? sum : sum + h->value;
       const double tol = d->tolerance + sum_tolerance + (col.quantity == Quantity::Top ? 0 : h->tolerance) +
@@ -543,9 +569,10 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       if (std::fabs(d->value - expected) > tol) {
         const Cell c = cv.cell(rows[r], col);
         cv.fail(c, r == 1 && col.quantity == Quantity::Top
-                       ? "the top depth of layer 1 is '" + c.text + "': the model starts at the surface, 0"
+                       ? "the top depth of layer 1 is '" + std::string(c.text) +
+                             "': the model starts at the surface, 0"
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
-                             c.text + "' of layer " + n +
+                             std::string(c.text) + "' of layer " + n +
                              " does not agree with the layers above it, which give " +
                              stackgen::text::shortest(expected / factor_of(col.unit)) + " " +
                              std::string(unit_name(col.unit)));
@@ -561,9 +588,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   if (halfspace_row != 0) {
     const Row& row = rows[halfspace_row];
     p.halfspace_line = row.line;
-    auto vs = cv.quantity(row, Quantity::Vs, "Vs of the halfspace");
+    auto vs = cv.quantity(row, Quantity::Vs, {"Vs", 0});
     if (!vs) return failed();
-    auto rho = cv.quantity(row, Quantity::Density, "density of the halfspace");
+    auto rho = cv.quantity(row, Quantity::Density, {"density", 0});
     if (!rho) return failed();
     if (vs->value <= 0)
       return cv.fail(cv.cell(row, *vs_col), "the Vs of the halfspace is not above 0"), failed();
@@ -583,11 +610,11 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     }
     for (const Column& col : columns.columns) {
       if (col.quantity != Quantity::Top || cv.empty(row, &col)) continue;
-      auto d = depth(halfspace_row, col, "top depth of the halfspace");
+      auto d = depth(halfspace_row, col, {"top depth", 0});
       if (!d) return failed();
       if (std::fabs(d->value - sum) > d->tolerance + sum_tolerance + sum * 1e-12) {
         cv.fail(cv.cell(row, col),
-                "the top depth '" + cv.cell(row, col).text +
+                "the top depth '" + std::string(cv.cell(row, col).text) +
                     "' of the halfspace does not agree with the layers above it, which end at " +
                     stackgen::text::shortest(sum / factor_of(col.unit)) + " " +
                     std::string(unit_name(col.unit)));

@@ -56,6 +56,9 @@ struct Value {
   // Half a unit of the cell's last digit, converted, where an integer's is half of its unit ("300"
   // m/s: 0.0005 km/s), for comparing two columns of one quantity.
   double last_digit = 0;
+  // The value's shortest digits where the cell gives them unconverted (Number), else count 0.
+  std::uint64_t significand = 0;
+  int count = 0, exponent = 0;
 };
 
 struct ModelLayer {

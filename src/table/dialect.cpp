@@ -1,9 +1,11 @@
 #include "table/dialect.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "site/powers_of_ten.h"
 #include "site/utf8.h"
@@ -70,21 +72,35 @@ class Scanner {
     }
     return false;
   }
+  std::size_t at() const { return i_; }
+  std::string_view bytes(std::size_t from, std::size_t to) const { return s_.substr(from, to - from); }
+  // The text of an unquoted cell: up to the delimiter or the line end.
+  std::string_view take_unquoted(char delim) {
+    const std::size_t start = i_;
+    unsigned char high = 0;  // any byte above 0x7F
+    for (; i_ < s_.size(); ++i_) {
+      const char c = s_[i_];
+      if (c == delim || c == '\n' || c == '\r') break;
+      high |= static_cast<unsigned char>(c);
+    }
+    const std::string_view text = s_.substr(start, i_ - start);
+    if ((high & 0x80) == 0) {
+      column_ += static_cast<std::int64_t>(text.size());  // ASCII: a character a byte
+    } else {
+      for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
+    }
+    return text;
+  }
   char take() {
     const char c = s_[i_++];
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;  // not a UTF-8 continuation byte
     return c;
   }
-  // A character taken inside a quoted cell, where line ends are the cell's own (kept as written).
-  void take_into(std::string& out) {
-    const char c = s_[i_];
-    if (c == '\n' || c == '\r') {
-      const bool crlf = c == '\r' && i_ + 1 < s_.size() && s_[i_ + 1] == '\n';
-      out += crlf ? "\r\n" : std::string(1, c);
-      line_end();
-      return;
-    }
-    out += take();
+  // A character passed over inside a quoted cell, where line ends are the cell's own (kept as
+  // written: the cell's text is its bytes).
+  void pass_quoted() {
+    if (!line_end()) take();
   }
 
  private:
@@ -126,6 +142,9 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   }
   const char delim = choice.delimiter.value_or(detect_delimiter(bytes));
   out.dialect.delimiter = delim;
+  // Room for the rows up to a model's (9999 layers, the header and the halfspace), at most a row for
+  // every two bytes: what is not filled is never touched.
+  out.rows.reserve(std::min<std::size_t>(bytes.size() / 2 + 1, 10001));
   Scanner sc(bytes);
   Row row;
   row.line = 1;
@@ -136,6 +155,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
     if (!blank) out.rows.push_back(std::move(row));
     row = Row{};
     row.line = sc.line();
+    if (!out.rows.empty()) row.cells.reserve(out.rows.front().cells.size());  // as many as the header
   };
   while (!sc.done()) {
     // One cell: blanks before it, then a quoted or an unquoted text, then a delimiter or a line end.
@@ -147,6 +167,11 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
     if (!sc.done() && sc.peek() == '"') {
       cell.quoted = true;
       sc.take();
+      // The text is the bytes up to the closing quote, unless a doubled quote is met: from there on,
+      // a copy with one quote for two.
+      std::size_t from = sc.at();
+      std::string copy;
+      bool copied = false;
       for (;;) {
         if (sc.done()) {
           out.error = TableError{cell.line, cell.column,
@@ -154,14 +179,25 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
           return out;
         }
         if (sc.peek() == '"') {
+          const std::size_t quote = sc.at();
           sc.take();
           if (!sc.done() && sc.peek() == '"') {
-            cell.text += sc.take();
+            copy += sc.bytes(from, quote + 1);
+            copied = true;
+            sc.take();
+            from = sc.at();
             continue;
+          }
+          if (!copied) {
+            cell.text = sc.bytes(from, quote);
+          } else {
+            copy += sc.bytes(from, quote);
+            if (!out.unquoted) out.unquoted = std::make_shared<std::deque<std::string>>();
+            cell.text = out.unquoted->emplace_back(std::move(copy));
           }
           break;
         }
-        sc.take_into(cell.text);
+        sc.pass_quoted();
       }
       while (!sc.done() && is_blank(sc.peek())) sc.take();
       if (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r') {
@@ -171,9 +207,8 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         return out;
       }
     } else {
-      while (!sc.done() && sc.peek() != delim && sc.peek() != '\n' && sc.peek() != '\r')
-        cell.text += sc.take();
-      while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.pop_back();
+      cell.text = sc.take_unquoted(delim);
+      while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.remove_suffix(1);
     }
     if (sc.done()) {
       row_ends = true;
@@ -319,42 +354,125 @@ std::string encoding_note(std::string_view text) {
 
 namespace table {
 
+namespace {
+
+// 10^0 to 10^22, each a double exactly (5^22 < 2^53), as sitecalc::pow10 gives them; a table at
+// namespace scope, not rebuilt on each call.
+constexpr auto kExactTens = [] {
+  std::array<double, stackgen::sitecalc::kExactPow10 + 1> t{};
+  for (int k = 0; k <= stackgen::sitecalc::kExactPow10; ++k)
+    t[static_cast<std::size_t>(k)] = stackgen::sitecalc::pow10(k);
+  return t;
+}();
+
+// 10^0 to 10^-22 as sitecalc::pow10 gives them: 1.0 / 10^k, rounded once (at compile time, as at
+// run time).
+constexpr auto kExactTenths = [] {
+  std::array<double, stackgen::sitecalc::kExactPow10 + 1> t{};
+  for (std::size_t k = 0; k < t.size(); ++k) t[k] = 1.0 / kExactTens[k];
+  return t;
+}();
+
+static_assert(
+    [] {
+      for (long k = 0; k <= stackgen::sitecalc::kExactPow10; ++k)
+        if (kExactTens[static_cast<std::size_t>(k)] != stackgen::sitecalc::pow10(k) ||
+            kExactTenths[static_cast<std::size_t>(k)] != stackgen::sitecalc::pow10(-k))
+          return false;
+      return true;
+    }(),
+    "the tables are sitecalc::pow10's values");
+
+// sitecalc::pow10(k), from the tables where |k| <= 22.
+double ten_to(long k) {
+  if (k >= 0 && k <= stackgen::sitecalc::kExactPow10) return kExactTens[static_cast<std::size_t>(k)];
+  if (k < 0 && k >= -stackgen::sitecalc::kExactPow10) return kExactTenths[static_cast<std::size_t>(-k)];
+  return stackgen::sitecalc::pow10(k);
+}
+
+}  // namespace
+
 std::optional<Number> parse_number(std::string_view s, char decimal) {
-  std::string plain;  // the number with a point, for from_chars
   std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    if (s[i] == '-') plain += '-';
-    ++i;
-  }
+  const bool plus = i < s.size() && s[i] == '+';
+  const bool negative = i < s.size() && s[i] == '-';
+  if (plus || negative) ++i;
+  // The digits as an integer m (up to 19 of them after leading zeros: below 2^64), to form the value
+  // without from_chars where that is exact (below).
+  constexpr int kMostDigits = 19;
+  std::uint64_t m = 0;
+  int significant = 0;
+  const auto digit = [&](char c) {
+    if (significant == 0 && c == '0') return;
+    if (++significant <= kMostDigits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
+  };
   int digits = 0, decimals = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++digits;
+  bool point = false, with_exponent = false;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') digit(s[i++]), ++digits;
   if (i < s.size() && s[i] == decimal) {
-    plain += '.';
+    point = true;
     ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') plain += s[i++], ++decimals;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') digit(s[i++]), ++decimals;
   }
   if (digits + decimals == 0) return std::nullopt;
   long exponent = 0;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    plain += 'e';
+    with_exponent = true;
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
     int exp_digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9' && exp_digits < 6) {
       exponent = exponent * 10 + (s[i] - '0');
-      plain += s[i++];
+      ++i;
       ++exp_digits;
     }
     if (exp_digits == 0) return std::nullopt;
-    if (plain[plain.size() - exp_digits - 1] == '-') exponent = -exponent;
+    if (minus) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
   Number n;
-  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
-  if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value)) return std::nullopt;
+  // m x 10^k: with m (up to 2^53) and 10^k (|k| <= 22) both doubles exactly, one product or
+  // quotient, rounded once, is the double nearest to the decimal, as from_chars gives it.
+  const long k = exponent - decimals;
+  constexpr std::uint64_t kExactInteger = std::uint64_t{1} << 53;
+  if (significant <= kMostDigits && m <= kExactInteger && k >= -stackgen::sitecalc::kExactPow10 &&
+      k <= stackgen::sitecalc::kExactPow10) {
+    const double md = static_cast<double>(m);
+    n.value =
+        k >= 0 ? md * kExactTens[static_cast<std::size_t>(k)] : md / kExactTens[static_cast<std::size_t>(-k)];
+    if (negative) n.value = -n.value;
+    // m has `significant` digits: without its trailing zeros, where there are at most 15 (DBL_DIG),
+    // the value's shortest digits.
+    std::uint64_t digits_of_m = m;
+    int count = significant, place = static_cast<int>(k);
+    if (m == 0) {
+      count = 1, place = 0;
+    } else {
+      while (digits_of_m % 10 == 0) digits_of_m /= 10, --count, ++place;
+    }
+    if (significant <= 15) {
+      n.significand = digits_of_m;
+      n.count = count;
+      n.exponent = place + count - 1;
+    }
+  } else {
+    // The number as from_chars takes it: the cell itself, or a copy without a leading '+' and with a
+    // point for a decimal comma.
+    std::string copy;
+    std::string_view plain = s;
+    if (plus || (point && decimal != '.')) {
+      copy.assign(s.substr(plus ? 1 : 0));
+      if (point) std::replace(copy.begin(), copy.end(), decimal, '.');
+      plain = copy;
+    }
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), n.value);
+    if (ec != std::errc() || end != plain.data() + plain.size() || !std::isfinite(n.value))
+      return std::nullopt;
+  }
   // An integer is exact ("2500", "12"); "12." and "1.5E3" give their last digit's place.
-  const bool integer = plain.find_first_of(".e") == std::string::npos;
-  n.half_unit = integer ? 0 : 0.5 * stackgen::sitecalc::pow10(exponent - decimals);
+  const bool integer = !point && !with_exponent;
+  n.half_unit = integer ? 0 : 0.5 * ten_to(exponent - decimals);
   return n;
 }
 

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,9 +38,13 @@ struct TableError {
 };
 
 struct Cell {
-  std::string text;  // unquoted; blanks around an unquoted cell removed
-  std::int64_t line = 0;
-  std::int64_t column = 0;
+  // Unquoted; blanks around an unquoted cell removed. A view of the table's bytes (which the cells
+  // do not keep: they must outlive them), or of Cells::unquoted for a quoted cell that held "".
+  std::string_view text;
+  // 32 bits: a table is at most 64 MB (cli/from_table_command.cpp), so a cell of 100,000 rows of a
+  // dozen is 32 bytes, not 40.
+  std::int32_t line = 0;
+  std::int32_t column = 0;
   bool quoted = false;
 };
 
@@ -67,12 +73,16 @@ struct Cells {
   Dialect dialect;
   std::vector<Row> rows;  // the non-blank rows, the header first
   std::optional<TableError> error;
+  // The texts of the quoted cells that held a doubled quote, with one quote for two; shared by the
+  // copies of the cells, which view them (a deque's strings stay where they are as it grows).
+  std::shared_ptr<std::deque<std::string>> unquoted;
 };
 
 // The most cells a table may have: 9999 layers of 100 columns (a table of layers has a dozen), so that
 // a header of 66 million empty cells is refused at its millionth instead of taking gigabytes.
 inline constexpr std::size_t kMaxCells = 1'000'000;
 
+// The cells view `bytes`, which must outlive them.
 Cells split_cells(std::string_view bytes, const DialectChoice& choice = {});
 
 // The dialect's name for messages: "comma-separated", "semicolon-separated, decimal comma", ...
@@ -105,6 +115,13 @@ namespace table {
 struct Number {
   double value = 0;
   double half_unit = 0;
+  // The cell's significant digits where they are the value's shortest text (std::to_chars): at most
+  // 15 of them (no two such decimals are one double, DBL_DIG), between 10^-22 and 10^37. The
+  // significand without trailing zeros, its digit count (0: not known) and the exponent of its first
+  // digit: "0.7855" -> 7855, 4, -1; "1200" -> 12, 2, 3.
+  std::uint64_t significand = 0;
+  int count = 0;
+  int exponent = 0;
 };
 std::optional<Number> parse_number(std::string_view text, char decimal);
 

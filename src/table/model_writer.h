@@ -18,6 +18,10 @@
 // a unit of the cells' last digits); failing both, a text one unit of its last digit away that reads
 // back as exactly that float. Otherwise the value is refused, never written rounded or cut.
 //
+// The search over 1, 2, ... digits is short-cut where the shortest text of the float (to_chars)
+// shows where it ends (model_writer.cpp, shortest_field); tests/table/field_text_test.cpp holds the
+// search itself as the reference, against which the short cut is compared on every float exponent.
+//
 // The model file, each field the program reads in the columns its format gives it (model_columns.h):
 //   line 1  what was converted from what (passed over)
 //   line 2  "Halfspace Vs, density " Vs, density, " third value (cols A-B):", the third value
@@ -40,6 +44,11 @@ namespace table {
 // The text of a real field of `width` columns read with `decimals` implied decimals, right-justified
 // to exactly `width` characters, or nullopt when no text fits (see above).
 std::optional<std::string> field_text(double value, double tolerance, int width, int decimals);
+
+// The label of a value in columns the program passes over (a layer's top depth), at most `width`
+// characters: the text of the fewest digits that reads back as the double where it fits, else of
+// the most digits that fit ("41.303", "502019.54" for 502019.5439999998 in 9 columns), or "".
+std::string label_text(double v, int width);
 
 struct ModelText {
   std::string text;

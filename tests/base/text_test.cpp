@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace stackgen::text {
 namespace {
@@ -68,6 +74,19 @@ TEST(Shortest, EveryFiniteFloatWithoutAnExponentReadsBack) {
   const double depths[] = {1234599940.25, 1e8 + 0.5, 3.4e38 + 1e30, 1e-45,
                            std::numeric_limits<double>::max()};
   for (double d : depths) EXPECT_EQ(std::strtod(shortest_fixed(d).c_str(), nullptr), d) << shortest_fixed(d);
+  // The point moved within the digits, past them, and before them; the same bytes through an Out.
+  const std::pair<float, std::string> texts[] = {{1.5e-7f, "0.00000015"},
+                                                 {-2.5f, "-2.5"},
+                                                 {1234.5f, "1234.5"},
+                                                 {-120000.0f, "-120000"},
+                                                 {1e-45f, "0.000000000000000000000000000000000000000000001"}};
+  for (const auto& [v, text] : texts) {
+    EXPECT_EQ(shortest_fixed(v), text);
+    Out o;
+    o.shortest_fixed(v).put(' ').shortest_fixed(static_cast<double>(v));
+    EXPECT_EQ(o.view(), text + " " + shortest_fixed(static_cast<double>(v)));
+  }
+  EXPECT_EQ(shortest_fixed(std::numeric_limits<double>::infinity()), "inf");
   EXPECT_EQ(shortest(0.18), "0.18");
   EXPECT_EQ(shortest(0.18f), "0.18");
   EXPECT_EQ(trim(" \t a b \t"), "a b");
@@ -84,6 +103,107 @@ TEST(XmlText, SpecialCharactersAndLineEndsAsReferences) {
       {"\xc3\xa9", "\xc3\xa9"},  // UTF-8 passes unchanged
   };
   for (const auto& c : cases) EXPECT_EQ(xml_text(c.text), c.xml) << c.text;
+}
+
+// Out::fixed against std::to_chars' fixed form, the independent computation it stands for: the values
+// the site figures print (rounded to their decimals), halves that round to even, values near 2^49 where
+// the fast digits give way, tiny and huge values, the signed zero and what is not finite.
+TEST(Out, FixedWritesTheBytesOfToCharsFixed) {
+  const auto want = [](double v, int d) {
+    char buf[800];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, d).ptr);
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.125,
+                                0.375,
+                                2.5,
+                                -2.5,
+                                0.005,
+                                1e-300,
+                                -1e-300,
+                                1e300,
+                                -1e300,
+                                0.1,
+                                399.25,
+                                360.0000143,
+                                24.5,
+                                502024.37,
+                                5e-324,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                562949953421311.75,
+                                562949953421312.0,
+                                56294995342131.25,
+                                0.045,
+                                -0.0049};
+  std::mt19937_64 random(20270104);
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::ldexp(1.0, static_cast<int>(random() % 80) - 30);
+    const double v = (static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5) * scale;
+    values.push_back(v);
+    double p = 1;
+    for (int d = 0; d < static_cast<int>(i % 7); ++d) p *= 10;
+    values.push_back(std::round(v * p) / p);  // a figure as rounded for printing
+  }
+  for (const double v : values) {
+    for (int d = 0; d <= 10; ++d) {
+      Out o;
+      o.fixed(v, d);
+      ASSERT_EQ(o.view(), want(v, d)) << v << " " << d;
+    }
+  }
+}
+
+TEST(Out, PartsAreHandedOnAtTheirEndsAndTogetherAreTheText) {
+  std::vector<std::string> parts;
+  Out o([&](std::string_view s) { parts.emplace_back(s); });
+  Out whole;
+  for (int i = 0; i < 30000; ++i) {
+    for (Out* x : {&o, &whole}) {
+      x->put("line ").integer(i - 15000).put(' ').shortest(0.18f).put(' ').shortest(1e300).fill(3).put('|');
+      x->trim_blanks(x->size() - 1);  // nothing to trim after the bar
+      x->fill(2);
+      x->trim_blanks(0);
+      x->put('\n');
+      x->part();
+    }
+  }
+  o.flush();
+  std::string joined;
+  for (const std::string& p : parts) {
+    EXPECT_LE(p.size(), kOutPart + 64);
+    EXPECT_EQ(p.back(), '\n');  // parts end where the writer said
+    joined += p;
+  }
+  EXPECT_GT(parts.size(), 5u);
+  EXPECT_EQ(joined, whole.str());
+  EXPECT_EQ(whole.str().substr(0, 29), "line -15000 0.18 1e+300   |\nl");
+}
+
+TEST(Cells, RowsOfCellsMeasuredAndReadBack) {
+  Cells c;
+  c.cell("layer");
+  c.cell("Vs");
+  c.end_row();
+  c.out().integer(12345);
+  c.end_cell();
+  EXPECT_EQ(c.last(), "12345");
+  c.out().shortest(0.18f);
+  c.end_cell();
+  c.cell("");
+  c.end_row();
+  c.end_row();  // an empty row
+  ASSERT_EQ(c.rows(), 3u);
+  EXPECT_EQ(c.size(0), 2u);
+  EXPECT_EQ(c.size(1), 3u);
+  EXPECT_EQ(c.size(2), 0u);
+  EXPECT_EQ(c.at(1, 0), "12345");
+  EXPECT_EQ(c.at(1, 1), "0.18");
+  EXPECT_EQ(c.at(1, 2), "");
+  EXPECT_EQ(c.widths(), (std::vector<std::size_t>{5, 4, 0}));
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "check/json_report.h"
+#include "check/report.h"
 #include "check/result.h"
 #include "site/json.h"
 #include "support/check_layers.h"
+#include "support/generated_model.h"
 #include "support/memory_system.h"
 #include "support/scratch_dir.h"
 
@@ -510,6 +513,36 @@ TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {
 // The check stops where the conversion stops, with the same status, on every end-to-end case that
 // converts stackgen.ctl after Enter at the prompt (its further lines of standard input answer
 // file-name prompts), and leaves the directory exactly as it found it.
+// A report longer than a part is handed on in parts, each ending at a line's end (the text) or
+// within the document (the JSON), none much past text::kOutPart: together the report itself.
+TEST(CheckReport, ALongReportIsHandedOnInPartsThatMakeTheReport) {
+  const Result r = checked(edited_control({}), testing_support::generated_model(1200));
+  std::vector<std::string> parts;
+  text::Out out([&](std::string_view p) { parts.emplace_back(p); });
+  write_report_text(r, out);
+  out.flush();
+  ASSERT_GT(parts.size(), 1u);
+  std::string joined;
+  for (const std::string& p : parts) {
+    EXPECT_LT(p.size(), text::kOutPart + 4096);
+    EXPECT_EQ(p.back(), '\n');
+    joined += p;
+  }
+  EXPECT_EQ(joined, report_text(r));
+  EXPECT_NE(joined.find("\n   1200  1206 "), std::string::npos);  // the last layer's row
+
+  std::vector<std::size_t> sizes;
+  joined.clear();
+  write_report_json(r, [&](std::string_view p) {
+    sizes.push_back(p.size());
+    joined += p;
+  });
+  ASSERT_GT(sizes.size(), 3u);
+  for (const std::size_t n : sizes) EXPECT_LT(n, text::kOutPart + 4096);
+  EXPECT_TRUE(joined.starts_with("{\"version\":1,") && joined.ends_with("}\n"));
+  EXPECT_NE(joined.find("{\"layer\":1200,\"top_m\":"), std::string::npos);  // the site's last layer
+}
+
 TEST(CheckAgreement, StopsWhereTheConversionStops) {
   const fs::path cases = fs::path(STACKGEN_SOURCE_DIR) / "tests" / "e2e" / "cases";
   // What a check cannot meet, since it writes nothing.

@@ -133,6 +133,11 @@ TEST(FromTable, RefusalsWriteNothing) {
       {head + "a,1234567890123,180,1800,10\nrock,,2500,2400,\n", {}, 8,
            "stackgen: t.csv:2:3: the thickness of layer 1 (1234567890123 m) does not fit columns 68-77 with the "
            "digits the table gives it; the model file would hold a rounded or cut value\n"},
+      // Thicknesses whose sum is beyond any double: the refusal of the first, not a crash at the top
+      // depth of the third.
+      {head + "a,1e308,180,1800,10\nb,1e308,180,1800,10\nc,4,180,1800,10\nrock,,2500,2400,\n", {}, 8,
+           "stackgen: t.csv:2:3: the thickness of layer 1 (1e+308 m) does not fit columns 68-77 with the "
+           "digits the table gives it; the model file would hold a rounded or cut value\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--third-value", "12345.6"}, 8,
            "stackgen: t.csv: --third-value 12345.6 does not fit columns 81-86\n"},
       {head + "a,4,180,1800,10\nrock,,2500,2400,\n", {"--decimal", ","}, 8,

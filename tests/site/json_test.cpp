@@ -69,6 +69,14 @@ TEST(JsonWriter, NestingAndCommas) {
   EXPECT_EQ(misuse.text(), "]}-7");
 }
 
+// A value written again right after itself is copied from its text: the same bytes as computed.
+TEST(JsonWriter, ARealWrittenAgainIsTheSameText) {
+  JsonWriter w;
+  w.begin_array().real(0.18f).real(0.18f).real(-0.0f).real(0.0f).real(1e-45f).real(1e-45f);
+  w.real(std::numeric_limits<float>::infinity()).real(-1.17549435e-38f).real(-1.17549435e-38f).end_array();
+  EXPECT_EQ(w.text(), "[0.18,0.18,-0,0,1e-45,1e-45,null,-1.1754944e-38,-1.1754944e-38]");
+}
+
 // Every string of one and two bytes, the edges of every UTF-8 sequence length, and random strings,
 // parsed by Python's json module, which must give back the input decoded with U+FFFD for each maximal
 // invalid subsequence.

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "site/rounding.h"
 
 namespace stackgen::sitecalc {
 namespace {
@@ -60,6 +64,40 @@ TEST(SiteText, FiguresAsPrinted) {
       {depth_average_name(30.48), "Vs30.48"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+
+  // Against the value rounded (site/rounding.h) in std::to_chars' fixed form, -0 as 0: halves, values
+  // near 2^49 / 10^d where the digits are no longer taken from round(v 10^d), and random ones.
+  std::vector<double> values = {0.125,
+                                -0.125,
+                                0.005,
+                                -0.005,
+                                399.25,
+                                -399.25,
+                                2.5,
+                                1e-9,
+                                -1e-9,
+                                562949953421311.0,
+                                56294995342131.2,
+                                5629499534213.12,
+                                5629499534213.125,
+                                1e20,
+                                -1e300,
+                                0.0,
+                                -0.0};
+  std::mt19937_64 random(2027);
+  for (int i = 0; i < 30000; ++i) {
+    const double scale = std::ldexp(1.0, static_cast<int>(random() % 70) - 20);
+    values.push_back((static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5) * scale);
+  }
+  for (const double v : values) {
+    for (int d = 0; d <= 4; ++d) {
+      double r = rounded(v, d);
+      if (r == 0) r = 0;
+      char want[400];
+      char* end = std::to_chars(want, want + sizeof want, r, std::chars_format::fixed, d).ptr;
+      ASSERT_EQ(fixed(v, d), std::string(want, end)) << v << " " << d;
+    }
+  }
 }
 
 // The block of the shipped example with a target of 25 Hz; its figures are those of the hand

@@ -3,8 +3,13 @@
 // at their cells, and the table written back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -21,7 +26,7 @@ namespace {
 
 std::string joined(const Row& r) {
   std::string s;
-  for (std::size_t i = 0; i < r.cells.size(); ++i) s += (i == 0 ? "" : "|") + r.cells[i].text;
+  for (std::size_t i = 0; i < r.cells.size(); ++i) s += (i == 0 ? "" : "|") + std::string(r.cells[i].text);
   return s;
 }
 
@@ -139,6 +144,54 @@ TEST(Numbers, FormsAndPrecision) {
     if (!n) continue;
     EXPECT_EQ(n->value, c.value) << c.text;
     EXPECT_DOUBLE_EQ(n->half_unit, c.half_unit) << c.text;
+  }
+}
+
+// The value of a cell is the double nearest to its decimal, whether formed from its digits (an
+// integer up to 2^53 times an exact power of ten; with up to 15 digits, also its shortest digits) or
+// by from_chars: the same bits as from_chars gives, and the digits of to_chars' shortest text, for
+// cells of 1 to 19 digits, leading and trailing zeros, signs, both separators and exponents to +-330.
+TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
+  std::uint64_t seed = 7;
+  auto next = [&] { return seed = seed * 6364136223846793005u + 1442695040888963407u; };
+  for (int k = 0; k < 60000; ++k) {
+    const int digits = 1 + static_cast<int>(next() % 19);
+    std::string d;
+    for (int i = 0; i < digits; ++i)
+      d += static_cast<char>('0' + (i == 0 && k % 3 ? 1 + next() % 9 : next() % 10));
+    const int point = static_cast<int>(next() % (digits + 2)) - 1;  // -1: none
+    std::string text = k % 5 == 0 ? "-" : k % 7 == 0 ? "+" : "";
+    text += point < 0 ? d
+                      : d.substr(0, static_cast<std::size_t>(point)) + "." +
+                            d.substr(static_cast<std::size_t>(point));
+    if (text == "." || text == "-." || text == "+.") text += "5";
+    if (k % 4 == 0) text += "e" + std::to_string(static_cast<int>(next() % 661) - 330);
+    const char decimal = k % 2 ? ',' : '.';
+    std::string written = text;
+    std::replace(written.begin(), written.end(), '.', decimal);
+    const std::string plain = text[0] == '+' ? text.substr(1) : text;
+    double expected = 0;
+    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    const std::optional<Number> n = parse_number(written, decimal);
+    if (ec != std::errc()) {  // beyond a double, or below its smallest: refused as from_chars refuses it
+      EXPECT_FALSE(n) << written;
+      continue;
+    }
+    ASSERT_EQ(end, plain.data() + plain.size()) << written;
+    ASSERT_TRUE(n) << written;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(n->value), std::bit_cast<std::uint64_t>(expected)) << written;
+    if (n->count == 0) continue;
+    // The digits it gives are those of the value's shortest text.
+    char buf[64];
+    const std::string shortest(
+        buf, std::to_chars(buf, buf + sizeof buf, expected, std::chars_format::scientific).ptr);
+    std::string mine = std::to_string(n->significand);
+    mine = (std::signbit(expected) ? "-" : "") + mine.substr(0, 1) +
+           (mine.size() > 1 ? "." + mine.substr(1) : "");
+    char exponent[16];
+    std::snprintf(exponent, sizeof exponent, "e%+03d", n->exponent);
+    EXPECT_EQ(mine + exponent, shortest) << written;
+    EXPECT_EQ(static_cast<std::size_t>(n->count), std::to_string(n->significand).size()) << written;
   }
 }
 
