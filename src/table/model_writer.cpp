@@ -1,5 +1,6 @@
 #include "table/model_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -236,7 +237,9 @@ std::string label_text(double v, int width) {
     const Digits p = shortest_digits(v);
     const bool first_nine = p.significand / kTen[p.count - 1] == 9;
     if (p.significand != kTen[p.count - 1]) {
-      int fit = 17;
+      // A text of `fit` digits is at least fit + 1 characters (every digit and the point): the
+      // search starts at the most digits that can fit.
+      int fit = std::min(17, width - 1);
       for (; fit >= 1; --fit) {
         Digits x = p;
         x.count = fit;
