@@ -41,12 +41,14 @@ struct Cell {
   // Unquoted; blanks around an unquoted cell removed. A view of the table's bytes (which the cells
   // do not keep: they must outlive them), or of Cells::unquoted for a quoted cell that held "".
   std::string_view text;
-  // 32 bits: a table is at most 64 MB (cli/from_table_command.cpp), so a cell of 100,000 rows of a
-  // dozen is 32 bytes, not 40.
+  // 32 bits, the column 31 of them and whether the cell was quoted the last: a table is at most
+  // 64 MB (cli/from_table_command.cpp, below 2^31), so a cell is 24 bytes, not 40 (a table of
+  // 9999 layers of a dozen cells is 2.9 MB, not 4.8).
   std::int32_t line = 0;
-  std::int32_t column = 0;
-  bool quoted = false;
+  std::int32_t column : 31 = 0;
+  bool quoted : 1 = false;
 };
+static_assert(sizeof(Cell) == 24, "a cell: its view, its line and its column with the quote bit");
 
 struct Row {
   std::int64_t line = 0;
