@@ -55,7 +55,10 @@ char detect_delimiter(std::string_view s) {
 // A reader of the bytes that knows its line and column.
 class Scanner {
  public:
-  explicit Scanner(std::string_view s) : s_(s) {}
+  // `delim` ends an unquoted cell, as a line end does.
+  Scanner(std::string_view s, char delim) : s_(s) {
+    ends_[static_cast<unsigned char>(delim)] = ends_['\n'] = ends_['\r'] = true;
+  }
   bool done() const { return i_ >= s_.size(); }
   char peek() const { return s_[i_]; }
   std::int64_t line() const { return line_; }
@@ -74,14 +77,14 @@ class Scanner {
   }
   std::size_t at() const { return i_; }
   std::string_view bytes(std::size_t from, std::size_t to) const { return s_.substr(from, to - from); }
-  // The text of an unquoted cell: up to the delimiter or the line end.
-  std::string_view take_unquoted(char delim) {
+  // The text of an unquoted cell: up to the delimiter or the line end (one look-up a byte).
+  std::string_view take_unquoted() {
     const std::size_t start = i_;
     unsigned char high = 0;  // any byte above 0x7F
     for (; i_ < s_.size(); ++i_) {
-      const char c = s_[i_];
-      if (c == delim || c == '\n' || c == '\r') break;
-      high |= static_cast<unsigned char>(c);
+      const auto c = static_cast<unsigned char>(s_[i_]);
+      if (ends_[c]) break;
+      high |= c;
     }
     const std::string_view text = s_.substr(start, i_ - start);
     if ((high & 0x80) == 0) {
@@ -105,6 +108,7 @@ class Scanner {
 
  private:
   std::string_view s_;
+  std::array<bool, 256> ends_{};  // the bytes that end an unquoted cell
   std::size_t i_ = 0;
   std::int64_t line_ = 1;
   std::int64_t column_ = 1;
@@ -145,7 +149,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   // Room for the rows up to a model's (9999 layers, the header and the halfspace), at most a row for
   // every two bytes: what is not filled is never touched.
   out.rows.reserve(std::min<std::size_t>(bytes.size() / 2 + 1, 10001));
-  Scanner sc(bytes);
+  Scanner sc(bytes, delim);
   Row row;
   row.line = 1;
   std::size_t cells = 0;  // kMaxCells at most
@@ -207,7 +211,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         return out;
       }
     } else {
-      cell.text = sc.take_unquoted(delim);
+      cell.text = sc.take_unquoted();
       while (!cell.text.empty() && is_blank(cell.text.back())) cell.text.remove_suffix(1);
     }
     if (sc.done()) {
