@@ -1,6 +1,7 @@
 #include "table/convert.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -164,14 +165,27 @@ struct What {
 class Converter {
  public:
   Converter(const Columns& columns, const Dialect& dialect)
-      : columns_(columns), dialect_(dialect), decimal_(dialect.decimal) {}
+      : columns_(columns), dialect_(dialect), decimal_(dialect.decimal) {
+    // Each quantity's first column and the others after it, found once rather than for every row.
+    for (const Column& c : columns.columns) {
+      const auto q = static_cast<std::size_t>(c.quantity);
+      if (first_[q] == nullptr)
+        first_[q] = &c;
+      else
+        others_[q].push_back(&c);
+    }
+  }
 
   std::optional<TableError> error;
 
   // The cell of a column in a row; a row shorter than the header has empty cells at its end (made
   // once each, kept where a reference to them stays valid).
   const Cell& cell(const Row& row, const Column& col) const {
-    if (col.index < row.cells.size()) return row.cells[col.index];
+    if (col.index < row.cells.size()) [[likely]]
+      return row.cells[col.index];
+    return missing(row, col);
+  }
+  [[gnu::noinline]] const Cell& missing(const Row& row, const Column& col) const {
     const auto [at, added] = missing_.try_emplace({&row, col.index});
     if (added) {
       at->second.line = row.line;
@@ -260,11 +274,12 @@ class Converter {
   // tolerance (for a field with too few columns for the value's float) is what is left of the other
   // cell's once the difference is taken off.
   std::optional<Value> quantity(const Row& row, Quantity q, const What& what) {
-    const Column* first = first_of(columns_, q);
+    const Column* first = first_[static_cast<std::size_t>(q)];
     std::optional<Value> v = value(row, *first, what);
     if (!v) return v;
-    for (const Column& other : columns_.columns) {
-      if (other.quantity != q || &other == first || empty(row, &other)) continue;
+    for (const Column* other_column : others_[static_cast<std::size_t>(q)]) {
+      const Column& other = *other_column;
+      if (empty(row, &other)) continue;
       std::optional<Value> w = value(row, other, what);
       if (!w) return w;
       double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance, pa = v->last_digit,
@@ -315,6 +330,10 @@ class Converter {
   const Dialect& dialect_;
   char decimal_;
   mutable std::map<std::pair<const Row*, std::size_t>, Cell> missing_;
+  // By Quantity: its first column (nullptr: none) and the others of it, in the header's order.
+  static constexpr std::size_t kQuantities = static_cast<std::size_t>(Quantity::Ignored) + 1;
+  std::array<const Column*, kQuantities> first_{};
+  std::array<std::vector<const Column*>, kQuantities> others_;
 };
 
 }  // namespace
