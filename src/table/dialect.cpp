@@ -412,11 +412,38 @@ std::optional<Number> parse_number(std::string_view s, char decimal) {
   };
   int digits = 0, decimals = 0;
   bool point = false, with_exponent = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') digit(s[i++]), ++digits;
+  // Every digit into m as it is passed (leading zeros add nothing to it); where there are more than
+  // kMostDigits of them, m has wrapped and is formed again by `digit` below.
+  const auto is_digit = [&](std::size_t at) {
+    return at < s.size() && static_cast<unsigned char>(s[at] - '0') < 10;
+  };
+  const std::size_t integer_from = i;
+  for (; is_digit(i); ++i) m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
+  digits = static_cast<int>(i - integer_from);
+  std::size_t fraction_from = i;
   if (i < s.size() && s[i] == decimal) {
     point = true;
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') digit(s[i++]), ++decimals;
+    fraction_from = ++i;
+    for (; is_digit(i); ++i) m = m * 10 + static_cast<std::uint64_t>(s[i] - '0');
+    decimals = static_cast<int>(i - fraction_from);
+  }
+  if (digits + decimals <= kMostDigits) {
+    // The significant digits are those after the leading zeros (across the point).
+    int zeros = 0;
+    for (std::size_t at = integer_from; at < integer_from + static_cast<std::size_t>(digits) && s[at] == '0';
+         ++at)
+      ++zeros;
+    if (zeros == digits)
+      for (std::size_t at = fraction_from;
+           at < fraction_from + static_cast<std::size_t>(decimals) && s[at] == '0'; ++at)
+        ++zeros;
+    significant = digits + decimals - zeros;
+  } else {
+    m = 0;
+    for (std::size_t at = integer_from; at < integer_from + static_cast<std::size_t>(digits); ++at)
+      digit(s[at]);
+    for (std::size_t at = fraction_from; at < fraction_from + static_cast<std::size_t>(decimals); ++at)
+      digit(s[at]);
   }
   if (digits + decimals == 0) return std::nullopt;
   long exponent = 0;

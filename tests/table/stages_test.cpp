@@ -195,6 +195,28 @@ TEST(Numbers, EveryCellReadsAsTheNearestDouble) {
   }
 }
 
+// More than 19 digits in all (leading zeros too), where the digits are formed again one by one: the
+// value as from_chars gives it, and the digits of to_chars' shortest text where they are given.
+TEST(Numbers, CellsOfMoreThanNineteenDigits) {
+  for (const std::string text : {"12345678901234567890", "1234567890123456789.5", "0000000000000000000001.5",
+                                 "0.00000000000000000000123", "00000000000000000000", "9999999999.9999999999",
+                                 "000000000000000000.25", "0.0000000000000000001"}) {
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const std::optional<Number> n = parse_number(text, '.');
+    ASSERT_TRUE(n) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(n->value), std::bit_cast<std::uint64_t>(expected)) << text;
+    if (n->count == 0) continue;
+    char buf[64];
+    const std::string shortest(
+        buf, std::to_chars(buf, buf + sizeof buf, expected, std::chars_format::scientific).ptr);
+    EXPECT_EQ(shortest.substr(0, 1) + shortest.substr(shortest.size() > 1 && shortest[1] == '.' ? 2 : 1,
+                                                      shortest.find('e') - (shortest[1] == '.' ? 2 : 1)),
+              std::to_string(n->significand))
+        << text;
+  }
+}
+
 TEST(Numbers, ThousandsSeparatorsAndUnitsInACell) {
   struct Case {
     std::string text;
