@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "base/text.h"
@@ -418,13 +419,13 @@ int float_digits(float target, const Digits& p, bool& p_rounds_to_it) {
 // what the input forms of it rounds to another float. The texts of fewer digits follow from the
 // value's shortest digits P (digits_at); the rounding of P to d digits lies `rest` or `unit - rest`
 // units of P's last digit from P, and P within half a unit of a double's last place of the value.
-std::optional<std::string> shortest_field(double value, const Digits& p, float target, int width,
-                                          int decimals) {
-  if (width > 40) return std::nullopt;
+// Written right-justified into out[0, width) when found.
+bool shortest_field(double value, const Digits& p, float target, int width, int decimals, char* out) {
+  if (width > 40) return false;
   bool p_rounds_to_it = false;
   const int s = float_digits(target, p, p_rounds_to_it);
   if (s > 1) {
-    if (s > p.count) return std::nullopt;
+    if (s > p.count) return false;
     // 1e-15 of the value: P's half unit (2^-53) and the input's error on a text up to twice the
     // value (under 4 units of 2^-53 of it); 1e-9: the error of pow10 and of the product.
     const double spacing = float_spacing(target) + 1e-15 * std::fabs(value);
@@ -435,16 +436,17 @@ std::optional<std::string> shortest_field(double value, const Digits& p, float t
     for (int d = 1; d < s; ++d) {
       const std::uint64_t unit = kTen[p.count - d], rest = p.significand % unit;
       const double away = static_cast<double>(std::min(rest, unit - rest)) * unit_value * (1 - 1e-9);
-      if (!(away > spacing)) return std::nullopt;
-      if (length_at(value, p, d, width) > width) return std::nullopt;
+      if (!(away > spacing)) return false;
+      if (length_at(value, p, d, width) > width) return false;
     }
   }
   const Digits x = digits_at(value, p, s);
   char text[48];
   const int n = decimal_text(x, width, text);
-  if (n > width) return std::nullopt;
-  std::string field(static_cast<std::size_t>(width - n), ' ');
-  field.append(text, static_cast<std::size_t>(n));
+  if (n > width) return false;
+  std::memset(out, ' ', static_cast<std::size_t>(width - n));
+  std::memcpy(out + (width - n), text, static_cast<std::size_t>(n));
+  const std::string_view field(out, static_cast<std::size_t>(width));
   // Read back, unless that is shown: the text is P, which rounds to the float, and the value lies
   // farther inside the interval of doubles that round to it (half the spacing of floats either side)
   // than the input's error and P's half unit (1e-15 of it, as above), so what the input forms of the
@@ -454,51 +456,59 @@ std::optional<std::string> shortest_field(double value, const Digits& p, float t
   const double above = float_spacing(target), below = power ? above / 2 : above;
   if (p_rounds_to_it && s == p.count && !power_of_two(value) && a - (t - below / 2) > 1e-15 * a &&
       (t + above / 2) - a > 1e-15 * a)
-    return field;
+    return true;
   float back = 0;
-  if (recio::read_real(field, decimals, back).code != recio::kStored || back != target) return std::nullopt;
-  return field;
+  return recio::read_real(field, decimals, back).code == recio::kStored && back == target;
 }
 
-// field_text, with the value's shortest digits where they are known (`p`), else from to_chars.
-std::optional<std::string> field_text_of(double value, const Digits* p, double tolerance, int width,
-                                         int decimals) {
-  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return std::nullopt;
+// field_text, with the value's shortest digits where they are known (`p`), else from to_chars:
+// written into out[0, width) when there is one.
+bool field_text_of(double value, const Digits* p, double tolerance, int width, int decimals, char* out) {
+  if (!std::isfinite(value) || std::fabs(value) > 3.4028234663852886e38) return false;
   const float target = static_cast<float>(value);
-  if (std::optional<std::string> t =
-          shortest_field(value, p ? *p : shortest_digits(value), target, width, decimals))
-    return t;
-  return field_by_search(value, target, tolerance, width, decimals);
+  if (shortest_field(value, p ? *p : shortest_digits(value), target, width, decimals, out)) return true;
+  const std::optional<std::string> t = field_by_search(value, target, tolerance, width, decimals);
+  if (t) std::memcpy(out, t->data(), t->size());  // `width` characters
+  return t.has_value();
 }
 
 }  // namespace
 
 std::optional<std::string> field_text(double value, double tolerance, int width, int decimals) {
-  return field_text_of(value, nullptr, tolerance, width, decimals);
+  std::string field(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  if (!field_text_of(value, nullptr, tolerance, width, decimals, field.data())) return std::nullopt;
+  return field;
 }
 
 ModelText model_text(const Profile& p, const std::string& source, double third_value) {
   ModelText out;
   // A value in its field; a refusal names the value (in the model file's unit) and the columns.
   // `layer` 0: the halfspace.
-  auto field = [&](const Value& v, const FieldColumns& f, const char* quantity, std::size_t layer,
-                   const char* unit) -> std::string {
+  // Written in place at the end of `into`: the field's columns, or asterisks for a refusal.
+  auto field_into = [&](std::string& into, const Value& v, const FieldColumns& f, const char* quantity,
+                        std::size_t layer, const char* unit) {
     // The cell's digits, where it gave the value unconverted, are the value's shortest.
     const Digits given{v.significand, v.count, v.exponent, std::signbit(v.value)};
-    std::optional<std::string> t =
-        field_text_of(v.value, v.count > 0 ? &given : nullptr, v.tolerance, f.width, f.decimals);
-    if (!t) {
-      const std::string what =
-          quantity + (layer == 0 ? std::string(" of the halfspace") : " of layer " + std::to_string(layer));
-      if (!out.error)
-        out.error = TableError{v.line, v.column,
-                               "the " + what + " (" + stackgen::text::shortest(v.value) + unit +
-                                   ") does not fit columns " + columns(f) +
-                                   " with the digits the table gives it; the model file would hold a rounded "
-                                   "or cut value"};
-      return std::string(static_cast<std::size_t>(f.width), '*');
-    }
-    return *t;
+    const std::size_t at = into.size();
+    into.resize(at + static_cast<std::size_t>(f.width));
+    if (field_text_of(v.value, v.count > 0 ? &given : nullptr, v.tolerance, f.width, f.decimals,
+                      into.data() + at))
+      return;
+    const std::string what =
+        quantity + (layer == 0 ? std::string(" of the halfspace") : " of layer " + std::to_string(layer));
+    if (!out.error)
+      out.error = TableError{v.line, v.column,
+                             "the " + what + " (" + stackgen::text::shortest(v.value) + unit +
+                                 ") does not fit columns " + columns(f) +
+                                 " with the digits the table gives it; the model file would hold a rounded "
+                                 "or cut value"};
+    std::fill(into.begin() + static_cast<std::ptrdiff_t>(at), into.end(), '*');
+  };
+  auto field = [&](const Value& v, const FieldColumns& f, const char* quantity, std::size_t layer,
+                   const char* unit) {
+    std::string t;
+    field_into(t, v, f, quantity, layer, unit);
+    return t;
   };
   std::string s;
   const std::string note = unit_note(p);
@@ -556,13 +566,13 @@ ModelText model_text(const Profile& p, const std::string& source, double third_v
     pad_to(kDepthFirst - 1);
     s += label_text(l.top, kDepthWidth);
     pad_to(kLayerFields[0].first - 1);
-    s += field(l.thickness, kLayerFields[0], "thickness", i + 1, " m");
+    field_into(s, l.thickness, kLayerFields[0], "thickness", i + 1, " m");
     pad_to(kLayerFields[1].first - 1);
-    s += field(l.vs, kLayerFields[1], "Vs", i + 1, " km/s");
+    field_into(s, l.vs, kLayerFields[1], "Vs", i + 1, " km/s");
     pad_to(kLayerFields[2].first - 1);
-    s += field(l.density, kLayerFields[2], "density", i + 1, " g/cm3");
+    field_into(s, l.density, kLayerFields[2], "density", i + 1, " g/cm3");
     pad_to(kLayerFields[3].first - 1);
-    s += field(l.damping, kLayerFields[3], "damping", i + 1, damping_unit);
+    field_into(s, l.damping, kLayerFields[3], "damping", i + 1, damping_unit);
     s += '\n';
   }
   out.text = std::move(s);
