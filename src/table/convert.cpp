@@ -491,23 +491,23 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   p.layers.reserve(end_of_layers - 1);
   for (std::size_t r = 1; r < end_of_layers; ++r) {
     const Row& row = rows[r];
-    const std::string n = std::to_string(r);
+    const auto n = [r] { return std::to_string(r); };  // for a refusal only
     ModelLayer layer;
     layer.name = clean_name(name_of_row(row));
     auto vs = cv.quantity(row, Quantity::Vs, {"Vs", r});
     if (!vs) return failed();
     if (vs->value <= 0)
-      return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + " is not above 0"), failed();
+      return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n() + " is not above 0"), failed();
     if (const std::string why = implausible_vs(vs->value, *vs_col, cv.cell(row, *vs_col), decimal);
         !why.empty())
-      return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n + why), failed();
+      return cv.fail(cv.cell(row, *vs_col), "the Vs of layer " + n() + why), failed();
     auto rho = cv.quantity(row, Quantity::Density, {"density", r});
     if (!rho) return failed();
     if (rho->value <= 0)
-      return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + " is not above 0"), failed();
+      return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n() + " is not above 0"), failed();
     if (const std::string why = implausible_density(rho->value, *rho_col, cv.cell(row, *rho_col), decimal);
         !why.empty())
-      return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n + why), failed();
+      return cv.fail(cv.cell(row, *rho_col), "the density of layer " + n() + why), failed();
     auto damping = cv.quantity(row, Quantity::Damping, {"damping", r});
     if (!damping) return failed();
     {
@@ -523,7 +523,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
       else if ((damp_col->unit == Unit::Percent || damp_col->unit == Unit::Fraction) && d > 1.0)
         why = "is a damping ratio above 50 %: 1/Q = 2 xi would be above 1.0, which the program takes as a Q";
       if (!why.empty())
-        return cv.fail(c, "the damping '" + std::string(c.text) + "' of layer " + n + " " + why), failed();
+        return cv.fail(c, "the damping '" + std::string(c.text) + "' of layer " + n() + " " + why), failed();
     }
     layer.vs = *vs;
     layer.density = *rho;
@@ -538,7 +538,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
   double sum = 0, sum_tolerance = 0;
   for (std::size_t r = 1; r < end_of_layers; ++r) {
     ModelLayer& layer = p.layers[r - 1];
-    const std::string n = std::to_string(r);
+    const auto n = [r] { return std::to_string(r); };  // for a refusal only
     std::optional<Value> h;
     Value upper{};  // the depth above, for a refusal of depths that do not increase
     std::optional<Value> lower;
@@ -567,9 +567,9 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
     }
     if (h->value <= 0) {
       cv.fail(Cell{"", static_cast<std::int32_t>(h->line), static_cast<std::int32_t>(h->column)},
-              thick ? "the thickness of layer " + n + " ('" + std::string(cv.cell(rows[r], *thick).text) +
+              thick ? "the thickness of layer " + n() + " ('" + std::string(cv.cell(rows[r], *thick).text) +
                           "') is not above 0"
-                    : "the depths do not increase: layer " + n + " would run from " +
+                    : "the depths do not increase: layer " + n() + " would run from " +
                           stackgen::text::shortest(upper.value) + " m to " +
                           stackgen::text::shortest(lower->value) + " m");
       return failed();
@@ -591,7 +591,7 @@ Conversion convert(const std::vector<Row>& rows, const Columns& columns, const D
                        ? "the top depth of layer 1 is '" + std::string(c.text) +
                              "': the model starts at the surface, 0"
                        : "the " + std::string(col.quantity == Quantity::Top ? "top" : "bottom") + " depth '" +
-                             std::string(c.text) + "' of layer " + n +
+                             std::string(c.text) + "' of layer " + n() +
                              " does not agree with the layers above it, which give " +
                              stackgen::text::shortest(expected / factor_of(col.unit)) + " " +
                              std::string(unit_name(col.unit)));
