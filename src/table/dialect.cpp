@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "site/powers_of_ten.h"
 #include "site/utf8.h"
@@ -149,17 +150,45 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
   // Room for the rows up to a model's (9999 layers, the header and the halfspace), at most a row for
   // every two bytes: what is not filled is never touched.
   out.rows.reserve(std::min<std::size_t>(bytes.size() / 2 + 1, 10001));
+  // Room for the cells at once: as many a line as the header's first line has (its delimiters and
+  // one), for every line (LF). A table of other rows only grows the block (the rows view it once it
+  // is whole).
+  out.store = std::make_shared<std::vector<Cell>>();
+  std::vector<Cell>& all = *out.store;
+  {
+    const std::string_view first = bytes.substr(0, bytes.find_first_of("\r\n"));
+    const auto per_line = static_cast<std::size_t>(std::count(first.begin(), first.end(), delim)) + 1;
+    std::size_t lines = 1;
+    for (const char *at = bytes.data(), *end = at + bytes.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) !=
+         nullptr;
+         ++at)
+      ++lines;
+    all.reserve(std::min(lines * per_line, kMaxCells + 2));
+  }
+  // Each row's cells as their first and their count in `all`, viewed once `all` no longer grows.
+  std::vector<std::pair<std::size_t, std::size_t>> extents;
+  extents.reserve(out.rows.capacity());
+  auto finish = [&] {
+    for (std::size_t r = 0; r < out.rows.size(); ++r)
+      out.rows[r].cells = std::span<const Cell>(all).subspan(extents[r].first, extents[r].second);
+  };
   Scanner sc(bytes, delim);
-  Row row;
-  row.line = 1;
-  std::size_t cells = 0;  // kMaxCells at most
+  std::int64_t row_line = 1;
+  std::size_t row_from = 0;  // the row's first cell in `all`
+  std::size_t cells = 0;     // kMaxCells at most
   auto end_row = [&] {
     bool blank = true;
-    for (const Cell& c : row.cells) blank = blank && c.text.empty() && !c.quoted;
-    if (!blank) out.rows.push_back(std::move(row));
-    row = Row{};
-    row.line = sc.line();
-    if (!out.rows.empty()) row.cells.reserve(out.rows.front().cells.size());  // as many as the header
+    for (std::size_t i = row_from; i < all.size(); ++i)
+      blank = blank && all[i].text.empty() && !all[i].quoted;
+    if (!blank) {
+      out.rows.push_back(Row{row_line, {}});
+      extents.emplace_back(row_from, all.size() - row_from);
+    } else {
+      all.resize(row_from);
+    }
+    row_from = all.size();
+    row_line = sc.line();
   };
   while (!sc.done()) {
     // One cell: blanks before it, then a quoted or an unquoted text, then a delimiter or a line end.
@@ -180,6 +209,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         if (sc.done()) {
           out.error = TableError{cell.line, cell.column,
                                  "the quoted cell that starts here has no closing quote (\")"};
+          finish();
           return out;
         }
         if (sc.peek() == '"') {
@@ -208,6 +238,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         out.error = TableError{sc.line(), sc.column(),
                                "text after the closing quote of a cell; a quote inside a quoted cell "
                                "is written twice (\"\")"};
+        finish();
         return out;
       }
     } else {
@@ -220,7 +251,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
       sc.take();
       // A delimiter at the very end of the input or of a line leaves an empty cell after it.
       if (sc.done() || sc.peek() == '\n' || sc.peek() == '\r') {
-        row.cells.push_back(std::move(cell));
+        all.push_back(std::move(cell));
         ++cells;
         cell = Cell{};
         cell.line = sc.line();
@@ -240,10 +271,11 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
       out.rows.clear();
       return out;
     }
-    row.cells.push_back(std::move(cell));
+    all.push_back(std::move(cell));
     if (row_ends) end_row();
   }
-  if (!row.cells.empty()) end_row();
+  if (all.size() > row_from) end_row();
+  finish();
 
   if (choice.decimal) {
     out.dialect.decimal = *choice.decimal;

@@ -24,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,7 @@ static_assert(sizeof(Cell) == 24, "a cell: its view, its line and its column wit
 
 struct Row {
   std::int64_t line = 0;
-  std::vector<Cell> cells;
+  std::span<const Cell> cells;  // in Cells::store
 };
 
 struct Dialect {
@@ -78,6 +79,9 @@ struct Cells {
   // The texts of the quoted cells that held a doubled quote, with one quote for two; shared by the
   // copies of the cells, which view them (a deque's strings stay where they are as it grows).
   std::shared_ptr<std::deque<std::string>> unquoted;
+  // Every row's cells, one after another in one block (one allocation, not one a row); shared by the
+  // copies of the rows, which view them.
+  std::shared_ptr<std::vector<Cell>> store;
 };
 
 // The most cells a table may have: 9999 layers of 100 columns (a table of layers has a dozen), so that
