@@ -43,11 +43,11 @@ struct Cell {
   // do not keep: they must outlive them), or of Cells::unquoted for a quoted cell that held "".
   std::string_view text;
   // 32 bits, the column 31 of them and whether the cell was quoted the last: a table is at most
-  // 64 MB (cli/from_table_command.cpp, below 2^31), so a cell is 24 bytes, not 40 (a table of
-  // 9999 layers of a dozen cells is 2.9 MB, not 4.8).
+  // 64 MB (cli/from_table_command.cpp, below 2^31), so a cell is 24 bytes, not 32 (a table of
+  // 9999 layers of a dozen cells is 2.9 MB, not 3.8).
   std::int32_t line = 0;
   std::int32_t column : 31 = 0;
-  bool quoted : 1 = false;
+  std::uint32_t quoted : 1 = 0;  // a bool; of a 32-bit type, as the column, to share its unit on every ABI
 };
 static_assert(sizeof(Cell) == 24, "a cell: its view, its line and its column with the quote bit");
 
