@@ -249,7 +249,10 @@ class Converter {
   }
 
   // The value of a cell, converted; an empty or non-numeric cell is refused.
-  std::optional<Value> value(const Row& row, const Column& col, const What& what) {
+  // `last_digit`, where given: half a unit of the cell's last digit, converted, where an integer's
+  // is half of its unit ("300" m/s: 0.0005 km/s), for comparing two columns of one quantity.
+  std::optional<Value> value(const Row& row, const Column& col, const What& what,
+                             double* last_digit = nullptr) {
     const Cell& c = cell(row, col);
     if (c.text.empty()) return fail(c, "the " + what.text() + " is empty");
     const std::optional<Number> n = parse_number(c.text, decimal_);
@@ -262,7 +265,8 @@ class Converter {
       v.significand = n->significand, v.count = n->count, v.exponent = n->exponent;
     const double factor = col.unit == Unit::Q ? 1.0 : std::fabs(factor_of(col.unit));
     v.tolerance = n->half_unit * factor + std::fabs(v.value) * 1e-12;
-    v.last_digit = (n->half_unit > 0 ? n->half_unit : 0.5) * factor + std::fabs(v.value) * 1e-12;
+    if (last_digit)
+      *last_digit = (n->half_unit > 0 ? n->half_unit : 0.5) * factor + std::fabs(v.value) * 1e-12;
     v.line = c.line;
     v.column = c.column;
     return v;
@@ -275,15 +279,16 @@ class Converter {
   // cell's once the difference is taken off.
   std::optional<Value> quantity(const Row& row, Quantity q, const What& what) {
     const Column* first = first_[static_cast<std::size_t>(q)];
-    std::optional<Value> v = value(row, *first, what);
+    double first_last_digit = 0, other_last_digit = 0;
+    std::optional<Value> v = value(row, *first, what, &first_last_digit);
     if (!v) return v;
     for (const Column* other_column : others_[static_cast<std::size_t>(q)]) {
       const Column& other = *other_column;
       if (empty(row, &other)) continue;
-      std::optional<Value> w = value(row, other, what);
+      std::optional<Value> w = value(row, other, what, &other_last_digit);
       if (!w) return w;
-      double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance, pa = v->last_digit,
-             pb = w->last_digit;
+      double a = v->value, b = w->value, ta = v->tolerance, tb = w->tolerance, pa = first_last_digit,
+             pb = other_last_digit;
       const bool a_is_q = first->unit == Unit::Q || (first->unit == Unit::ModelQ && a > 1.0);
       if (q == Quantity::Damping) {
         // Compared as 1/Q: a Q's tolerance t becomes t / Q^2.

@@ -52,12 +52,9 @@ inline constexpr double kStandardGravity = 9.80665;  // m/s2, by definition (CGP
 struct Value {
   double value = 0;
   double tolerance = 0;
-  // A cell's place, in 32 bits as a cell holds it (table/dialect.h): a layer of four values is 232
+  // A cell's place, in 32 bits as a cell holds it (table/dialect.h): a layer of four values is 200
   // bytes, not 264.
   std::int32_t line = 0, column = 0;
-  // Half a unit of the cell's last digit, converted, where an integer's is half of its unit ("300"
-  // m/s: 0.0005 km/s), for comparing two columns of one quantity.
-  double last_digit = 0;
   // The value's shortest digits where the cell gives them unconverted (Number), else count 0.
   std::uint64_t significand = 0;
   int count = 0, exponent = 0;
