@@ -166,12 +166,18 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
       ++lines;
     all.reserve(std::min(lines * per_line, kMaxCells + 2));
   }
-  // Each row's cells as their first and their count in `all`, viewed once `all` no longer grows.
-  std::vector<std::pair<std::size_t, std::size_t>> extents;
-  extents.reserve(out.rows.capacity());
-  auto finish = [&] {
-    for (std::size_t r = 0; r < out.rows.size(); ++r)
-      out.rows[r].cells = std::span<const Cell>(all).subspan(extents[r].first, extents[r].second);
+  // A cell into `all`; where `all` is full (a table of longer rows than its header's, or of lone CR
+  // line ends), the rows so far view its new place.
+  auto add = [&](Cell&& c) {
+    if (all.size() == all.capacity()) {
+      std::vector<std::size_t> firsts(out.rows.size());
+      for (std::size_t r = 0; r < out.rows.size(); ++r)
+        firsts[r] = static_cast<std::size_t>(out.rows[r].cells.data() - all.data());
+      all.reserve(2 * all.capacity() + 16);
+      for (std::size_t r = 0; r < out.rows.size(); ++r)
+        out.rows[r].cells = std::span<const Cell>(all).subspan(firsts[r], out.rows[r].cells.size());
+    }
+    all.push_back(std::move(c));
   };
   Scanner sc(bytes, delim);
   std::int64_t row_line = 1;
@@ -182,8 +188,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
     for (std::size_t i = row_from; i < all.size(); ++i)
       blank = blank && all[i].text.empty() && !all[i].quoted;
     if (!blank) {
-      out.rows.push_back(Row{row_line, {}});
-      extents.emplace_back(row_from, all.size() - row_from);
+      out.rows.push_back(Row{row_line, std::span<const Cell>(all).subspan(row_from)});
     } else {
       all.resize(row_from);
     }
@@ -209,7 +214,6 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         if (sc.done()) {
           out.error = TableError{cell.line, cell.column,
                                  "the quoted cell that starts here has no closing quote (\")"};
-          finish();
           return out;
         }
         if (sc.peek() == '"') {
@@ -238,7 +242,6 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
         out.error = TableError{sc.line(), sc.column(),
                                "text after the closing quote of a cell; a quote inside a quoted cell "
                                "is written twice (\"\")"};
-        finish();
         return out;
       }
     } else {
@@ -251,7 +254,7 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
       sc.take();
       // A delimiter at the very end of the input or of a line leaves an empty cell after it.
       if (sc.done() || sc.peek() == '\n' || sc.peek() == '\r') {
-        all.push_back(std::move(cell));
+        add(std::move(cell));
         ++cells;
         cell = Cell{};
         cell.line = sc.line();
@@ -271,11 +274,10 @@ Cells split_cells(std::string_view bytes, const DialectChoice& choice) {
       out.rows.clear();
       return out;
     }
-    all.push_back(std::move(cell));
+    add(std::move(cell));
     if (row_ends) end_row();
   }
   if (all.size() > row_from) end_row();
-  finish();
 
   if (choice.decimal) {
     out.dialect.decimal = *choice.decimal;
