@@ -395,7 +395,9 @@ Layout layout(const Profile& p) {
   // The column as wide as its widest name needs, from 80 px (the numbers and "halfspace") to 156.
   l.column_right =
       kColumnLeft +
-      (l.named ? std::clamp(l.name_indent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
+      (l.named ? std::clamp(l.name_indent + 11 * widest_name + 6, 80.0,
+                            kNamedColumnWidth + (l.name_indent - kNameIndent))  // names keep their room
+               : kColumnWidth);
   l.width = kWidth + (p.extra_panel ? kExtraPanelWidth : 0);
   double right = l.width - kRightMargin;
   if (p.extra_panel) {
