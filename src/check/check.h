@@ -277,20 +277,23 @@ using Finding = Warning;
 // The model as the output file would have it.
 // The model as the output file would have it, each layer with where its values stand: the one model
 // the report, the picture and a check that knows the site read.
+// (176 bytes, not 216: the number beside the values, a column in 32 bits as Field's; a check of 9999
+// layers keeps one for each.)
 struct Layer {
   int number = 0;
-  std::int64_t line = 0;                                  // in the model file
   float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
   float damping_read = 0;                                 // the model's own
+  std::int64_t line = 0;                                  // in the model file
   std::string_view file;  // the model file (its name held by the Collected the model is of)
   std::string name;       // columns 8-56 of its line, which the program passes over (the material), trimmed
   // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
   struct Columns {
     std::string_view name;
-    std::size_t first = 0, last = 0;
+    std::uint32_t first = 0, last = 0;
   };
   std::array<Columns, 4> columns{};
 };
+static_assert(sizeof(Layer) <= 176);
 struct Model {
   std::string title1, title2;
   std::vector<Layer> layers;
