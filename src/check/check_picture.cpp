@@ -32,8 +32,14 @@ Profile profile_of(const Model& model, const std::vector<Warning>& found,
   // A conversion that would stop has read only part of the model: the picture says where.
   if (stop) {
     mark(*stop, "the conversion would stop here: ");
-    if (stop->layer > 0 && static_cast<std::size_t>(stop->layer) > model.layers.size())
+    p.marks.back().stop = true;
+    p.marked_depth = 0;  // no Vs30 of a model read in part: no 30 m mark
+    if (stop->layer > 0 && static_cast<std::size_t>(stop->layer) > model.layers.size()) {
       p.stopped_at = stop->layer;
+    } else if (model.layers.empty()) {  // before the layers: line 2, the count, the control file
+      p.stopped_at = 1;
+      p.stopped_before = stop->file + " line " + std::to_string(stop->line);
+    }
   }
   return p;
 }

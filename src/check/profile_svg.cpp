@@ -220,6 +220,9 @@ constexpr double kColumnWidth = 58;  // numbers only
 // px, 18 lower-case letters) with its ellipsis, and 4 px to spare.
 constexpr double kNamedColumnWidth = 156;
 constexpr double kNameIndent = 26;
+// The place a stop before the layers names below the column ("stackgen.ctl line 14"), at 10 px: room
+// for some 30 em beside the damping note.
+constexpr double kStopPlaceEm = 30;
 constexpr double kColumnGap = 18;  // from the layer column to the first panel
 constexpr double kPanelGap = 36;   // room for the end labels of two neighbouring axes
 constexpr double kRightMargin = 14;
@@ -258,11 +261,13 @@ Marks collect_marks(const Profile& p) {
   Marks m;
   const std::size_t n = p.layers.size();
   for (const ProfileMark& mark : p.marks) {
-    if (mark.layer >= 0 && static_cast<std::size_t>(mark.layer) <= n) {
+    if (p.stopped_at > 0 && mark.stop) {  // where the reading ends
+      m.stop.push_back(mark.text);
+    } else if (mark.layer >= 0 && static_cast<std::size_t>(mark.layer) <= n) {
       m.by_layer[mark.layer].push_back(mark.text);
     } else if (mark.layer < 0) {  // the model as a whole
       m.stray.push_back(mark.text);
-    } else if (mark.layer == p.stopped_at) {
+    } else if (p.stopped_at > 0 && (mark.stop || mark.layer == p.stopped_at)) {
       m.stop.push_back(mark.text);
     } else {
       m.stray.push_back("layer " + std::to_string(mark.layer) + " (not in the model): " + mark.text);
@@ -390,7 +395,9 @@ Layout layout(const Profile& p) {
   // The column as wide as its widest name needs, from 80 px (the numbers and "halfspace") to 156.
   l.column_right =
       kColumnLeft +
-      (l.named ? std::clamp(l.name_indent + 11 * widest_name + 6, 80.0, kNamedColumnWidth) : kColumnWidth);
+      (l.named ? std::clamp(l.name_indent + 11 * widest_name + 6, 80.0,
+                            kNamedColumnWidth + (l.name_indent - kNameIndent))  // names keep their room
+               : kColumnWidth);
   l.width = kWidth + (p.extra_panel ? kExtraPanelWidth : 0);
   double right = l.width - kRightMargin;
   if (p.extra_panel) {
@@ -879,13 +886,17 @@ void notes(const Drawing& d) {
   [[maybe_unused]] const auto& [p, l, s, depth, marks, n, base_y, panels_right, few, out] = d;
   // The damping note under its panel.
   out += text_el(s.damping.pic_hi, kPlotBottom + 18, "font-size=\"10\" text-anchor=\"end\" fill=\"#555\"",
-                 s.units == PictureUnits::Engineering
-                     ? "ratio = 1/(2Q), a value &gt; 1 read as Q; halfspace 0 %"
-                     : "a value &gt; 1 is a Q, drawn as 1/Q; halfspace 1/Q = 0");
+                 std::string(s.units == PictureUnits::Engineering ? "ratio = 1/(2Q), a value &gt; 1 read as Q"
+                                                                  : "a value &gt; 1 is a Q, drawn as 1/Q") +
+                     (p.stopped_at > 0                       ? ""
+                      : s.units == PictureUnits::Engineering ? "; halfspace 0 %"
+                                                             : "; halfspace 1/Q = 0"));
   if (p.stopped_at > 0) {
     out += text_el(kColumnLeft, kPlotBottom + 18, "font-size=\"10\" fill=\"#555\"",
                    (n == 0 ? std::string("no layer") : std::to_string(n) + (n == 1 ? " layer" : " layers")) +
-                       " read: the conversion stops at layer " + std::to_string(p.stopped_at));
+                       " read: the conversion stops at " +
+                       (p.stopped_before.empty() ? "layer " + std::to_string(p.stopped_at)
+                                                 : xml_text(p.stopped_before, kStopPlaceEm)));
   } else if (n > 0) {
     out += text_el(kColumnLeft, kPlotBottom + 18, "font-size=\"10\" fill=\"#555\"",
                    std::to_string(n) + (n == 1 ? " layer" : " layers") + " over the halfspace");
@@ -917,8 +928,9 @@ void marks_el(const Drawing& d) {
     spots.push_back({y, &texts, "layer " + number + ": ", number + ": "});
   }
   if (!marks.stop.empty()) {  // at the base of the layers read, where the reading stops
-    const std::string number = std::to_string(p.stopped_at);
-    spots.push_back({std::min(base_y, kPlotBottom), &marks.stop, "layer " + number + ": ", number + ": ",
+    const std::string number = p.stopped_before.empty() ? std::to_string(p.stopped_at) : "";
+    spots.push_back({std::min(base_y, kPlotBottom), &marks.stop,
+                     number.empty() ? "" : "layer " + number + ": ", number.empty() ? "" : number + ": ",
                      "reading stops here"});
   }
   if (auto hs = marks.by_layer.find(0); hs != marks.by_layer.end()) {

@@ -60,6 +60,7 @@ struct ProfileLayer {
 struct ProfileMark {
   int layer;
   std::string text;
+  bool stop = false;  // the place where the conversion would stop (shown where the reading ends)
 };
 
 enum class PictureUnits {
@@ -82,6 +83,9 @@ struct Profile {
   // and named "not read" (no halfspace is drawn there: the layers between are unknown), the stop's
   // mark (a mark of this layer) at that depth, and the line below the column says how many were read.
   int stopped_at = 0;
+  // Where it stops when that is before any layer line (line 2, the count, the control file): "model
+  // line 2"; the picture then shows no layer and no halfspace. Empty otherwise.
+  std::string stopped_before;
   std::string caption;       // one line below the panels: the site's figures (sitecalc::site_caption)
   double marked_depth = 30;  // m: a dashed line across the panels at Vs30's depth; 0 for none
   PictureUnits units = PictureUnits::Engineering;

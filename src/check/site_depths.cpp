@@ -223,7 +223,7 @@ class Depths final : public Pass {
     f.supersedes.push_back(Supersedes{"", std::string(l.line.file), l.line.number, vs.first});
   }
 
-  // Layers thinner than a metre in all (sitecalc::kColumnMetresMin, the units flag's limit): the
+  // Layers thinner than 0.1 m in all (sitecalc::kColumnMetresMin, the units' verdict's limit): the
   // thicknesses look like km, where the output takes m (a column of 25 mm is no site): m = km x 1000.
   void thickness_in_km() {
     double h = 0;
@@ -251,44 +251,26 @@ class Depths final : public Pass {
 
   void thickness_in_feet() {
     if (!feet_length_ || in_.layers.empty()) return;
-    const TextEntry* title = nullptr;
-    for (const TextEntry& t : in_.texts)
-      if (t.limit == 80 && t.present)
-        for (const std::string& w : words(lower(std::string(t.line.text))))
-          if ((w == "ft" || w == "feet" || w == "foot") && title == nullptr) title = &t;
+    const TextEntry* title = title_of(title_units_.length_feet);
     if (title == nullptr) return;
     const LayerLine& l = in_.layers.front();
-    Finding& f =
-        add("thickness-feet", l.line, l.fields[kThickness].first,
-            where(l.number) + ": the titles give the thickness in ft (" + std::string(title->line.file) +
-                " line " + std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
-                "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
-                "(ft x 0.3048: " +
-                shown(l.fields[kThickness].value) + " ft is " +
-                real_text(l.fields[kThickness].value * kFoot) + " m) and the unit in the title",
-            l.number);
+    const sitecalc::TitleUnit& u = title_units_.length_feet;
+    Finding& f = add(
+        "thickness-feet", l.line, l.fields[kThickness].first,
+        where(l.number) + ": the titles give the thickness in ft (" + std::string(title->line.file) +
+            " line " + std::to_string(title->line.number) + ": " + quoted(trimmed(title->line.text)) +
+            "), but the output takes it in m, as it takes Vs in km/s; write each thickness in m "
+            "(ft x 0.3048: " +
+            shown(l.fields[kThickness].value) + " ft is " + real_text(l.fields[kThickness].value * kFoot) +
+            " m) and m for \"" + u.word + "\" in the title",
+        l.number);
     for (const LayerLine& x : in_.layers)
       if (x.fields[kThickness].stored && !shifted_.contains(x.line.number))
         f.edits.push_back(
             field_edit(x.line, x.fields[kThickness], real_text(x.fields[kThickness].value * kFoot)));
-    // The title's "ft", "feet" or "foot" as a word becomes "m".
-    const std::string low = lower(std::string(title->line.text));
-    std::vector<Edit> title_edits;
-    for (std::size_t i = 0; i < low.size();) {
-      const bool start = i == 0 || !std::isalnum(static_cast<unsigned char>(low[i - 1]));
-      for (const std::string_view w : {"feet", "foot", "ft"}) {
-        const std::size_t e = i + w.size();
-        if (start && low.compare(i, w.size(), w) == 0 &&
-            (e == low.size() || (!std::isalnum(static_cast<unsigned char>(low[e])) && low[e] != '/'))) {
-          title_edits.push_back(
-              Edit{Edit::Kind::Columns, std::string(title->line.file), title->line.number, i + 1, e, "m"});
-          i = e;
-          break;
-        }
-      }
-      ++i;
-    }
-    f.edits.insert(f.edits.end(), title_edits.begin(), title_edits.end());
+    // The title's word of feet becomes "m" (title_units: the first whole word).
+    f.edits.push_back(Edit{Edit::Kind::Columns, std::string(title->line.file), title->line.number, u.at + 1,
+                           u.at + u.word.size(), "m"});
   }
 };
 

@@ -70,7 +70,8 @@ class FileEncodings final : public Pass {
                      file + " is saved as UTF-16 (" + (le ? "little-endian" : "big-endian") +
                          (bom ? std::string(", with the byte-order mark ") + (le ? "FF FE" : "FE FF")
                               : std::string(", without a byte-order mark")) +
-                         "; Notepad calls it \"Unicode\"): every other byte is \\x00, so no line reads as "
+                         "; Notepad calls it \"Unicode" + (le ? "" : " big endian") +
+                         "\"): every other byte is \\x00, so no line reads as "
                          "written; save the file as UTF-8 or ANSI text",
                      kNoLayer);
     f.edits.push_back(Edit{Edit::Kind::WholeFile, file, 0, 0, 0, text});

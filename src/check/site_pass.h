@@ -35,6 +35,7 @@
 #include "check/site_findings.h"
 #include "program/statement_table.h"
 #include "site/powers_of_ten.h"
+#include "site/units_check.h"
 #include "site/utf8.h"
 
 namespace stackgen::check::site_check::pass {
@@ -323,12 +324,16 @@ inline bool blank_inside_block(const Input& in, std::size_t i) {
 class Pass {
  public:
   Pass(const Input& in, const std::vector<Finding>& so_far) : in_(in), so_far_(so_far) {
+    std::vector<std::string_view> texts;
     for (const TextEntry& t : in.texts)
-      if (t.limit == 80 && t.present) titles_ += " " + lower(std::string(t.line.text));
-    for (const std::string& w : words(titles_)) {
-      if (w == "ft/s" || w == "fps" || w == "ft/sec") feet_vs_ = true;
-      if (w == "ft" || w == "feet" || w == "foot") feet_length_ = true;
-    }
+      if (t.limit == 80 && t.present) {
+        titles_ += " " + lower(std::string(t.line.text));
+        title_entries_.push_back(&t);
+        texts.push_back(t.line.text);
+      }
+    title_units_ = sitecalc::title_units(texts);
+    feet_vs_ = title_units_.vs_feet.title != 0;
+    feet_length_ = title_units_.length_feet.title != 0;
     override_applies_ = in.damping_override.present && !(in.damping_override.value < 0);
     for (const Finding& f : so_far)
       if (f.code == "layers-shifted")
@@ -384,6 +389,11 @@ class Pass {
   std::vector<Finding> out_;
   std::string titles_;
   bool feet_vs_ = false, feet_length_ = false, override_applies_ = false;
+  sitecalc::TitleUnits title_units_;             // what the titles say of the units
+  std::vector<const TextEntry*> title_entries_;  // the titles present, in order (title_units_'s 1, 2, ...)
+  const TextEntry* title_of(const sitecalc::TitleUnit& u) const {
+    return u.title > 0 ? title_entries_[static_cast<std::size_t>(u.title - 1)] : nullptr;
+  }
   std::set<std::int64_t> shifted_;  // the layer lines of layers-shifted findings
 };
 

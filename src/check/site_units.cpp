@@ -29,22 +29,12 @@ class Units final : public Pass {
   // trusted, so the check says so. In ft/s, values plausible as km/s are ft/s divided by 1000: km/s =
   // value x 0.3048 (1 ft = 0.3048 m). In m/s, they are most likely km/s already, under a title not
   // brought along.
-  // The first title that gives a unit of Vs other than km/s, and that unit's word as the title has it
-  // in lower case ("ft/s", "ft/sec", "fps"; "m/s", "m/sec", "mps"); nullptr for none.
-  std::pair<const TextEntry*, std::string> vs_title() const {
-    static constexpr std::string_view kUnits[] = {"ft/s", "ft/sec", "fps", "m/s", "m/sec", "mps"};
-    for (const TextEntry& t : in_.texts) {
-      if (t.limit != 80 || !t.present) continue;
-      for (const std::string& w : words(lower(std::string(t.line.text))))
-        if (std::find(std::begin(kUnits), std::end(kUnits), w) != std::end(kUnits)) return {&t, w};
-    }
-    return {nullptr, ""};
-  }
-
   void title_vs_unit() {
-    const auto [title, word] = vs_title();
+    const bool feet = title_units_.vs_feet.title != 0;
+    const sitecalc::TitleUnit& unit = feet ? title_units_.vs_feet : title_units_.vs_metres;
+    const TextEntry* title = title_of(unit);
     if (title == nullptr) return;
-    const bool feet = word.starts_with('f');
+    const std::string& word = unit.word;
     const LayerLine* first = nullptr;
     for (const LayerLine& l : in_.layers) {
       const Field& vs = l.fields[kVs];
@@ -58,13 +48,15 @@ class Units final : public Pass {
                              " line " + std::to_string(title->line.number) + ": " +
                              quoted(trimmed(title->line.text)) + ")";
     if (feet) {
-      Finding& f =
-          add("vs-feet", first->line, vs.first,
-              where(first->number) + ": " + said +
-                  ", but the output takes Vs in km/s, and the Vs read are plausible in km/s only as ft/s "
-                  "divided by 1000; if they are, write each Vs in km/s (x 0.3048: " +
-                  shown(vs.value) + " is " + real_text(vs.value * kFoot) + " km/s) and km/s in the title",
-              first->number);
+      Finding& f = add(
+          "vs-feet", first->line, vs.first,
+          where(first->number) + ": " + said + ", but the output takes Vs in km/s, and the Vs read (" +
+              shown(vs.value) +
+              " here) are no speeds of soil or rock in ft/s; if they are ft/s divided by 1000, write each "
+              "Vs in km/s (x 0.3048: " +
+              shown(vs.value) + " is " + real_text(vs.value * kFoot) + " km/s) and km/s for \"" + word +
+              "\" in the title",
+          first->number);
       for (const LayerLine& l : in_.layers) {
         const Field& v = l.fields[kVs];
         if (!shifted_.contains(l.line.number) && v.stored && std::isfinite(v.value) &&
@@ -73,30 +65,22 @@ class Units final : public Pass {
       }
       if (in_.head && in_.halfspace[0].stored && std::isfinite(in_.halfspace[0].value))
         f.edits.push_back(field_edit(*in_.head, in_.halfspace[0], real_text(in_.halfspace[0].value * kFoot)));
-      title_edit(f, *title, word);
+      title_edit(f, *title, unit);
     } else {
       Finding& f = add("vs-title-m-per-s", first->line, vs.first,
                        where(first->number) + ": " + said + ", but the Vs read (" + shown(vs.value) +
                            " here) are plausible only in km/s, the unit the output takes; if they are km/s, "
-                           "write km/s in the title",
+                           "write km/s for \"" +
+                           word + "\" in the title",
                        first->number);
-      title_edit(f, *title, word);
+      title_edit(f, *title, unit);
     }
   }
 
-  // The title's first `word` (as a whole word, in any case) becomes "km/s".
-  static void title_edit(Finding& f, const TextEntry& title, const std::string& word) {
-    const std::string low = lower(std::string(title.line.text));
-    for (std::size_t i = low.find(word); i != std::string::npos; i = low.find(word, i + 1)) {
-      const std::size_t e = i + word.size();
-      const auto part = [&](std::size_t k) {
-        return std::isalnum(static_cast<unsigned char>(low[k])) || low[k] == '/';
-      };
-      if ((i > 0 && part(i - 1)) || (e < low.size() && part(e))) continue;
-      f.edits.push_back(
-          Edit{Edit::Kind::Columns, std::string(title.line.file), title.line.number, i + 1, e, "km/s"});
-      return;
-    }
+  // The title's word of the unit (title_units: where it stands) becomes "km/s".
+  static void title_edit(Finding& f, const TextEntry& title, const sitecalc::TitleUnit& u) {
+    f.edits.push_back(Edit{Edit::Kind::Columns, std::string(title.line.file), title.line.number, u.at + 1,
+                           u.at + u.word.size(), "km/s"});
   }
 
   void non_finite(const LayerLine& l) {
@@ -177,10 +161,13 @@ class Units final : public Pass {
                            vs_advice(v, feet_vs_),
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
-      // Read as ft/s by the titles: they then say km/s, as the value does (title_vs_unit).
-      if (feet_vs_)
-        if (const auto [title, word] = vs_title(); title != nullptr && word.starts_with('f'))
-          title_edit(f, *title, word);
+      // Under a title that gives ft/s or m/s: the title then says km/s, as the value does.
+      for (const sitecalc::TitleUnit* u : {&title_units_.vs_feet, &title_units_.vs_metres})
+        if (const TextEntry* title = title_of(*u); title != nullptr) {
+          title_edit(f, *title, *u);
+          f.text += ", and km/s for \"" + u->word + "\" in the title";
+          break;
+        }
       f.supersedes.push_back(Supersedes{"vs-implausible", std::string(line.file), line.number, vs.first});
       f.supersedes.push_back(Supersedes{"value-does-not-fit", std::string(line.file), line.number, vs.first});
     }

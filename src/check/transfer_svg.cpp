@@ -116,6 +116,10 @@ std::string transfer_panel_svg(const sitecalc::Transfer& t, double f0_hz, const 
     out += "<text x=\"" + num(room_right ? x + 4 : x - 4) + "\" y=\"" + num(top + 12) +
            "\" font-size=\"10\"" + (room_right ? "" : " text-anchor=\"end\"") + " fill=\"" +
            std::string(kF0Colour) + "\">f0 " + sitecalc::format_hertz(f0_hz) + " Hz</text>\n";
+  } else if (t.peak_below_low) {  // the first peak lies below the grid: said at the panel's left
+    out += "<text id=\"transfer-f0-below\" x=\"" + num(left + 4) + "\" y=\"" + num(top + 12) +
+           "\" font-size=\"10\" fill=\"" + std::string(kF0Colour) + "\">f0 below " +
+           sitecalc::format_hertz(sitecalc::kTransferLowHz) + " Hz</text>\n";
   }
   return out + "</g>\n";
 }

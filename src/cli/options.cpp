@@ -479,8 +479,10 @@ std::string command_help(const CommandHelp& h, bool first) {
 // The option of this command that `name` most likely misspells, or nullptr: the nearest by the edit
 // distance with adjacent transpositions (optimal string alignment), letters compared without case,
 // within 2 edits and a quarter of the option's length ("--chek" for --check, "--jsno" for --json,
-// "--Check"), never a single-dash word ("-x").
+// "--Check"), a long option with one dash ("-check"), never a single letter ("-x").
 const Option* misspelt(std::string_view name, unsigned here) {
+  // A long option with one dash ("-check"): as if it had two.
+  if (!name.starts_with("--") && name.size() >= 3) return misspelt("-" + std::string(name), here);
   if (!name.starts_with("--") || name.size() < 4) return nullptr;
   auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
   auto distance = [&](std::string_view a, std::string_view b) {

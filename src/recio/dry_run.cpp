@@ -77,6 +77,8 @@ int DryRunSystem::create(const char* name) {
   // Where the real call would fail for want of a directory, this one fails the same way.
   if (int err = key_of(name, key); err != 0) return err;
   if (created_keys_.contains(key)) return 0;
+  // A folder the run may not create a file in (another user's): its creation fails there too.
+  if (int err = base_.may_create(name); err != 0) return err;
   created_keys_.emplace(key, static_cast<int>(created_.size()));
   created_.emplace_back(name);
   return 0;

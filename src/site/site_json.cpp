@@ -106,7 +106,12 @@ void write_site_json(JsonWriter& w, const SiteFigures& f, const UnitsVerdict& un
   auto average = [&](const DepthAverage& a) {
     w.begin_object().key("depth_m").number(a.depth);
     figure(w, "vs_m_s", a.vs, none);
-    w.key("from_halfspace_m").number(a.from_halfspace).end_object();
+    w.key("from_halfspace_m");
+    if (none)
+      w.null();
+    else
+      w.number(a.from_halfspace);
+    w.end_object();
   };
   average(f.vs30);
   for (const DepthAverage& a : f.at_depths) average(a);

@@ -11,27 +11,68 @@ namespace {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The words of a unit, longest first so that "ft/sec" is one word, not "ft".
-constexpr std::array<std::string_view, 6> kFeetWords{"ft/sec", "ft/s", "feet", "foot", "fps", "ft"};
-constexpr std::array<std::string_view, 3> kMetreSecondWords{"m/sec", "m/s", "mps"};
+// A byte before a word that makes it part of another (a letter, "/" or "-": "km/s", "X-ft"; a digit
+// is a number's, as in "10ft"), and one after it (those or a digit: "FT-2", "MPS3").
+bool joins_before(char c) { return is_letter(c) || c == '/' || c == '-'; }
+bool joins_after(char c) { return joins_before(c) || (c >= '0' && c <= '9'); }
 
-// The first of `words` in `title` as a whole word (no letter before or after it, in any case), as
-// the title writes it; empty if none.
-std::string_view find_word(std::string_view title, std::span<const std::string_view> words) {
-  for (std::size_t i = 0; i < title.size(); ++i) {
-    if (i > 0 && is_letter(title[i - 1])) continue;
+// The first of `words` in `title` as a whole word (nothing that joins it before or after it, in any
+// case; "Ft." with its capital is Fort), from `from`; npos if none.
+std::size_t find_word(std::string_view title, std::initializer_list<std::string_view> words,
+                      std::string_view& found, std::size_t from = 0) {
+  for (std::size_t i = from; i < title.size(); ++i) {
+    if (i > 0 && joins_before(title[i - 1])) continue;
     for (std::string_view w : words) {
       if (title.size() - i < w.size()) continue;
       bool same = true;
       for (std::size_t k = 0; k < w.size() && same; ++k) same = lower(title[i + k]) == w[k];
       const std::size_t end = i + w.size();
-      if (same && (end == title.size() || !is_letter(title[end]))) return title.substr(i, w.size());
+      if (!same || (end < title.size() && joins_after(title[end]))) continue;
+      if (title.compare(i, 3, "Ft.") == 0) continue;  // Fort
+      found = title.substr(i, w.size());
+      return i;
     }
   }
-  return {};
+  return std::string_view::npos;
+}
+
+// "/ 1000", "/1000" or "divided by 1000" after a unit's word (and a closing bracket): that unit over
+// 1000.
+bool over_1000(std::string_view title, std::size_t end) {
+  std::string_view rest = title.substr(std::min(end, title.size()));
+  while (!rest.empty() && (rest.front() == ' ' || rest.front() == ')' || rest.front() == ']'))
+    rest.remove_prefix(1);
+  std::string low;
+  for (char c : rest.substr(0, 16)) low += lower(c);
+  return low.starts_with("/ 1000") || low.starts_with("/1000") || low.starts_with("divided by 1000");
 }
 
 }  // namespace
+
+TitleUnits title_units(std::span<const std::string_view> titles) {
+  TitleUnits u;
+  bool km_s = false, metres = false;
+  std::string_view w;
+  for (std::string_view t : titles) {
+    km_s = km_s || find_word(t, {"km/sec", "km/s", "kps"}, w) != std::string_view::npos;
+    metres = metres || find_word(t, {"metres", "meters", "metre", "meter", "m"}, w) != std::string_view::npos;
+  }
+  for (std::size_t k = 0; k < titles.size(); ++k) {
+    const std::string_view t = titles[k];
+    const int title = static_cast<int>(k) + 1;
+    if (std::size_t at = find_word(t, {"ft/sec", "ft/s", "fps"}, w);
+        !km_s && at != std::string_view::npos && !u.vs_feet.title)
+      u.vs_feet = {title, std::string(w), at};
+    for (std::size_t at = find_word(t, {"m/sec", "m/s", "mps"}, w);
+         !km_s && at != std::string_view::npos && !u.vs_metres.title;
+         at = find_word(t, {"m/sec", "m/s", "mps"}, w, at + 1))
+      if (!over_1000(t, at + w.size())) u.vs_metres = {title, std::string(w), at};
+    if (std::size_t at = find_word(t, {"feet", "foot", "ft"}, w);
+        !metres && at != std::string_view::npos && !u.length_feet.title)
+      u.length_feet = {title, std::string(w), at};
+  }
+  return u;
+}
 
 UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view> titles) {
   UnitsVerdict v;
@@ -86,19 +127,21 @@ UnitsVerdict units_plausibility(const Model& m, std::span<const std::string_view
     v.flags.push_back(f);
   }
 
-  for (std::size_t t = 0; t < titles.size(); ++t) {
-    for (auto [kind, words] :
-         {std::pair{UnitsFlag::kTitleFeet, std::span<const std::string_view>(kFeetWords)},
-          std::pair{UnitsFlag::kTitleMetresPerSecond,
-                    std::span<const std::string_view>(kMetreSecondWords)}}) {
-      const std::string_view w = find_word(titles[t], words);
-      if (w.empty()) continue;
-      UnitsFlag f;
-      f.kind = kind;
-      f.where = static_cast<int>(t) + 1;
-      f.word = std::string(w);
-      v.flags.push_back(f);
-    }
+  // The titles' units (title_units): one flag for feet (of Vs or of length, the first title that
+  // names either), one for m/s.
+  const TitleUnits u = title_units(titles);
+  auto before = [](const TitleUnit& a, const TitleUnit& b) {
+    return a.title && (!b.title || a.title < b.title || (a.title == b.title && a.at < b.at));
+  };
+  const TitleUnit* feet = before(u.vs_feet, u.length_feet) ? &u.vs_feet : &u.length_feet;
+  for (auto [kind, unit] :
+       {std::pair{UnitsFlag::kTitleFeet, feet}, std::pair{UnitsFlag::kTitleMetresPerSecond, &u.vs_metres}}) {
+    if (!unit->title) continue;
+    UnitsFlag f;
+    f.kind = kind;
+    f.where = unit->title;
+    f.word = unit->word;
+    v.flags.push_back(f);
   }
   return v;
 }

@@ -41,8 +41,31 @@ inline constexpr double kVsKmPerSecondMin = 0.03;
 inline constexpr double kDensityGPerCm3Min = 1.0;
 inline constexpr double kDensityGPerCm3Max = 5.0;
 // Below this a whole soil column (H > 0) is taken for thickness in km: no column of a site model is
-// thinner than a metre in all.
-inline constexpr double kColumnMetresMin = 1;
+// thinner than 0.1 m in all (read as km, 100 m or less of soil is one), while a lab specimen of 0.6 m
+// or a topsoil of 0.8 m over rock is sound (as km, 600 or 800 m of soft soil would not be).
+inline constexpr double kColumnMetresMin = 0.1;
+
+// What the titles say of the units, read one way for the units' verdict and the check's warnings: a
+// unit's word, whole (no letter, digit, "/" or "-" beside it, so that "km/s", "soft", "FT-2" and
+// "MPS-3" are none; "Ft." is Fort), in any case; a unit of Vs other than km/s only where no title
+// names km/s ("Vs in km/s (from ft/s)"); m/s not where "/ 1000" or "divided by 1000" follows it
+// ("Vs (m/s) / 1000" is km/s); feet of length only where no title names metres ("thickness in m
+// (feet in the boring log)").
+//
+//   "Vs in ft/s (divided by 1000)"        vs_feet "ft/s" (title 2)
+//   "Vs (m/s)"                            vs_metres "m/s"
+//   "Vs (m/s) / 1000", "Vs km/s, ft/s"    nothing
+//   "Site B, thickness in ft"             length_feet "ft"
+//   "Station FT-2", "Ft. Worth"           nothing
+struct TitleUnit {
+  int title = 0;       // 1, 2, ...; 0: none
+  std::string word;    // as the title writes it
+  std::size_t at = 0;  // its first byte in the title
+};
+struct TitleUnits {
+  TitleUnit vs_feet, vs_metres, length_feet;
+};
+TitleUnits title_units(std::span<const std::string_view> titles);
 
 struct UnitsFlag {
   enum Kind {

@@ -235,11 +235,11 @@ std::vector<Mistake> mistakes() {
                                   model(example_with(2, {"dense sand", "4.0", "8.0", "984.0", "1.90", "15.0"})),
        "vs-unit", "model.txt", 8, 79, "the titles say ft/s: write 0.2999", true},
       {"Vs in ft/s / 1000 by the title", control_text("Site A", "Vs in ft/s (divided by 1000)"), model(kExample),
-       "vs-feet", "model.txt", 7, 79, "the titles give Vs in ft/s (stackgen.ctl line 8: \"Vs in ft/s (divided by 1000)\"), but the output takes Vs in km/s, and the Vs read are plausible in km/s only as ft/s divided by 1000; if they are, write each Vs in km/s (x 0.3048: 0.18 is 0.05486 km/s)", true},
+       "vs-feet", "model.txt", 7, 79, "the titles give Vs in ft/s (stackgen.ctl line 8: \"Vs in ft/s (divided by 1000)\"), but the output takes Vs in km/s, and the Vs read (0.18 here) are no speeds of soil or rock in ft/s; if they are ft/s divided by 1000, write each Vs in km/s (x 0.3048: 0.18 is 0.05486 km/s) and km/s for \"ft/s\" in the title", true},
       {"Vs in fps by the title",  control_text("Site A", "Vs in fps"), model(kExample),
        "vs-feet", "model.txt", 7, 79, "the titles give Vs in fps", true},
       {"Vs in m/s by the title only", control_text("Site A", "Vs (m/s)"), model(kExample),
-       "vs-title-m-per-s", "model.txt", 7, 79, "but the Vs read (0.18 here) are plausible only in km/s, the unit the output takes; if they are km/s, write km/s in the title", true},
+       "vs-title-m-per-s", "model.txt", 7, 79, "but the Vs read (0.18 here) are plausible only in km/s, the unit the output takes; if they are km/s, write km/s for \"m/s\" in the title", true},
       {"a halfspace softer than the soil", ctl, model_text(halfspace_soft),
        "halfspace-softer", "model.txt", 2, 23, "the halfspace Vs 0.4 (columns 23-32) is below the Vs 0.52 of layer 3 above it (line 9)", false},
       {"halfspace Vs in m/s",     ctl, model_text(halfspace_ms),  // also asterisks in the output: said once
@@ -541,6 +541,21 @@ TEST(SiteFindings, PlausibleSitesCheckClean) {
        control_text("Site B: twelve layers", "Vs in km/s", "-1", "\r\n"), model_text(crlf)},
       {"a stiff rock site", control_text("Site C: rock", "Vs km/s, 1/Q and Q"), model_text(rock)},
       {"a very soft site, Q in the hundreds for the rock", control_text("Site D: soft"), model_text(soft)},
+      // Titles that name a unit beside km/s or m, over 1000, or as part of a name: no unit is in doubt.
+      {"from ft/s to km/s", control_text("Site A", "Vs converted from ft/s to km/s"),
+       model_text(Model{kExample})},
+      {"km/s, m/s in the report", control_text("Site A", "Vs in km/s (m/s in the report)"),
+       model_text(Model{kExample})},
+      {"m/s over 1000", control_text("Site A", "Vs (m/s) / 1000"), model_text(Model{kExample})},
+      {"feet in the boring log", control_text("Site A", "Thickness in m (feet in the boring log)"),
+       model_text(Model{kExample})},
+      {"station codes", control_text("Borehole MPS-3, Station FT-2", "Vs in km/s"),
+       model_text(Model{kExample})},
+      {"a place", control_text("Ft. Worth station", "Vs in km/s"), model_text(Model{kExample})},
+      {"a lab specimen of 0.6 m", control_text("Specimen (thickness in m)"),
+       model_text(Model{{{"sand", "0.0", "0.2", "0.080", "1.80", "10.0"},
+                         {"sand", "0.2", "0.2", "0.090", "1.80", "10.0"},
+                         {"sand", "0.4", "0.2", "0.100", "1.80", "10.0"}}})},
   };
   for (const auto& s : sites) {
     SCOPED_TRACE(s.name);

@@ -86,6 +86,13 @@ TEST(TransferPanel, CurveAxesAndF0InTheBox) {
   EXPECT_EQ(none.find("transfer-curve"), std::string::npos);
   const Transfer flat = sitecalc::transfer_function(Column{{{20, 2000, 2, 0}}, 2000, 2}, 50);
   EXPECT_EQ(transfer_panel_svg(flat, 0, box).find("transfer-f0"), std::string::npos);
+  // f0 below the grid (1000 m of 200 m/s: 0.05 Hz): said in the panel, with no line.
+  const Transfer deep = sitecalc::transfer_function(Column{{{1000, 200, 2, 0.02}}, 2000, 2}, 50);
+  ASSERT_TRUE(deep.peak_below_low);
+  const std::string below = transfer_panel_svg(deep, 0, box);
+  EXPECT_NE(below.find("id=\"transfer-f0-below\""), std::string::npos);
+  EXPECT_NE(below.find(">f0 below 0.10 Hz</text>"), std::string::npos);
+  EXPECT_EQ(below.find("id=\"transfer-f0\""), std::string::npos);
 }
 
 }  // namespace

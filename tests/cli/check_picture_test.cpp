@@ -74,9 +74,13 @@ std::string example_model() { return read_file((kExamples / "model.txt").string(
 const std::string kOlderOutput = "an older output file\r\n";
 
 Outcome check_with_picture(const std::string& svg_name, const std::string& model = example_model(),
-                           bool older_output = false, bool file_units = false) {
+                           bool older_output = false, bool file_units = false,
+                           const std::string& control = "") {
   ScratchDir dir;
-  fs::copy(kExamples / "stackgen.ctl", dir.path() / "stackgen.ctl");
+  if (control.empty())
+    fs::copy(kExamples / "stackgen.ctl", dir.path() / "stackgen.ctl");
+  else
+    write_file(dir.file("stackgen.ctl"), control);
   write_file(dir.file("model.txt"), model);
   if (older_output) write_file(dir.file("stackgen.out"), kOlderOutput);
   Outcome o;
@@ -250,7 +254,35 @@ TEST(PictureFile, AModelTheConversionStopsInEndsWhereItsReadingStops) {
     EXPECT_NE(o.svg.find(shown), std::string::npos) << shown;
   for (const char* absent : {"id=\"halfspace\"", "id=\"halfspace-vs\"", ">halfspace<", "over the halfspace"})
     EXPECT_EQ(o.svg.find(absent), std::string::npos) << absent;
-  EXPECT_EQ(o.svg.find(">2500<"), std::string::npos);  // no far Vs axis for the halfspace
+  EXPECT_EQ(o.svg.find(">2500<"), std::string::npos);             // no far Vs axis for the halfspace
+  EXPECT_EQ(o.svg.find("id=\"depth-mark\""), std::string::npos);  // no Vs30 of a model read in part
+
+  // A stop before any layer line (line 2's halfspace Vs, the count, a section of the control file):
+  // no layer, no halfspace, the stop at the top, the place named below the column.
+  struct Before {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool control;
+    const char* place;
+  };
+  for (const Before& b : {Before{"line 2", "2.500", "2.5x0", false, "model.txt line 2"},
+                          Before{"the count", "   3\n", "   x\n", false, "model.txt line 5"},
+                          Before{"section 6", "  1.0\n", "  1.0x\n", true, "stackgen.ctl line 14"}}) {
+    SCOPED_TRACE(b.name);
+    std::string text = b.control ? read_file((kExamples / "stackgen.ctl").string()) : example_model();
+    ASSERT_NE(text.find(b.from), std::string::npos);
+    text.replace(text.find(b.from), std::string_view(b.from).size(), b.to);
+    const Outcome stopped = b.control ? check_with_picture("p.svg", example_model(), false, false, text)
+                                      : check_with_picture("p.svg", text);
+    EXPECT_NE(stopped.status, 0);
+    EXPECT_EQ(testing_support::parse_xml(stopped.svg).error, "");
+    for (const std::string& shown : {std::string(">no layer read: the conversion stops at ") + b.place + "<",
+                                     std::string(">reading stops here<"), std::string("id=\"not-read\"")})
+      EXPECT_NE(stopped.svg.find(shown), std::string::npos) << shown << "\n" << stopped.svg;
+    for (const char* absent : {"id=\"halfspace\"", "id=\"halfspace-vs\"", "id=\"vs-line\" d=\"M"})
+      EXPECT_EQ(stopped.svg.find(absent), std::string::npos) << absent;
+  }
 }
 
 TEST(PictureFile, NeverOntoAnInputAndAFailureIsReported) {

@@ -62,6 +62,7 @@ TEST(CommandLine, ModesFilesAndErrors) {
       {{"--sumary"},                    Mode::Usage,    {},                 "unknown option '--sumary'; did you mean '--summary'?"},
       {{"--vary", "3", "--sed", "4"},   Mode::Usage,    {},                 "unknown option '--sed' with --vary; did you mean '--seed'?"},
       {{"--chk"},                       Mode::Usage,    {},                 "unknown option '--chk'"},
+      {{"-check", "a.ctl"},             Mode::Usage,    {},                 "unknown option '-check'; did you mean '--check'?"},
       {{"--frob", "--help"},            Mode::Usage,    {},                 "unknown option '--frob'"},
       {{"--help", "--frob"},            Mode::Usage,    {},                 "unknown option '--frob'"},
       {{"--check", "--svg", "p.svg"},   Mode::Check,    {"stackgen.ctl"},   "", "p.svg"},

@@ -230,6 +230,20 @@ TEST(Replacement, FilesThatCannotBeReplaced) {
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read_file(dir.file("locked/open.out")), example_out());
   EXPECT_TRUE(left_behind(dir.path()).empty());
+  // A new output in that folder cannot be created: the run stops at its OPEN, and the check foresees it.
+  write_file(dir.file("stackgen.ctl"), control_naming("model.txt", "locked/new.out"));
+  o = run_in(dir, "\n", as_user(user));
+  EXPECT_EQ(o.status, 12);
+  EXPECT_NE(o.err.find("(system call=open, errno=13"), std::string::npos) << o.err;
+  o = finish(start(dir, "", check));
+  EXPECT_EQ(o.status, 12) << o.out;
+  EXPECT_NE(
+      o.out.find(
+          "the conversion would stop:\nstackgen.ctl:5:1: section 2, output-file name \"locked/new.out\": "
+          "An I/O error was detected (system call=open, errno=13"),
+      std::string::npos)
+      << o.out;
+  EXPECT_FALSE(fs::exists(dir.path() / "locked" / "new.out"));
   ::chmod((dir.path() / "locked").c_str(), 0755);
 }
 

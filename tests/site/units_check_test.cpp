@@ -88,6 +88,17 @@ TEST(UnitsPlausibility, TitleWords) {
       {"ft and m/s", "ft", "m/s"},
       {"", "", ""},
       {"\xff\xfe ft \x01", "ft", ""},
+      // A unit named beside km/s or m, over 1000, or part of a name, is none.
+      {"Vs in km/s (from ft/s)", "", ""},
+      {"Vs [km/s] (1 ft/s = 0.0003048 km/s)", "", ""},
+      {"Vs in km/s (m/s in the report)", "", ""},
+      {"Vs (m/s) / 1000", "", ""},
+      {"Vs in m/s divided by 1000", "", ""},
+      {"Vs (mps/1000)", "", ""},
+      {"Thickness in m (feet in the boring log)", "", ""},
+      {"Station FT-2, Borehole MPS-3", "", ""},
+      {"Ft. Worth station", "", ""},
+      {"Vs in ft/s (divided by 1000)", "ft/s", ""},
   };
   const Model m = model({{4, 0.18}}, 2.5);
   for (const auto& c : cases) {
@@ -117,9 +128,9 @@ TEST(UnitsPlausibility, Describe) {
       "layer 2 Vs 0.015 is below 0.03: no earth material is that slow in km/s; a misplaced decimal point, "
       "or m/s divided by 1000 twice");
   const std::string_view titles[] = {"depth in feet"};
-  const UnitsVerdict t = units_plausibility(model({{0.5, 0.18}}, 2.5), titles);
+  const UnitsVerdict t = units_plausibility(model({{0.05, 0.18}}, 2.5), titles);
   ASSERT_EQ(t.flags.size(), 2u);
-  EXPECT_EQ(describe(t.flags[0]), "the layers are 0.5 m thick in all: the thickness looks like km");
+  EXPECT_EQ(describe(t.flags[0]), "the layers are 0.05 m thick in all: the thickness looks like km");
   EXPECT_EQ(describe(t.flags[1]), "the first title mentions \"feet\": thickness or Vs may be in feet");
 }
 

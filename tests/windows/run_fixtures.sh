@@ -392,11 +392,17 @@ if script -qec true /dev/null </dev/null >/dev/null 2>&1; then
   # summary line.
   dir=$names_root/console-write
   mkdir -p "$dir"
+  # A terminal under wine on a loaded machine now and then loses the tail of a program's output when
+  # the program ends (the pseudo-terminal closed before script has read it all): what the fixture
+  # looks for is taken from up to three runs, the first that shows both lines.
   for name in "nosuch_Données" "nosuch_Ωmega_サイト"; do
-    (cd "$dir" && script -qec "timeout --foreground 60 '$wine_loader' '$exe' '$name.ctl'; timeout --foreground 60 '$wine_loader' '$exe' --summary '$name.ctl'" /dev/null </dev/null >"$run_dir/stdout" 2>&1)
-    problems=()
-    grep -aqF "stackgen: $name.ctl:" "$run_dir/stdout" || problems+=("no diagnostic naming $name.ctl in UTF-8")
-    grep -aqF "$name.ctl,,," "$run_dir/stdout" || problems+=("no summary line naming $name.ctl in UTF-8")
+    for attempt in 1 2 3; do
+      (cd "$dir" && script -qec "timeout --foreground 60 '$wine_loader' '$exe' '$name.ctl'; timeout --foreground 60 '$wine_loader' '$exe' --summary '$name.ctl'" /dev/null </dev/null >"$run_dir/stdout" 2>&1)
+      problems=()
+      grep -aqF "stackgen: $name.ctl:" "$run_dir/stdout" || problems+=("no diagnostic naming $name.ctl in UTF-8")
+      grep -aqF "$name.ctl,,," "$run_dir/stdout" || problems+=("no summary line naming $name.ctl in UTF-8")
+      [ ${#problems[@]} -eq 0 ] && break
+    done
     : >"$run_dir/stderr"
     [ ${#problems[@]} -eq 0 ] || cp "$run_dir/stdout" "$run_dir/stderr"
     names_result "$name.ctl written to a console as given" "${problems[@]}"
