@@ -100,11 +100,11 @@ struct Read {
   int inner = 0;      // the READ's own statement (a utility's READ; otherwise = statement)
   const StatementEntry* entry = nullptr;  // the main program's statement in the table (nullptr: none)
   int unit = 0;
-  bool list = false;  // list-directed
+  bool list = false;   // list-directed
+  bool slash = false;  // ... its scan stopped after a slash (beside `list`: 80 bytes, not 88)
   std::vector<Record> records;
   std::vector<Field> fields;  // in the order of their items, each item at most once
   std::size_t stop = 0;       // list-directed: where the scan stopped in the last record
-  bool slash = false;         // ... after a slash
 
   bool is(Stmt s) const { return entry != nullptr && entry->id == s; }
   bool own() const { return inner == statement; }  // the statement's own READ, not a utility's
@@ -133,19 +133,21 @@ struct Read {
 };
 
 // A field written to the output file.
+// (88 bytes, not 96: the numbers together after the text; a check of 9999 layers keeps one a layer.)
 struct Written {
-  int statement = 0;
   const StatementEntry* entry = nullptr;
   std::size_t item = 0;
   std::int64_t line = 0;  // the output file's line
-  ValueKind kind = ValueKind::Int;
+  std::string text;
+  int statement = 0;
   std::int32_t i = 0;
   float r = 0;
   int column = 0;
   int width = 0;
-  std::string text;
   int layer = 0;  // the layer lines written so far (with this one's, when it is on a layer line)
+  ValueKind kind = ValueKind::Int;
 };
+static_assert(sizeof(Written) <= 88);
 
 // The diagnostic that would stop the conversion, with the failing unit as the unit table had it.
 struct Stop {
@@ -277,20 +279,23 @@ using Finding = Warning;
 // The model as the output file would have it.
 // The model as the output file would have it, each layer with where its values stand: the one model
 // the report, the picture and a check that knows the site read.
+// (176 bytes, not 216: the number beside the values, a column in 32 bits as Field's; a check of 9999
+// layers keeps one for each.)
 struct Layer {
   int number = 0;
-  std::int64_t line = 0;                                  // in the model file
   float thickness = 0, vs = 0, density = 0, damping = 0;  // damping: as written (section 8's, or read)
   float damping_read = 0;                                 // the model's own
+  std::int64_t line = 0;                                  // in the model file
   std::string_view file;  // the model file (its name held by the Collected the model is of)
   std::string name;       // columns 8-56 of its line, which the program passes over (the material), trimmed
   // The columns (from 1) of thickness, Vs, density and damping in the layer's line, and their names.
   struct Columns {
     std::string_view name;
-    std::size_t first = 0, last = 0;
+    std::uint32_t first = 0, last = 0;
   };
   std::array<Columns, 4> columns{};
 };
+static_assert(sizeof(Layer) <= 176);
 struct Model {
   std::string title1, title2;
   std::vector<Layer> layers;

@@ -144,7 +144,8 @@ class Collector final : public Reading {
     if (name == stackgen::Field::LayerNumber) ++layers_written_;
     const bool kept = name == stackgen::Field::DampingWritten ||
                       (e.statement.entry != nullptr && e.statement.entry->id == Stmt::HalfspaceOut) ||
-                      e.text.find_first_not_of('*') == std::string_view::npos;
+                      ((e.text.empty() || e.text.front() == '*') &&  // (most fields: the first byte says)
+                       e.text.find_first_not_of('*') == std::string_view::npos);
     if (!kept) return;
     Written w;
     w.statement = e.statement.number;

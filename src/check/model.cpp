@@ -1,5 +1,7 @@
 // The model as the output file would have it: titles, layers (the damping section 8 gives them), the
 // halfspace; the one model the report and the picture share.
+#include <cstring>
+
 #include "check/finder.h"
 #include "recio/names.h"
 
@@ -10,6 +12,18 @@ using finding::field_of;
 
 namespace {
 constexpr std::size_t kNameFirst = 7, kNameWidth = 49;  // columns 8-56, counted from 0
+
+// `s` without its leading and trailing blanks (recio::trim_blanks), its trailing blanks passed over
+// eight at a time: a material's name is mostly followed by some 40 blanks, on every layer line.
+std::string_view without_blanks(std::string_view s) {
+  constexpr char kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b - a >= sizeof kBlanks && std::memcmp(s.data() + b - sizeof kBlanks, kBlanks, sizeof kBlanks) == 0)
+    b -= sizeof kBlanks;
+  while (b > a && s[b - 1] == ' ') --b;
+  return s.substr(a, b - a);
+}
 }  // namespace
 
 Model model_of(const Collected& c) {
@@ -50,7 +64,7 @@ Model model_of(const Collected& c) {
         l.file = r.records[0].file;
         // The layout of the shipped example and of --from-table: number, material, top depth.
         if (const std::string_view t = r.records[0].text; t.size() > kNameFirst)
-          l.name = std::string(recio::trim_blanks(std::string_view(t).substr(kNameFirst, kNameWidth)));
+          l.name = std::string(without_blanks(std::string_view(t).substr(kNameFirst, kNameWidth)));
         for (std::size_t i = 0; i < r.fields.size() && i < l.columns.size(); ++i) {
           const Field& f = r.fields[i];
           l.columns[i] = {r.item_name(f.item), f.start + 1, f.start + f.width};

@@ -1,6 +1,10 @@
 // The encodings of the user's files and of what they hold: UTF-16, NUL bytes and lone CRs in the
 // files' bytes (encoding_pass); a name or title cut in the middle of a character, a name, a layer's
 // field or an entry's values holding a character of another encoding (text_pass).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "check/site_pass.h"
 
 namespace stackgen::check::site_check::pass {
@@ -127,6 +131,23 @@ class FileEncodings final : public Pass {
   }
 };
 
+// Whether every byte of `s` is printable ASCII (0x20-0x7F): eight bytes at a time, where a word
+// with no high bit set holds a byte below 0x20 exactly when (w - 0x2020...) & ~w has a high bit set
+// (the test for a byte below n of "Bit Twiddling Hacks", exact for n <= 128); then the bytes left,
+// each c - 0x20 < 0x60. A tab is not printable here: a field that holds one is scanned byte by byte.
+bool printable_ascii(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x80 * kOnes, kBlanks = 0x20 * kOnes;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if ((w & kHigh) != 0 || ((w - kBlanks) & ~w & kHigh) != 0) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(static_cast<unsigned char>(s[i]) - 0x20u) >= 0x60u) return false;
+  return true;
+}
+
 class TextEncodings final : public Pass {
  public:
   using Pass::Pass;
@@ -216,6 +237,7 @@ class TextEncodings final : public Pass {
   }
 
   void non_ascii_field(const Line& line, const Field& f, std::string_view name, int layer) {
+    if (printable_ascii(f.text)) return;  // most fields: a layer line's four, 9999 times
     for (std::size_t i = 0; i < f.text.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(f.text[i]);
       if (c < 0x80 && (c >= 0x20 || c == '\t')) continue;

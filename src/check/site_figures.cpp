@@ -11,6 +11,9 @@
 namespace stackgen::check {
 namespace {
 
+constexpr std::size_t kLayerValues = 4;  // a layer line's thickness, Vs, density and damping
+static_assert(std::tuple_size_v<decltype(Layer::columns)> == kLayerValues);
+
 // "25", "12.5": a target or a depth as the user gave it (shortest form).
 std::string shortest(double v) {
   char buf[32];
@@ -21,8 +24,17 @@ std::string shortest(double v) {
 }  // namespace
 
 std::optional<ValuePlace> SiteOf::place(sitecalc::Place p) const {
-  if (p < 0 || static_cast<std::size_t>(p) >= places.size()) return std::nullopt;
-  const Columns& c = places[static_cast<std::size_t>(p)];
+  if (p < 0) return std::nullopt;
+  std::size_t at = static_cast<std::size_t>(p);
+  if (at < kLayerValues * layers.size()) {
+    const Layer& l = layers[at / kLayerValues];
+    const Layer::Columns& c = l.columns[at % kLayerValues];
+    if (c.name.empty()) return std::nullopt;
+    return ValuePlace{l.file, l.line, c.first, c.last};
+  }
+  at -= kLayerValues * layers.size();
+  if (at >= places.size()) return std::nullopt;
+  const Columns& c = places[at];
   return ValuePlace{lines[c.line].file, lines[c.line].line, c.first, c.last};
 }
 
@@ -37,16 +49,17 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
   if (c.stop) return s;
   s.computed = true;
   // The columns of the formats' fields (the program's formats place none beyond column 110): 32 bits.
+  s.layers = m.layers;
+  const std::size_t derived = kLayerValues * m.layers.size();  // the layers' places (SiteOf::place)
   auto place_of = [&](std::string_view file, std::int64_t line, std::size_t first, std::size_t last) {
     if (s.lines.empty() || s.lines.back().line != line || s.lines.back().file != file)
       s.lines.push_back({file, line});
     s.places.push_back({static_cast<std::uint32_t>(s.lines.size() - 1), static_cast<std::uint32_t>(first),
                         static_cast<std::uint32_t>(last)});
-    return static_cast<sitecalc::Place>(s.places.size() - 1);
+    return static_cast<sitecalc::Place>(derived + s.places.size() - 1);
   };
   s.model.layers.reserve(m.layers.size());
-  s.lines.reserve(m.layers.size() + 1);       // each layer's line, line 2
-  s.places.reserve(4 * m.layers.size() + 2);  // each layer's four values, the halfspace's two
+  std::size_t index = 0;
   for (const Layer& l : m.layers) {
     sitecalc::Layer sl;
     sl.thickness = l.thickness;
@@ -56,9 +69,9 @@ SiteOf site_of(const Collected& c, const Model& m, const SiteOptions& options) {
     // The layer line's fields in the order the statement reads them: thickness, Vs, density, damping.
     sitecalc::Place* where[] = {&sl.thickness_place, &sl.vs_place, &sl.density_place, &sl.damping_place};
     for (std::size_t i = 0; i < l.columns.size(); ++i)
-      if (!l.columns[i].name.empty())
-        *where[i] = place_of(l.file, l.line, l.columns[i].first, l.columns[i].last);
+      if (!l.columns[i].name.empty()) *where[i] = static_cast<sitecalc::Place>(kLayerValues * index + i);
     s.model.layers.push_back(sl);
+    ++index;
   }
   s.model.halfspace_vs = m.halfspace_vs;
   s.model.halfspace_density = m.halfspace_density;

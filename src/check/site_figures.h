@@ -3,7 +3,7 @@
 // gives for each layer too thick for the target frequency.
 //
 //   site_of(c, model, {})                    -> the shipped example: H 24.5 m, Vs30 399.3 m/s, T0 0.292 s;
-//                                               places[vs_place of layer 1] = {model.txt, 7, 79, 88}
+//                                               place(vs_place of layer 1) = {model.txt, 7, 79, 88}
 //   site_of(c, model, {.fmax = 25})          -> every layer of the example too thick: 3 sub-layers each
 //   site_of(c, model, ...) where c.stop      -> computed = false: a run that stops converts no model
 //   frequency_warnings(s, model), fmax 25    -> "model.txt:7:68: layer 1: fmax = Vs / (4 thickness) is
@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,12 @@ struct SiteOf {
   sitecalc::Model model;
   sitecalc::SiteFigures figures;
   sitecalc::UnitsVerdict units;
-  // The places, indexed by sitecalc::Place: each a line of lines and its columns (a layer's four
-  // values share their line, so 9999 layers hold 9999 lines, not 39996).
+  // The places, indexed by sitecalc::Place. A layer's values are derived from the check's model,
+  // never stored: place 4 (k - 1) + j is value j (thickness, Vs, density, damping) of layer k, its
+  // line and columns as `layers` has them (a view of the Model site_of was given, which lasts as
+  // long as it: Result holds both). The places after them (the halfspace's) are each a line of
+  // lines and its columns.
+  std::span<const Layer> layers;
   struct Line {
     std::string_view file;
     std::int64_t line = 0;

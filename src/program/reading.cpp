@@ -78,11 +78,16 @@ class Translator final : public recio::Observer {
     FieldEvent* const events = events_;
     if (fields.size() > std::size(events_)) return recio::Observer::fields_stored(fields);
     std::size_t n = 0;
-    for (const recio::ObservedField& f : fields)
-      events[n++] = FieldEvent{at_,     statements_.field_named(at_, f.index),
-                               f.index, Place{file_, line_, f.start + 1, f.start + f.width},
-                               f.text,  true,
-                               f.value};
+    for (const recio::ObservedField& f : fields) {
+      FieldEvent& e = events[n++];  // (filled in place: a layer line's four fields, 9999 times)
+      e.statement = at_;
+      e.field = statements_.field_named(at_, f.index);
+      e.item = f.index;
+      e.place = Place{file_, line_, f.start + 1, f.start + f.width};
+      e.text = f.text;
+      e.stored = true;
+      e.value = f.value;
+    }
     to_.fields_read(std::span<const FieldEvent>(events, n));
   }
 
@@ -123,12 +128,15 @@ class Translator final : public recio::Observer {
     const std::int64_t line = ++lines_of(unit);
     std::size_t n = 0;
     for (const recio::ObservedField& f : fields) {
-      Value v = f.value;
-      if (v.kind == recio::Observed::Kind::Text) v.t = {};  // a text written is not kept
-      events[n++] = FieldEvent{at,      statements_.field_named(at, f.index),
-                               f.index, Place{file, line, f.start + 1, f.start + f.width},
-                               f.text,  true,
-                               v};
+      FieldEvent& e = events[n++];  // (filled in place: a layer line's five fields, 9999 times)
+      e.statement = at;
+      e.field = statements_.field_named(at, f.index);
+      e.item = f.index;
+      e.place = Place{file, line, f.start + 1, f.start + f.width};
+      e.text = f.text;
+      e.stored = true;
+      e.value = f.value;
+      if (e.value.kind == recio::Observed::Kind::Text) e.value.t = {};  // a text written is not kept
     }
     to_.fields_written(std::span<const FieldEvent>(events, n));
     to_.record_written(at, unit, file);

@@ -29,12 +29,12 @@ class Builder {
   }
 
   // A finite value as a known figure; an over- or underflow as the issue kOutOfRange (added once).
-  Figure figure(double v) { return std::isfinite(v) ? Figure{true, v, -1} : out_of_range(v); }
+  Figure figure(double v) { return std::isfinite(v) ? Figure{v, -1, true} : out_of_range(v); }
   Figure out_of_range(double v) {
     if (out_of_range_ < 0) out_of_range_ = add(Fault::kOutOfRange, -1, v, kNoPlace);
     return unknown(out_of_range_);
   }
-  static Figure unknown(int issue) { return {false, 0, issue}; }
+  static Figure unknown(int issue) { return {0, issue, false}; }
 
  private:
   SiteFigures& f_;

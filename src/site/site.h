@@ -75,9 +75,10 @@ struct Issue {
 
 // A figure the model may not define: when !known, value is 0 and issue indexes SiteFigures::issues.
 struct Figure {
-  bool known = false;
   double value = 0;
-  int issue = -1;
+  std::int32_t issue = -1;
+  bool known = false;  // (after the value and the issue: 16 bytes, not 24; a check of 9999 layers
+                       // holds about 40000 of them)
 };
 
 // VsZ = Z / sum(h_i / Vs_i) over the top Z metres.
@@ -105,11 +106,11 @@ struct Inversion {
 // fmax = Vs / (4 h): the highest frequency a layer carries with a quarter wavelength in it.
 struct LayerFrequency {
   int layer = 0;
+  bool too_thick = false;      // fmax below the target frequency (beside the layer: 64 bytes, not 72)
   Figure top;                  // m, the depth of its top
   double thickness = 0;        // m, as given
   double vs = 0;               // m/s, as given
   Figure fmax;                 // Hz; unknown for a layer of thickness 0 or a bad value
-  bool too_thick = false;      // fmax below the target frequency
   std::int64_t sublayers = 1;  // sub-layers of equal thickness for fmax >= target; 0: above kMaxSublayers
 };
 inline constexpr std::int64_t kMaxSublayers = 1000000000;

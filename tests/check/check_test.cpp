@@ -475,6 +475,59 @@ TEST(CheckModel, AsTheOutputFileHasIt) {
   EXPECT_EQ(m.halfspace_density, 2.4f);
 }
 
+// Where each value of the site model was read: a layer's four values derived from the check's model
+// (still right after the Result is moved), the halfspace's kept; nothing for a place beyond them.
+TEST(CheckSite, EachValueHasItsPlace) {
+  const Result r = checked(edited_control({}), edited_model({}));
+  ASSERT_TRUE(r.site.computed);
+  const auto where = [&](sitecalc::Place p) {
+    const std::optional<ValuePlace> at = r.site.place(p);
+    return at ? std::string(at->file) + ":" + std::to_string(at->line) + ":" + std::to_string(at->first) +
+                    "-" + std::to_string(at->last)
+              : std::string("none");
+  };
+  const sitecalc::Model& m = r.site.model;
+  ASSERT_EQ(m.layers.size(), 3u);
+  EXPECT_EQ(where(m.layers[0].thickness_place), "model.txt:7:68-77");
+  EXPECT_EQ(where(m.layers[0].vs_place), "model.txt:7:79-88");
+  EXPECT_EQ(where(m.layers[1].density_place), "model.txt:8:90-99");
+  EXPECT_EQ(where(m.layers[2].damping_place), "model.txt:9:101-110");
+  EXPECT_EQ(where(m.halfspace_vs_place), "model.txt:2:23-32");
+  EXPECT_EQ(where(m.halfspace_density_place), "model.txt:2:34-43");
+  EXPECT_EQ(where(m.halfspace_density_place + 1), "none");
+  EXPECT_EQ(where(sitecalc::kNoPlace), "none");
+  EXPECT_EQ(r.site.place_text(m.layers[0].vs_place), "model.txt:7:79");
+}
+
+// A layer's material: columns 8-56 of its line, without the blanks before and after it (the blanks
+// after it passed over eight at a time, so names of every length around eight are here).
+TEST(CheckModel, MaterialIsColumns8To56WithoutBlanksAround) {
+  struct Case {
+    const char* scenario;
+    std::string columns;  // 8-56
+    std::string name;
+  };
+  const std::string n49(49, 'n');
+  // clang-format off
+  const Case cases[] = {
+      {"all blank",                std::string(49, ' '),                     ""},
+      {"one letter",               "x" + std::string(48, ' '),               "x"},
+      {"seven letters",            "abcdefg" + std::string(42, ' '),         "abcdefg"},
+      {"eight letters",            "abcdefgh" + std::string(41, ' '),        "abcdefgh"},
+      {"nine letters",             "abcdefghi" + std::string(40, ' '),       "abcdefghi"},
+      {"blanks before and inside", "   stiff  clay" + std::string(35, ' '),  "stiff  clay"},
+      {"the last column only",     std::string(48, ' ') + "z",               "z"},
+      {"every column",             n49,                                      n49},
+      {"a tab is no blank",        "\tgravel\t" + std::string(41, ' '),     "\tgravel\t"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const Model m = model_of(collected(edited_control({}), edited_model({{7, 8, c.columns}})));
+    ASSERT_FALSE(m.layers.empty()) << c.scenario;
+    EXPECT_EQ(m.layers[0].name, c.name) << c.scenario;
+  }
+}
+
 // The layer table's top and bottom are the sums of the thicknesses as written (0.1 + 26.2 is 26.3,
 // not the 26.300001 of two floats summed), as is the depth to the halfspace.
 TEST(CheckReport, DepthsAreTheSumsOfTheThicknessesAsWritten) {

@@ -278,6 +278,8 @@ std::vector<Mistake> mistakes() {
        "line-ends-cr", "stackgen.ctl", 1, 24, "the whole file as one line", true},
       {"a non-breaking space",    ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.\xC2\xA0" "90", "15.0"})),
        "non-ascii-in-field", "model.txt", 8, 96, "U+00A0 (a non-breaking space, bytes C2 A0) in column 96, pasted from a PDF or a word processor or saved in another encoding: stackgen reads bytes and takes no such character for a number; write it with ASCII characters only, a blank in its place (\"    1. 90 \" in columns 90-99", true},
+      {"a control byte at a field's end", ctl, model(example_with(2, {"dense sand", "4.0", "8.0", "0.300", "1.9\x01", "15.0"})),
+       "non-ascii-in-field", "model.txt", 8, 99, "(a control character) in column 99, pasted from a PDF", true},
       {"a minus sign from a PDF", control_text("Site A", "Vs km/s", "\xE2\x88\x92" "1"), model(kExample),
        "non-ascii-in-field", "stackgen.ctl", 16, 1, "U+2212 (a minus sign, bytes E2 88 92) in column 1 among its values, pasted from a PDF or a word processor or saved in another encoding: stackgen takes no such character for a blank or a number; write the values with ASCII characters only, a - in its place", true},
       {"a name with a non-breaking space", [] { std::string c = control_text(); c.replace(c.find("stackgen.out"), 12, "stackgen\xC2\xA0" "b.out"); return c; }(),
