@@ -78,16 +78,8 @@ class Translator final : public recio::Observer {
     FieldEvent* const events = events_;
     if (fields.size() > std::size(events_)) return recio::Observer::fields_stored(fields);
     std::size_t n = 0;
-    for (const recio::ObservedField& f : fields) {
-      FieldEvent& e = events[n++];  // (filled in place: a layer line's four fields, 9999 times)
-      e.statement = at_;
-      e.field = statements_.field_named(at_, f.index);
-      e.item = f.index;
-      e.place = Place{file_, line_, f.start + 1, f.start + f.width};
-      e.text = f.text;
-      e.stored = true;
-      e.value = f.value;
-    }
+    for (const recio::ObservedField& f : fields)
+      fill(events[n++], at_, f, file_, line_);  // (in place: a layer line's four fields, 9999 times)
     to_.fields_read(std::span<const FieldEvent>(events, n));
   }
 
@@ -128,14 +120,8 @@ class Translator final : public recio::Observer {
     const std::int64_t line = ++lines_of(unit);
     std::size_t n = 0;
     for (const recio::ObservedField& f : fields) {
-      FieldEvent& e = events[n++];  // (filled in place: a layer line's five fields, 9999 times)
-      e.statement = at;
-      e.field = statements_.field_named(at, f.index);
-      e.item = f.index;
-      e.place = Place{file, line, f.start + 1, f.start + f.width};
-      e.text = f.text;
-      e.stored = true;
-      e.value = f.value;
+      FieldEvent& e = events[n++];  // (in place: a layer line's five fields, 9999 times)
+      fill(e, at, f, file, line);
       if (e.value.kind == recio::Observed::Kind::Text) e.value.t = {};  // a text written is not kept
     }
     to_.fields_written(std::span<const FieldEvent>(events, n));
@@ -163,6 +149,18 @@ class Translator final : public recio::Observer {
   };
 
   Reading& to_;
+  // A field's event, filled in place: the statement's field at its place in the record.
+  void fill(FieldEvent& e, StatementAt at, const recio::ObservedField& f, std::string_view file,
+            std::int64_t line) const {
+    e.statement = at;
+    e.field = statements_.field_named(at, f.index);
+    e.item = f.index;
+    e.place = Place{file, line, f.start + 1, f.start + f.width};
+    e.text = f.text;
+    e.stored = true;
+    e.value = f.value;
+  }
+
   StatementAt at_;
   std::string file_;  // the file of the record last read
   std::int64_t line_ = 0;
