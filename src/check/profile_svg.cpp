@@ -267,7 +267,7 @@ Marks collect_marks(const Profile& p) {
       m.by_layer[mark.layer].push_back(mark.text);
     } else if (mark.layer < 0) {  // the model as a whole
       m.stray.push_back(mark.text);
-    } else if (p.stopped_at > 0 && (mark.stop || mark.layer == p.stopped_at)) {
+    } else if (p.stopped_at > 0 && mark.layer == p.stopped_at) {  // a warning of the layer not read
       m.stop.push_back(mark.text);
     } else {
       m.stray.push_back("layer " + std::to_string(mark.layer) + " (not in the model): " + mark.text);

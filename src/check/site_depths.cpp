@@ -250,7 +250,7 @@ class Depths final : public Pass {
   }
 
   void thickness_in_feet() {
-    if (!feet_length_ || in_.layers.empty()) return;
+    if (!feet_length() || in_.layers.empty()) return;
     const TextEntry* title = title_of(title_units_.length_feet);
     if (title == nullptr) return;
     const LayerLine& l = in_.layers.front();

@@ -126,12 +126,6 @@ inline std::string trimmed(std::string_view s) {
   return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
 }
 
-inline std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 inline std::string plural(std::int64_t n, std::string_view one) {
   return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
 }
@@ -327,13 +321,10 @@ class Pass {
     std::vector<std::string_view> texts;
     for (const TextEntry& t : in.texts)
       if (t.limit == 80 && t.present) {
-        titles_ += " " + lower(std::string(t.line.text));
         title_entries_.push_back(&t);
         texts.push_back(t.line.text);
       }
     title_units_ = sitecalc::title_units(texts);
-    feet_vs_ = title_units_.vs_feet.title != 0;
-    feet_length_ = title_units_.length_feet.title != 0;
     override_applies_ = in.damping_override.present && !(in.damping_override.value < 0);
     for (const Finding& f : so_far)
       if (f.code == "layers-shifted")
@@ -343,22 +334,6 @@ class Pass {
   std::vector<Finding> take() { return std::move(out_); }
 
  protected:
-  static std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::string w;
-    for (const char c : s) {
-      const bool part = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/';
-      if (part) {
-        w += c;
-      } else if (!w.empty()) {
-        out.push_back(w);
-        w.clear();
-      }
-    }
-    if (!w.empty()) out.push_back(w);
-    return out;
-  }
-
   Finding& add(std::string code, const Line& line, std::size_t column, std::string text, int layer) {
     Finding f;
     f.code = std::move(code);
@@ -387,9 +362,10 @@ class Pass {
   const Input& in_;
   const std::vector<Finding>& so_far_;
   std::vector<Finding> out_;
-  std::string titles_;
-  bool feet_vs_ = false, feet_length_ = false, override_applies_ = false;
-  sitecalc::TitleUnits title_units_;             // what the titles say of the units
+  bool override_applies_ = false;
+  sitecalc::TitleUnits title_units_;  // what the titles say of the units
+  bool feet_vs() const { return title_units_.vs_feet.title != 0; }
+  bool feet_length() const { return title_units_.length_feet.title != 0; }
   std::vector<const TextEntry*> title_entries_;  // the titles present, in order (title_units_'s 1, 2, ...)
   const TextEntry* title_of(const sitecalc::TitleUnit& u) const {
     return u.title > 0 ? title_entries_[static_cast<std::size_t>(u.title - 1)] : nullptr;

@@ -132,8 +132,8 @@ class Units final : public Pass {
     const std::string_view density_name = layer == kHalfspace ? "halfspace density" : "density";
     // Swapped: as given the density is not plausible; exchanged, both are (in any of the units).
     if (!plausible_density(density_gcm3(d)) && plausible_density(density_gcm3(v)) &&
-        plausible_vs(vs_kms(d, feet_vs_)) &&
-        !(plausible_vs(vs_kms(v, feet_vs_)) && d < kMinDensity && d > 0.9)) {
+        plausible_vs(vs_kms(d, feet_vs())) &&
+        !(plausible_vs(vs_kms(v, feet_vs())) && d < kMinDensity && d > 0.9)) {
       Finding& f =
           add("vs-density-swapped", line, vs.first,
               w() + ": the Vs (columns " + columns(vs.first, vs.last) + ") " + shown(v) +
@@ -153,12 +153,12 @@ class Units final : public Pass {
       return;
     }
     if (v > kMaxVs) {
-      const double kms = vs_kms(v, feet_vs_);
+      const double kms = vs_kms(v, feet_vs());
       Finding& f = add("vs-unit", line, vs.first,
                        w() + ": the " + std::string(vs_name) + " " + shown(v) + " from " + quoted(vs.text) +
                            " is above 10: not plausible in km/s, the "
                            "unit the output takes Vs in; " +
-                           vs_advice(v, feet_vs_),
+                           vs_advice(v, feet_vs()),
                        layer);
       f.edits.push_back(field_edit(line, vs, real_text(kms)));
       // Under a title that gives ft/s or m/s: the title then says km/s, as the value does.

@@ -39,17 +39,19 @@ constexpr bool kFoldCase = false;
 constexpr bool kWindows = false;
 #endif
 
+// The folder of a name, and where its last part begins.
+std::string folder_part(std::string_view n, std::size_t& sep) {
+  sep = n.find_last_of(kSeparators);
+  if (sep == std::string_view::npos) return ".";
+  if (n[sep] == ':' || sep == 0 || (sep == 2 && n[1] == ':'))
+    return std::string(n.substr(0, sep + 1));  // "C:", "/", "\\", "C:\\": the folder keeps its separator
+  return std::string(n.substr(0, sep));
+}
+
 int name_key(System& sys, const char* name, NameKey& key) {
   const std::string_view n(name);
-  const std::size_t sep = n.find_last_of(kSeparators);
-  std::string dir;
-  if (sep == std::string_view::npos) {
-    dir = ".";
-  } else if (n[sep] == ':' || sep == 0 || (sep == 2 && n[1] == ':')) {
-    dir = std::string(n.substr(0, sep + 1));  // "C:", "/", "\\", "C:\\": the folder keeps its separator
-  } else {
-    dir = std::string(n.substr(0, sep));
-  }
+  std::size_t sep = 0;
+  const std::string dir = folder_part(n, sep);
   FileInfo info;
   if (int err = sys.stat(dir.c_str(), info); err != 0) return err;
   if (!info.directory) return ENOTDIR;
@@ -78,7 +80,8 @@ int DryRunSystem::create(const char* name) {
   if (int err = key_of(name, key); err != 0) return err;
   if (created_keys_.contains(key)) return 0;
   // A folder the run may not create a file in (another user's): its creation fails there too.
-  if (int err = base_.may_create(name); err != 0) return err;
+  std::size_t sep = 0;
+  if (int err = base_.may_create_in(folder_part(name, sep).c_str()); err != 0) return err;
   created_keys_.emplace(key, static_cast<int>(created_.size()));
   created_.emplace_back(name);
   return 0;

@@ -95,9 +95,9 @@ class System {
   // that watches the file sees it opened for writing): 0, or the error number the open would give
   // (EACCES for a read-only file, EROFS). 0 where the platform cannot tell without opening it.
   virtual int may_open(const char* /*name*/, Access /*access*/) { return 0; }
-  // Whether a file `name` that does not exist may be created in its folder, asked without creating it:
-  // 0, or the error number the creation would give (EACCES for a folder the user may not write).
-  virtual int may_create(const char* /*name*/) { return 0; }
+  // Whether a new file may be created in `folder`, asked without creating one: 0, or the error number
+  // the creation would give (EACCES for a folder the user may not write).
+  virtual int may_create_in(const char* /*folder*/) { return 0; }
   // The permission bits a new file gets (0666 less the umask on POSIX).
   virtual std::uint32_t new_file_mode() { return 0644; }
   // Everything written to the file system that holds `h` reaches the disk (syncfs).

@@ -251,14 +251,9 @@ class PosixSystem final : public System {
     return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS) == 0 ? 0 : errno;
   }
 
-  // Its folder searched and written by the effective user, as creating a name in it needs.
-  int may_create(const char* name) override {
-    const std::string_view n(name);
-    const std::size_t slash = n.find_last_of('/');
-    const std::string folder = slash == std::string_view::npos ? "."
-                               : slash == 0                    ? "/"
-                                                               : std::string(n.substr(0, slash));
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+  // The folder searched and written by the effective user, as creating a name in it needs.
+  int may_create_in(const char* folder) override {
+    return ::faccessat(AT_FDCWD, folder, W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
   }
 
   int sync_folder(const char* folder) override {

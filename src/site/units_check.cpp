@@ -1,6 +1,6 @@
 #include "site/units_check.h"
 
-#include <array>
+#include <initializer_list>
 #include <cmath>
 
 #include "site/site_text.h"
