@@ -1,7 +1,7 @@
 #include "site/units_check.h"
 
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 
 #include "site/site_text.h"
 
